@@ -1,0 +1,59 @@
+#pragma once
+// Defensive readers over the JSON record, the whole-number reading of typed text,
+// checked money arithmetic and the money text. Every reader applies its default and
+// never throws, whatever the record holds.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace zirk {
+
+using json = nlohmann::json;
+using Money = std::int64_t;
+
+inline constexpr const char* APP_DATA_ID = "ZIRK_DEDORA_LOCAL_V1";
+
+// A stored value as a whole number: integers as they are, real numbers truncated toward
+// zero and saturated at the signed 64-bit range (NaN gives the default); anything that is
+// not a number (text, true/false, null, arrays, objects) gives the default.
+Money to_whole(const json& value, Money def);
+
+// obj[key] as a whole number (see to_whole); the default when obj is not an object or
+// has no such key.
+Money read_int(const json& obj, std::string_view key, Money def);
+
+// A stored value taken as text: a text as it is; a number in decimal; true/false as
+// "true"/"false"; null as ""; an array or object as its compact JSON text.
+std::string text_of(const json& value);
+
+// obj[key] taken as text (see text_of); the default when obj is not an object or has no
+// such key.
+std::string read_text(const json& obj, std::string_view key, std::string_view def);
+
+// obj[key] when it is a JSON array; otherwise a shared empty array.
+const json& read_array(const json& obj, std::string_view key);
+
+// obj[key] when it is a JSON object; otherwise a shared empty object.
+const json& read_object(const json& obj, std::string_view key);
+
+// obj[key] when it is true or false; the default otherwise (also for any other value).
+bool read_bool(const json& obj, std::string_view key, bool def);
+
+// The whole-number reading of text typed by a user: its ASCII digits are taken in order
+// and every other character is skipped, reading stops at the first ".", a "-" met while
+// the digits read so far amount to 0 flips the sign, and an empty text gives 0. The
+// result saturates at the signed 64-bit range instead of wrapping around.
+Money parse_whole_number(std::string_view text);
+
+// Money arithmetic that never wraps around: no value when the result leaves the range.
+std::optional<Money> checked_add(Money a, Money b);
+std::optional<Money> checked_sub(Money a, Money b);
+std::optional<Money> checked_mul(Money a, Money b);
+
+// "+150 ₽", "0 ₽", "-50 ₽".
+std::string money_text(Money amount);
+
+}  // namespace zirk
