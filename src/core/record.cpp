@@ -44,6 +44,17 @@ Money read_int(const json& obj, std::string_view key, Money def) {
     return v ? to_whole(*v, def) : def;
 }
 
+bool stored_whole_in_range(const json& obj, std::string_view key) {
+    const json* v = find_key(obj, key);
+    if (!v) return true;
+    if (v->is_number_unsigned()) return v->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax);
+    if (v->is_number_float()) {
+        const double t = std::trunc(v->get<double>());
+        return std::isfinite(t) && t >= -9223372036854775808.0 && t < 9223372036854775808.0;
+    }
+    return true;
+}
+
 std::string text_of(const json& value) {
     switch (value.type()) {
         case json::value_t::string:

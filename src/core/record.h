@@ -33,6 +33,11 @@ std::string text_of(const json& value);
 // such key.
 std::string read_text(const json& obj, std::string_view key, std::string_view def);
 
+// False when obj[key] is a number that read_int would have to saturate or cannot read
+// (a real number beyond the signed 64-bit range or not finite, an unsigned one above
+// its maximum). True for anything else, including a missing key or a non-number.
+bool stored_whole_in_range(const json& obj, std::string_view key);
+
 // obj[key] when it is a JSON array; otherwise a shared empty array.
 const json& read_array(const json& obj, std::string_view key);
 

@@ -1,0 +1,59 @@
+#include "core/game.h"
+
+#include <algorithm>
+
+namespace zirk {
+
+namespace {
+// i modulo n in 0..n-1 for any i, n > 0, without overflow.
+Money wrap(Money i, Money n) {
+    const Money r = i % n;
+    return r < 0 ? r + n : r;
+}
+
+Money step(const json& record, Money i, bool forward_in_direction_one) {
+    const Money n = player_count(record);
+    if (n <= 0) return 0;
+    const bool dir_one = read_int(record, "direction", 1) == 1;
+    const Money base = wrap(i, n);
+    const bool forward = dir_one == forward_in_direction_one;
+    return forward ? (base + 1) % n : (base + n - 1) % n;
+}
+}  // namespace
+
+Money player_count(const json& record) {
+    return static_cast<Money>(read_array(record, "players").size());
+}
+
+bool is_zirk(const json& record) { return read_text(record, "mode", "zirk") == "zirk"; }
+
+std::string mode_title(const json& record) { return is_zirk(record) ? "ЗИРК" : "КОЛХОЗ"; }
+
+std::string direction_title(const json& record) {
+    return read_int(record, "direction", 1) == 1 ? "ПО ЧАСОВОЙ" : "ПРОТИВ ЧАСОВОЙ";
+}
+
+Money target_index(const json& record, Money i) { return step(record, i, false); }
+
+Money next_index(const json& record, Money i) { return step(record, i, true); }
+
+void advance_turn(json& record) {
+    if (!record.is_object() || player_count(record) <= 0) return;
+    record["current_index"] = next_index(record, read_int(record, "current_index", 0));
+}
+
+std::optional<json> display_repair(const json& record) {
+    if (player_count(record) < 2) return std::nullopt;  // also covers a non-object record
+    json out = record;
+    if (out.contains("mode")) {
+        const std::string mode = read_text(out, "mode", "zirk");
+        if (mode != "zirk" && mode != "kolhoz") out["mode"] = "zirk";
+    }
+    const Money n = player_count(out);
+    out["current_index"] = std::clamp<Money>(read_int(out, "current_index", 0), 0, n - 1);
+    const Money dir = read_int(out, "direction", 1);
+    if (dir != 1 && dir != -1) out["direction"] = 1;
+    return out;
+}
+
+}  // namespace zirk

@@ -1,0 +1,52 @@
+#pragma once
+// Turn order over the game record and the repair a record receives before the game
+// screen is built from it. Everything reads the record through the defensive readers,
+// so a damaged record never throws here.
+#include <optional>
+#include <string>
+
+#include "core/record.h"
+
+namespace zirk {
+
+// Refusal of any operation whose money would leave the 64-bit range.
+inline constexpr const char* TOO_LARGE_MESSAGE = "Сумма слишком велика";
+
+// The clock, read once by the caller for each operation that stamps the record.
+struct Now {
+    double unix_time = 0.0;   // seconds since the epoch, with fraction
+    std::string time_text;    // local time of day, HH:MM:SS
+    std::string local_iso;    // local date and time, YYYY-MM-DDTHH:MM:SS
+};
+
+// Number of entries of the record's "players" (0 when it is not an array).
+Money player_count(const json& record);
+
+// True for a ZIRK game: "mode" is "zirk", or missing. Any other value is KOLHOZ.
+bool is_zirk(const json& record);
+
+// "ЗИРК" for a ZIRK game (see is_zirk), "КОЛХОЗ" otherwise.
+std::string mode_title(const json& record);
+
+// "ПО ЧАСОВОЙ" for direction 1 (the default), "ПРОТИВ ЧАСОВОЙ" for any other value.
+std::string direction_title(const json& record);
+
+// The player from whom player i takes winnings: the one before i in direction 1,
+// the one after i in any other direction. Any i is reduced modulo the number of
+// players; 0 when there are no players.
+Money target_index(const json& record, Money i);
+
+// The player who takes the turn after player i (the opposite side from the target).
+Money next_index(const json& record, Money i);
+
+// Moves "current_index" to next_index of it. Nothing happens without players or when
+// the record is not an object.
+void advance_turn(json& record);
+
+// The repaired copy that the game screen is built from, or nothing when the record has
+// fewer than two players and cannot be shown. A "mode" other than "zirk"/"kolhoz" becomes
+// "zirk" (a missing one stays missing); "current_index" is clamped into range and always
+// written; a "direction" other than 1 and -1 becomes 1.
+std::optional<json> display_repair(const json& record);
+
+}  // namespace zirk

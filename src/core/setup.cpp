@@ -1,0 +1,206 @@
+#include "core/setup.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zirk {
+
+namespace {
+
+char32_t lower_code(char32_t c) {
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;       // Latin-1 capitals
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;                   // Ѐ..Џ, Ё among them
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;                   // А..Я
+    const bool even = (c % 2) == 0;
+    if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x4FF)) && even) {
+        return c + 1;
+    }
+    if (c >= 0x4C1 && c <= 0x4CE && !even) return c + 1;
+    if (c == 0x4C0) return 0x4CF;
+    return c;
+}
+
+// The trimmed names of the rows, or the message of the first row that fails.
+std::string checked_names(const std::vector<std::string>& rows, std::vector<std::string>& kept,
+                          bool refuse_empty) {
+    std::set<std::string> seen;
+    for (const std::string& row : rows) {
+        std::string name = trim_name(row);
+        if (name.empty() && refuse_empty) return "Заполните имена всех добавленных игроков";
+        if (!seen.insert(lower_utf8(name)).second) return "Имена игроков должны различаться";
+        kept.push_back(std::move(name));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string trim_name(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::size_t b = 0, e = text.size();
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string lower_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto u = static_cast<unsigned char>(text[k]);
+        if (u >= 'A' && u <= 'Z') {
+            out.push_back(static_cast<char>(u + 32));
+            continue;
+        }
+        // Two-byte sequences cover every letter mapped here.
+        if (u >= 0xC2 && u <= 0xDF && k + 1 < text.size()) {
+            const auto v = static_cast<unsigned char>(text[k + 1]);
+            if ((v & 0xC0) == 0x80) {
+                const char32_t lc = lower_code((char32_t(u & 0x1F) << 6) | (v & 0x3F));
+                out.push_back(static_cast<char>(0xC0 | (lc >> 6)));
+                out.push_back(static_cast<char>(0x80 | (lc & 0x3F)));
+                ++k;
+                continue;
+            }
+        }
+        out.push_back(static_cast<char>(u));
+    }
+    return out;
+}
+
+GameSetup GameSetup::fresh(std::string_view mode) {
+    GameSetup s;
+    s.current_mode = std::string(mode);
+    if (mode == "kolhoz") s.color_balls.push_back({0, DEFAULT_COLOR_COST});
+    return s;
+}
+
+bool GameSetup::add_player() {
+    if (players.size() >= MAX_PLAYERS) return false;
+    players.emplace_back();
+    return true;
+}
+
+bool GameSetup::remove_player(std::size_t index) {
+    if (players.size() <= MIN_PLAYERS || index >= players.size()) return false;
+    players.erase(players.begin() + static_cast<std::ptrdiff_t>(index));
+    draw_order.clear();
+    return true;
+}
+
+void GameSetup::set_player_name(std::size_t index, std::string text) {
+    if (index >= players.size()) return;
+    players[index] = std::move(text);
+    draw_order.clear();
+}
+
+std::string GameSetup::random_draw(const Shuffle& shuffle) {
+    if (players.size() < MIN_PLAYERS) return "Введите минимум двух игроков";
+    std::vector<std::string> kept;
+    std::string message = checked_names(players, kept, true);
+    if (!message.empty()) return message;
+    if (shuffle) shuffle(kept);
+    draw_order = std::move(kept);
+    return {};
+}
+
+std::string GameSetup::add_color_ball() {
+    if (color_balls.size() >= MAX_COLOR_BALLS) return "Можно выбрать до 4 разных цветов";
+    const Money k = next_unused_color_index();
+    if (k >= 0) color_balls.push_back({k, DEFAULT_COLOR_COST});
+    return {};
+}
+
+bool GameSetup::remove_color_ball(std::size_t index) {
+    if (color_balls.size() <= 1 || index >= color_balls.size()) return false;
+    color_balls.erase(color_balls.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+std::string GameSetup::choose_color(std::size_t row, Money palette_index) {
+    if (row >= color_balls.size()) return {};
+    for (std::size_t r = 0; r < color_balls.size(); ++r) {
+        if (r != row && color_balls[r].color_index == palette_index) {
+            return "Этот цвет уже добавлен. Выберите другой цвет.";
+        }
+    }
+    color_balls[row].color_index = palette_index;
+    return {};
+}
+
+void GameSetup::set_color_cost(std::size_t row, std::string_view text) {
+    if (row < color_balls.size()) color_balls[row].cost = parse_whole_number(text);
+}
+
+Money GameSetup::next_unused_color_index() const {
+    for (Money k = 0; k < static_cast<Money>(KOLHOZ_COLORS.size()); ++k) {
+        const bool used = std::any_of(color_balls.begin(), color_balls.end(),
+                                      [k](const ColorBallChoice& c) { return c.color_index == k; });
+        if (!used) return k;
+    }
+    return -1;
+}
+
+StartResult start_game(GameSetup& setup, std::string_view ball_price_text, const Now& now, const Shuffle& shuffle) {
+    StartResult r;
+    if (setup.draw_order.empty()) {
+        r.message = setup.random_draw(shuffle);
+        if (!r.message.empty()) return r;
+    }
+    if (setup.draw_order.size() < MIN_PLAYERS) return r;
+
+    const Money p = parse_whole_number(ball_price_text);
+    if (p <= 0) {
+        r.message = "Стоимость шара должна быть больше нуля";
+        return r;
+    }
+    std::vector<std::string> names;
+    r.message = checked_names(setup.draw_order, names, false);
+    if (!r.message.empty()) return r;
+    const auto pot = checked_mul(p, 2);
+    if (!pot) {
+        r.message = TOO_LARGE_MESSAGE;
+        return r;
+    }
+
+    json players = json::array();
+    for (const std::string& name : setup.draw_order) players.push_back({{"name", name}, {"balance", 0}});
+    json record = {
+        {"version", 4},         {"app_data_id", APP_DATA_ID}, {"mode", setup.current_mode},
+        {"players", players},   {"ball_cost", p},             {"zirk_cost", *pot},
+        {"bank", 0},            {"current_index", 0},         {"direction", 1},
+        {"history", json::array()}, {"created_at", now.local_iso}, {"status", "running"},
+    };
+
+    if (setup.current_mode == "kolhoz") {
+        if (setup.color_balls.empty()) {
+            r.message = "Добавьте минимум один цветной шар";
+            return r;
+        }
+        json balls = json::array();
+        std::vector<Money> seen;
+        for (const ColorBallChoice& c : setup.color_balls) {
+            if (c.color_index < 0 || c.color_index >= static_cast<Money>(KOLHOZ_COLORS.size())) {
+                r.message = "Некорректный цвет шара. Выберите цвет заново.";
+                return r;
+            }
+            if (std::find(seen.begin(), seen.end(), c.color_index) != seen.end()) {
+                r.message = "Каждый выбранный цвет должен быть уникальным";
+                return r;
+            }
+            if (c.cost <= 0) {
+                r.message = "Стоимость каждого цветного шара должна быть больше нуля";
+                return r;
+            }
+            seen.push_back(c.color_index);
+            const PaletteColor& pc = KOLHOZ_COLORS[static_cast<std::size_t>(c.color_index)];
+            balls.push_back({{"name", pc.name}, {"hex", pc.hex}, {"cost", c.cost}});
+        }
+        record["color_balls"] = std::move(balls);
+    }
+    r.record = std::move(record);
+    r.message.clear();
+    return r;
+}
+
+}  // namespace zirk
