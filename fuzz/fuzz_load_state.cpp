@@ -1,0 +1,70 @@
+// Any bytes in the active game file: the loader must neither crash nor hang, and what it
+// accepts must survive the readers of the engine and a save and load unchanged.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/record.h"
+#include "fuzz_support.h"
+#include "storage/data_files.h"
+
+using namespace zirk;
+
+namespace {
+
+// Reads every field the way the engine and the views do.
+Money touch_record(const json& s) {
+    Money sum = 0;
+    sum += static_cast<Money>(read_text(s, "mode", "zirk").size());
+    sum += static_cast<Money>(read_text(s, "status", "").size());
+    sum += static_cast<Money>(read_text(s, "created_at", "").size());
+    for (const char* key : {"ball_cost", "zirk_cost", "bank", "current_index", "direction", "table_cost", "version"}) {
+        sum ^= read_int(s, key, 0);
+    }
+    for (const json& p : read_array(s, "players")) {
+        sum += static_cast<Money>(read_text(p, "name", "").size());
+        sum ^= read_int(p, "balance", 0);
+    }
+    for (const json& e : read_array(s, "history")) {
+        sum += static_cast<Money>(read_text(e, "type", "").size() + read_text(e, "text", "").size());
+        sum ^= read_int(e, "timestamp", 0);
+        const json& before = read_object(e, "before");
+        sum ^= read_int(before, "bank", 0) ^ read_int(before, "current_index", 0) ^ read_int(before, "direction", 1);
+        for (const json& p : read_array(before, "players")) sum ^= read_int(p, "balance", 0);
+    }
+    for (const json& b : read_array(s, "color_balls")) {
+        sum += static_cast<Money>(read_text(b, "name", "").size() + read_text(b, "hex", "").size());
+        sum ^= read_int(b, "cost", 0);
+    }
+    for (const json& v : read_array(s, "payments")) sum ^= to_whole(v, 0);
+    for (const json& t : read_array(s, "settlement")) {
+        sum += static_cast<Money>(read_text(t, "from", "").size() + read_text(t, "to", "").size());
+        sum ^= read_int(t, "amount", 0);
+    }
+    sum ^= read_bool(s, "flag", false) ? 1 : 0;
+    sum += static_cast<Money>(money_text(sum).size());
+    return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto& dir = fuzz::fresh_folder();
+    fuzz::put_file(dir / SAVE_PATH, data, size);
+
+    json state = load_state(dir);
+    fuzz::check(state.is_object(), "the loader returns an object");
+    if (state.empty()) return 0;
+    fuzz::check(text_of(state["app_data_id"]) == APP_DATA_ID, "an accepted game carries the tag");
+
+    volatile Money sink = touch_record(state);
+    (void)sink;
+
+    const json accepted = state;
+    fuzz::check(save_state(dir, state), "an accepted game can be saved again");
+    fuzz::check(state["app_data_id"] == APP_DATA_ID, "saving stamps the tag");
+    const json again = load_state(dir);
+    json expected = accepted;
+    expected["app_data_id"] = APP_DATA_ID;
+    fuzz::check(again == expected, "a saved game loads back unchanged");
+    return 0;
+}

@@ -1,0 +1,187 @@
+#include "storage/atomic_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace zirk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes a descriptor on every path out of a scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool fsync_retrying(int fd) {
+    for (;;) {
+        if (::fsync(fd) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// Flushes the folder entry changes (a rename, a new or removed file) to disk. Some file
+// systems cannot sync a folder; the change itself has happened by then, so this is
+// best effort.
+void sync_folder(const fs::path& folder) {
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    Fd dir(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) fsync_retrying(dir.get());
+}
+
+bool ensure_folder(const fs::path& folder) {
+    if (folder.empty()) return true;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    fs::create_directories(folder, ec);
+    return !ec && fs::is_directory(folder, ec);
+}
+
+}  // namespace
+
+PendingFile::PendingFile(const fs::path& target) : target_(target) {
+    try {
+        const fs::path folder = target.parent_path();
+        if (target.filename().empty() || !ensure_folder(folder)) return;
+        // mkstemp gives a name no other writer holds, created with O_EXCL.
+        std::string leaf(".");
+        leaf += target.filename().string();
+        leaf += ".tmp-XXXXXX";
+        const std::string pattern = (folder / leaf).string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
+        if (fd_ >= 0) temp_ = buffer.data();
+    } catch (...) {
+        fd_ = -1;  // out of memory before the temporary file exists
+    }
+}
+
+PendingFile::~PendingFile() { abandon(); }
+
+bool PendingFile::write(std::string_view bytes) {
+    if (fd_ < 0) return false;
+    if (!write_all(fd_, bytes)) {
+        abandon();
+        return false;
+    }
+    written_ += bytes.size();
+    return true;
+}
+
+void PendingFile::start_flush() {
+#ifdef __linux__
+    // Only starts the write-back, without waiting: commit() waits for what is left.
+    if (fd_ >= 0 && written_ > 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+bool PendingFile::commit() {
+    if (fd_ < 0) return false;
+    bool ok = fsync_retrying(fd_);
+    ok = ::close(fd_) == 0 && ok;  // a failed close can mean lost data
+    fd_ = -1;
+    if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return false;
+    }
+    temp_.clear();
+    sync_folder(target_.parent_path());
+    return true;
+}
+
+void PendingFile::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool write_file_atomically(const fs::path& target, std::initializer_list<std::string_view> pieces) {
+    PendingFile file(target);
+    for (std::string_view piece : pieces) {
+        if (!file.write(piece)) return false;
+    }
+    return file.commit();
+}
+
+std::optional<std::string> read_whole_file(const fs::path& file) {
+    try {
+        // O_NONBLOCK keeps a pipe placed at the path from blocking the open; it has no
+        // effect on regular files, the only kind read below.
+        Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!fd.valid()) return std::nullopt;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+
+        // Read straight into the text at the size the file has now, then keep reading in
+        // case it grew meanwhile.
+        std::string text;
+        std::size_t used = 0;
+        text.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+        for (;;) {
+            if (used == text.size()) text.resize(text.size() * 2);
+            const ssize_t n = ::read(fd.get(), text.data() + used, text.size() - used);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            used += static_cast<std::size_t>(n);
+        }
+        text.resize(used);
+        return text;
+    } catch (...) {
+        return std::nullopt;  // out of memory for a huge file: unreadable
+    }
+}
+
+bool remove_file(const fs::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) return false;
+    if (::unlink(file.c_str()) != 0) return errno == ENOENT;
+    sync_folder(file.parent_path());
+    return true;
+}
+
+}  // namespace zirk

@@ -1,0 +1,64 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes. No exceptions leave these functions.
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zirk {
+
+// A replacement of a file's content that is not yet in place: bytes go to a fresh
+// temporary file in the target's folder (the folder is created when missing), and only
+// commit() puts them in place, atomically. Until then, and whenever anything fails, the
+// target stays as it was; a pending file that is not committed is removed.
+class PendingFile {
+public:
+    explicit PendingFile(const std::filesystem::path& target);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Appends bytes; false (and the pending file given up) when they cannot be written.
+    bool write(std::string_view bytes);
+
+    // Lets the system start putting the bytes written so far on the disk while the caller
+    // goes on with other work. Changes nothing visible.
+    void start_flush();
+
+    // Flushes the bytes to disk, renames the file over the target and flushes the folder.
+    // False when any step fails; the target is then unchanged and the temporary removed.
+    bool commit();
+
+    // Gives up: removes the temporary file and leaves the target alone.
+    void abandon();
+
+private:
+    std::filesystem::path target_;
+    std::string temp_;
+    int fd_ = -1;
+    std::size_t written_ = 0;
+};
+
+// Replaces the content of `target` with the concatenation of `pieces`, atomically: the
+// bytes go to a fresh temporary file in the same folder, which is flushed to disk and
+// renamed over `target`; then the folder itself is flushed. The folder is created when
+// missing. A crash at any moment leaves either the old content or the new one. On any
+// failure the temporary file is removed, `target` is left as it was, and the result is
+// false.
+bool write_file_atomically(const std::filesystem::path& target,
+                           std::initializer_list<std::string_view> pieces);
+
+inline bool write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    return write_file_atomically(target, {bytes});
+}
+
+// The whole content of a regular file; nothing when the path is missing, is not a regular
+// file (a folder, a pipe, a device), or cannot be opened or read. Never blocks on a pipe.
+std::optional<std::string> read_whole_file(const std::filesystem::path& file);
+
+// Removes `file` when it exists (a file, not a folder) and flushes its folder. True when
+// no such file is there afterwards.
+bool remove_file(const std::filesystem::path& file);
+
+}  // namespace zirk

@@ -1,0 +1,185 @@
+#include "storage/data_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "storage/atomic_file.h"
+#include "storage/json_text.h"
+
+namespace zirk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The value a data file holds, or nothing when it is missing or cannot be read as JSON.
+std::optional<json> read_json_file(const fs::path& file) {
+    const std::optional<std::string> text = read_whole_file(file);
+    if (!text) return std::nullopt;
+    return parse_file_text(*text);
+}
+
+bool write_json_file(const fs::path& file, const json& value) {
+    const std::string text = to_file_text(value);
+    if (text.empty()) return false;
+    return write_file_atomically(file, text);
+}
+
+// The first position at or after `from` that is not JSON white space.
+std::size_t skip_json_space(std::string_view text, std::size_t from) {
+    while (from < text.size() &&
+           (text[from] == ' ' || text[from] == '\n' || text[from] == '\r' || text[from] == '\t')) {
+        ++from;
+    }
+    return from;
+}
+
+bool path_taken(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// "YYYYMMDD-HHMMSS" from the clock's "YYYY-MM-DDTHH:MM:SS", or from the system's local
+// time when the text does not hold exactly those fourteen digits.
+std::string stamp_for_name(std::string_view local_now) {
+    std::string digits;
+    for (const char c : local_now) {
+        if (c >= '0' && c <= '9') digits += c;
+    }
+    if (digits.size() != 14) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        char buffer[32] = {};
+        if (localtime_r(&now, &local) != nullptr &&
+            std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S", &local) == 14) {
+            digits = buffer;
+        } else {
+            digits = "00000000000000";
+        }
+    }
+    return digits.substr(0, 8) + "-" + digits.substr(8);
+}
+
+// Moves an archive that cannot be read out of the way under a name no other file holds.
+bool set_aside_unreadable_archive(const fs::path& dir, const fs::path& archive,
+                                  std::string_view local_now) {
+    const std::string base = std::string(UNREADABLE_HISTORY_PREFIX) + stamp_for_name(local_now);
+    for (int n = 1; n <= 1000; ++n) {
+        const fs::path aside = dir / (n == 1 ? base : base + "-" + std::to_string(n));
+        if (path_taken(aside)) continue;
+        return std::rename(archive.c_str(), aside.c_str()) == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- The active game ----
+
+bool save_state(const fs::path& dir, json& state) {
+    if (!state.is_object()) return false;
+    state["app_data_id"] = APP_DATA_ID;
+    return write_json_file(dir / SAVE_PATH, state);
+}
+
+json load_state(const fs::path& dir) {
+    std::optional<json> value = read_json_file(dir / SAVE_PATH);
+    if (!value || !value->is_object()) return json::object();
+    const auto tag = value->find("app_data_id");
+    if (tag == value->end() || text_of(*tag) != APP_DATA_ID) return json::object();
+    return std::move(*value);
+}
+
+bool delete_state(const fs::path& dir) {
+    return remove_file(dir / SAVE_PATH);
+}
+
+// ---- The archive ----
+
+bool append_history(const fs::path& dir, json& state, std::string_view local_now) {
+    try {
+        if (!state.is_object()) return false;
+        state["app_data_id"] = APP_DATA_ID;
+
+        // The new archive of this game alone, "[\n  {...}\n]"; its middle is the entry's
+        // text exactly as it stands inside any archive.
+        const std::string alone = to_file_text(json::array({state}));
+        if (alone.size() < 4) return false;
+        const std::string_view entry = std::string_view(alone).substr(2, alone.size() - 4);
+
+        const fs::path archive = dir / HISTORY_PATH;
+        if (!path_taken(archive)) return write_file_atomically(archive, alone);
+
+        // A readable archive is never parsed into memory here: once its text is known to be
+        // a JSON array, the new entry goes in right after its opening bracket. For the
+        // archive this app writes, the result is exactly the text of the whole new array.
+        if (const std::optional<std::string> text = read_whole_file(archive)) {
+            const std::string_view all(*text);
+            const std::size_t open = skip_json_space(all, all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+            if (open < all.size() && all[open] == '[') {
+                // Write first and check the old text while the disk is busy; the new file
+                // only replaces the old one once the check has passed.
+                const std::size_t next = skip_json_space(all, open + 1);
+                const bool empty = next < all.size() && all[next] == ']';
+                PendingFile out(archive);
+                const bool written =
+                    empty ? out.write(alone)
+                          : out.write(all.substr(0, open + 1)) && out.write("\n") && out.write(entry) &&
+                                out.write(",") && out.write(all.substr(open + 1));
+                if (!written) return false;  // the old archive stays as it was
+                out.start_flush();
+                if (scan_json_array(all).is_array) return out.commit();
+                out.abandon();
+            }
+        }
+
+        // Not readable as an array: keep it under another name, then start anew. If it
+        // cannot be moved, it must not be overwritten either.
+        if (!set_aside_unreadable_archive(dir, archive, local_now)) return false;
+        return write_file_atomically(archive, alone);
+    } catch (...) {
+        return false;  // out of memory
+    }
+}
+
+json load_completed_history(const fs::path& dir) {
+    std::optional<json> value = read_json_file(dir / HISTORY_PATH);
+    if (!value || !value->is_array()) return json::array();
+    return std::move(*value);
+}
+
+bool clear_history(const fs::path& dir) {
+    return remove_file(dir / HISTORY_PATH);
+}
+
+// ---- The settings ----
+
+json default_settings() {
+    return json{{"ui_sounds", true},
+                {"game_sounds", true},
+                {"confirm_finish", true},
+                {"app_data_id", APP_DATA_ID}};
+}
+
+json load_settings(const fs::path& dir) {
+    json cfg = default_settings();
+    const std::optional<json> stored = read_json_file(dir / SETTINGS_PATH);
+    if (!stored || !stored->is_object()) return cfg;
+    for (const char* key : {"ui_sounds", "game_sounds", "confirm_finish"}) {
+        cfg[key] = read_bool(*stored, key, true);
+    }
+    return cfg;
+}
+
+bool save_settings(const fs::path& dir, json& cfg) {
+    if (!cfg.is_object()) return false;
+    cfg["app_data_id"] = APP_DATA_ID;
+    return write_json_file(dir / SETTINGS_PATH, cfg);
+}
+
+}  // namespace zirk

@@ -1,0 +1,70 @@
+#pragma once
+// The three data files of the app, inside a data folder chosen by the caller: the active
+// game, the archive of completed games and the settings. Every write is atomic (see
+// atomic_file.h), stamps the data tag into the record written, and reports whether it
+// reached the disk. Every read takes any file, however damaged, and never throws.
+#include <filesystem>
+#include <string_view>
+
+#include "core/record.h"
+
+namespace zirk {
+
+inline constexpr const char* SAVE_PATH = "zirk_dedora_state.json";
+inline constexpr const char* HISTORY_PATH = "zirk_dedora_history.json";
+inline constexpr const char* SETTINGS_PATH = "zirk_dedora_settings.json";
+
+// The prefix of the name under which an archive that cannot be read is set aside; the
+// local date and time follow as "YYYYMMDD-HHMMSS".
+inline constexpr const char* UNREADABLE_HISTORY_PREFIX = "zirk_dedora_history.json.unreadable-";
+
+// ---- The active game ----
+
+// Stamps "app_data_id" into `state` itself, then replaces the file with it. False, with
+// the file left as it was, when the write fails or `state` is not a JSON object.
+bool save_state(const std::filesystem::path& dir, json& state);
+
+// The stored game, exactly as parsed, when the file exists, can be read, holds one JSON
+// object and that object's "app_data_id", taken as text, is APP_DATA_ID; otherwise an
+// empty object. A refused file is left on disk.
+json load_state(const std::filesystem::path& dir);
+
+// Deletes the file when it exists. True when no such file is there afterwards.
+bool delete_state(const std::filesystem::path& dir);
+
+// ---- The archive of completed games ----
+
+// Stamps "app_data_id" into `state` itself and puts a copy at the front of the archive.
+// An archive that exists but is not a readable JSON array is first renamed aside to
+// UNREADABLE_HISTORY_PREFIX + "YYYYMMDD-HHMMSS" (a "-2", "-3"... suffix when that name is
+// taken), and a new archive starts with this game alone. `local_now` is the local date and
+// time as the clock writes it ("YYYY-MM-DDTHH:MM:SS"); when it holds no such time the
+// system's local time is used. False when the game did not reach the archive: `state`
+// is not an object, the aside rename failed (the unreadable file is then left untouched)
+// or the write failed (the old archive stays as it was). The caller keeps the active game
+// file in that case.
+bool append_history(const std::filesystem::path& dir, json& state, std::string_view local_now = {});
+
+// The archive's entries, newest first, exactly as parsed; an empty array when the file is
+// missing, cannot be read or does not hold a JSON array. Entries are not checked.
+json load_completed_history(const std::filesystem::path& dir);
+
+// Deletes the archive file when it exists (archives set aside as unreadable are kept).
+// True when no archive file is there afterwards.
+bool clear_history(const std::filesystem::path& dir);
+
+// ---- The settings ----
+
+// "ui_sounds", "game_sounds" and "confirm_finish" all true, and "app_data_id" APP_DATA_ID.
+json default_settings();
+
+// The defaults, with each of the three switches that the file holds as true or false taken
+// from the file. Any other stored value of a switch counts as the default; the file's tag
+// and other keys are ignored. Never fails.
+json load_settings(const std::filesystem::path& dir);
+
+// Stamps "app_data_id" into `cfg` itself, then replaces the file with it. False, with the
+// file left as it was, when the write fails or `cfg` is not a JSON object.
+bool save_settings(const std::filesystem::path& dir, json& cfg);
+
+}  // namespace zirk
