@@ -1,0 +1,883 @@
+#include "ui/widgets.h"
+
+#include "ui/box_painter.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScrollArea>
+#include <QStyleOptionSlider>
+#include <algorithm>
+#include <cmath>
+
+namespace zirk::ui {
+
+namespace {
+
+QColor hex(const char* h) { return QColor(QLatin1String(h)); }
+
+void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+    QPalette pal = w->palette();
+    pal.setColor(role, c);
+    w->setPalette(pal);
+}
+
+// Inner margins of a style as drawn (unset or negative: 0).
+QMarginsF drawn_margins(const BoxStyle& s) {
+    return QMarginsF(std::max(0.0, s.margin_or_zero(BoxStyle::Left)), std::max(0.0, s.margin_or_zero(BoxStyle::Top)),
+                     std::max(0.0, s.margin_or_zero(BoxStyle::Right)),
+                     std::max(0.0, s.margin_or_zero(BoxStyle::Bottom)));
+}
+
+} // namespace
+
+void set_font_px(QWidget* w, int px) {
+    if (!w) return;
+    QFont f = w->font();
+    f.setPixelSize(std::max(1, px));
+    w->setFont(f);
+}
+
+QString asset_resource(const QString& path) {
+    if (path.startsWith(QLatin1String(":/"))) return path;
+    return QStringLiteral(":/") + path;
+}
+
+// ---- Label ------------------------------------------------------------------------------
+
+KitLabel::KitLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    // Always drawn in its own colour, also when laid over a button face (a child of a
+    // button would otherwise take the button's text role and draw in the palette's).
+    setForegroundRole(QPalette::WindowText);
+}
+
+void KitLabel::set_color(const QColor& c) { set_palette_color(this, QPalette::WindowText, c); }
+QColor KitLabel::color() const { return palette().color(QPalette::WindowText); }
+void KitLabel::set_font_px(int px) { ui::set_font_px(this, px); }
+
+void KitLabel::set_clip_text(bool clip) {
+    clip_ = clip;
+    updateGeometry();
+}
+
+void KitLabel::set_box_style(const std::optional<BoxStyle>& s) {
+    box_ = s;
+    update();
+}
+
+QSize KitLabel::minimumSizeHint() const {
+    QSize s = QLabel::minimumSizeHint();
+    if (clip_) s.setWidth(0);
+    return s;
+}
+
+QSize KitLabel::sizeHint() const { return minimumSizeHint().expandedTo(minimumSize()); }
+
+void KitLabel::paintEvent(QPaintEvent* e) {
+    if (box_) {
+        QPainter p(this);
+        paint_box(p, QRectF(rect()), *box_);
+    }
+    QLabel::paintEvent(e);
+}
+
+bool label_wraps(const QString& text) {
+    if (text.contains(QLatin1Char('\n')) || text.contains(QChar(0x2028)) || text.contains(QLatin1Char('\r')))
+        return true;
+    qsizetype code_points = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()) continue;
+        ++code_points;
+    }
+    return code_points > 34;
+}
+
+KitLabel* label(Viewport, const QString& text, int font_size, QColor color, bool center) {
+    auto* l = new KitLabel(text);
+    l->set_font_px(font_size);
+    l->set_color(color);
+    l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    l->setWordWrap(label_wraps(text));
+    l->setAlignment(center ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+KitLabel* number_badge(int index, bool active) {
+    auto* l = new KitLabel(QString::number(qint64(index) + 1));
+    l->set_font_px(15);
+    l->set_color(hex("#f4d16f"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumSize(52, 34);
+    set_shrink(l, Qt::Horizontal | Qt::Vertical, Place::Center);
+    BoxStyle s;
+    s.set_corner_radius_all(17).set_border_width_all(2);
+    s.fill = active ? hex("#102019") : hex("#0b120f");
+    s.border_color = active ? GREEN : GOLD;
+    l->set_box_style(s);
+    return l;
+}
+
+// ---- Button -----------------------------------------------------------------------------
+
+namespace {
+const BoxStyle& button_shadow_style(const QWidget* w) { return static_cast<const KitButton*>(w)->current_style(); }
+} // namespace
+
+KitButton::KitButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setAttribute(Qt::WA_Hover, true);
+    setMinimumSize(0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    for (auto& c : text_colors_) c = QColor(0xff, 0xff, 0xff);
+    ShadowCaster::attach(this, &button_shadow_style);
+}
+
+KitButton::~KitButton() { ShadowCaster::detach(this); }
+
+void KitButton::set_state_style(State s, const BoxStyle& style) {
+    styles_[s] = style;
+    ShadowCaster::refresh(this);
+    update();
+}
+
+KitButton::State KitButton::current_state() const {
+    if (isDown()) return Pressed;
+    if (underMouse() && isEnabled()) return Hover;
+    return Normal;
+}
+
+bool KitButton::shows_focus() const { return focus_visible_ && hasFocus(); }
+
+const BoxStyle& KitButton::current_style() const {
+    if (shows_focus()) return styles_[Focus];
+    return styles_[current_state()];
+}
+
+void KitButton::set_text_color(State s, const QColor& c) {
+    text_colors_[s] = c;
+    if (s == Focus) focus_color_set_ = true;
+    update();
+}
+
+QColor KitButton::text_color(State s) const { return text_colors_[s]; }
+
+void KitButton::set_text_color(const QColor& c) {
+    text_colors_[Normal] = c;
+    text_colors_[Pressed] = c;
+    text_colors_[Hover] = lightened(c, 0.04);
+    if (!focus_color_set_) text_colors_[Focus] = c;
+    update();
+}
+
+QColor KitButton::current_text_color() const {
+    const State s = current_state();
+    if (shows_focus() && focus_color_set_ && s == Normal) return text_colors_[Focus];
+    return text_colors_[s];
+}
+
+void KitButton::set_font_px(int px) { ui::set_font_px(this, px); }
+
+void KitButton::set_icon_pixmap(const QPixmap& pm) {
+    icon_ = pm;
+    update();
+}
+
+void KitButton::set_icon_max_width(int w) {
+    icon_max_w_ = std::max(0, w);
+    update();
+}
+
+void KitButton::set_icon_gap(int g) {
+    icon_gap_ = g;
+    update();
+}
+
+void KitButton::set_clip_text(bool clip) {
+    clip_ = clip;
+    update();
+}
+
+void KitButton::set_face(QWidget* face) {
+    if (face_ == face) return;
+    if (face_) face_->deleteLater();
+    face_ = face;
+    if (!face_) return;
+    face_->setParent(this);
+    face_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    face_->setFocusPolicy(Qt::NoFocus);
+    face_->setGeometry(rect());
+    face_->show();
+    face_->raise();
+}
+
+QRectF KitButton::content_rect() const {
+    const BoxStyle& st = styles_[current_state()];
+    return QRectF(rect()).marginsRemoved(drawn_margins(st));
+}
+
+QRectF KitButton::icon_rect() const {
+    if (icon_.isNull()) return {};
+    const QRectF c = content_rect();
+    const double dpr = icon_.devicePixelRatio();
+    double w = icon_.width() / dpr, h = icon_.height() / dpr;
+    if (w > icon_max_w_ && w > 0) {
+        h = h * icon_max_w_ / w;
+        w = icon_max_w_;
+    }
+    return QRectF(c.left(), c.center().y() - h / 2, w, h);
+}
+
+QRectF KitButton::text_rect() const {
+    QRectF c = content_rect();
+    if (!icon_.isNull()) c.setLeft(std::min(c.right(), icon_rect().right() + icon_gap_));
+    return c;
+}
+
+QSize KitButton::minimumSizeHint() const { return QSize(0, 0); }
+QSize KitButton::sizeHint() const { return minimumSize().expandedTo(QSize(0, 0)); }
+
+void KitButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF box(rect());
+    const State s = current_state();
+    paint_box(p, box, styles_[s]);
+    if (shows_focus()) paint_box(p, box, styles_[Focus]);
+    if (!icon_.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setClipRect(rect());
+        p.drawPixmap(icon_rect(), icon_, QRectF(icon_.rect()));
+        p.restore();
+    }
+    const QString t = text();
+    if (!t.isEmpty()) {
+        const QRectF tr = text_rect();
+        p.save();
+        if (clip_) p.setClipRect(QRectF(tr.left(), 0, std::max(0.0, tr.width()), height()));
+        p.setPen(current_text_color());
+        p.setFont(font());
+        // Centred in the text room; lines wider than it are cut at both inner edges.
+        const QRectF wide = tr.width() > 0 ? tr : QRectF(tr.left(), tr.top(), 0, tr.height());
+        p.drawText(wide, Qt::AlignCenter | Qt::TextDontClip, t);
+        p.restore();
+    }
+}
+
+void KitButton::resizeEvent(QResizeEvent* e) {
+    QPushButton::resizeEvent(e);
+    if (face_) face_->setGeometry(rect());
+}
+
+void KitButton::enterEvent(QEnterEvent* e) {
+    QPushButton::enterEvent(e);
+    update();
+}
+
+void KitButton::leaveEvent(QEvent* e) {
+    QPushButton::leaveEvent(e);
+    update();
+}
+
+void KitButton::focusInEvent(QFocusEvent* e) {
+    const Qt::FocusReason r = e->reason();
+    focus_visible_ = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
+                     r == Qt::ShortcutFocusReason;
+    QPushButton::focusInEvent(e);
+    ShadowCaster::refresh(this);
+    update();
+}
+
+void KitButton::focusOutEvent(QFocusEvent* e) {
+    focus_visible_ = false;
+    QPushButton::focusOutEvent(e);
+    ShadowCaster::refresh(this);
+    update();
+}
+
+bool KitButton::event(QEvent* e) {
+    // The base class deletes the button on DeferredDelete: touch nothing afterwards.
+    if (e->type() == QEvent::DeferredDelete) return QPushButton::event(e);
+    const bool r = QPushButton::event(e);
+    const State now = current_state();
+    if (now != last_state_) {
+        last_state_ = now;
+        ShadowCaster::refresh(this);
+        update();
+    }
+    return r;
+}
+
+BoxStyle button_normal_style(Viewport vp, const QString& kind) {
+    BoxStyle s;
+    s.set_corner_radius_all(19).set_border_width_all(2);
+    s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.64f), 13, QPointF(0, 4));
+    if (landscape_compact(vp)) s.set_margins(7, 5);
+    else if (phone_layout(vp)) s.set_margins(8, 7);
+    else s.set_margins(10, 9);
+    if (kind == QLatin1String("secondary")) {
+        s.fill = hex("#080e0d");
+        s.border_color = hex("#707a74");
+    } else if (kind == QLatin1String("danger")) {
+        s.fill = hex("#381010");
+        s.border_color = hex("#d05a50");
+    } else if (kind == QLatin1String("gold")) {
+        s.fill = hex("#181104");
+        s.border_color = hex("#f5cc66");
+        s.set_border_width_all(3);
+    } else if (kind == QLatin1String("zirk")) {
+        s.fill = hex("#020302");
+        s.border_color = hex("#f6ca63");
+        s.set_border_width_all(3);
+        s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.7f), 14, QPointF(0, 4));
+    } else if (kind == QLatin1String("next")) {
+        s.fill = hex("#04192a");
+        s.border_color = hex("#43aaf0");
+        s.set_border_width_all(3);
+    } else if (kind == QLatin1String("kolhoz")) {
+        s.fill = hex("#053723");
+        s.border_color = hex("#28db90");
+    } else { // "primary" and any kind not listed
+        s.fill = hex("#054c30");
+        s.border_color = hex("#27e293");
+    }
+    return s;
+}
+
+QColor button_text_color(const QString& kind) {
+    if (kind == QLatin1String("secondary")) return hex("#eef1ef");
+    if (kind == QLatin1String("danger")) return hex("#f7e2de");
+    if (kind == QLatin1String("gold")) return hex("#fff0ba");
+    if (kind == QLatin1String("zirk")) return hex("#f8d891");
+    if (kind == QLatin1String("next")) return hex("#b4e5ff");
+    if (kind == QLatin1String("kolhoz")) return hex("#f2fff8");
+    return hex("#ffffff");
+}
+
+BoxStyle hovered_style(const BoxStyle& n) {
+    BoxStyle s = n;
+    s.fill = lightened(n.fill, 0.13);
+    s.border_color = lightened(n.border_color, 0.13);
+    s.shadow_size = n.shadow_size + 1;
+    return s;
+}
+
+BoxStyle pressed_style(const BoxStyle& n) {
+    BoxStyle s = n;
+    s.fill = darkened(n.fill, 0.05);
+    s.border_color = lightened(n.border_color, 0.06);
+    s.shadow_size = 2;
+    s.shadow_offset = QPointF(0, 1);
+    return s;
+}
+
+BoxStyle focused_style(const BoxStyle& hovered) {
+    BoxStyle s = hovered;
+    s.set_border_width_all(3);
+    return s;
+}
+
+void apply_button_kind(Viewport vp, KitButton* b, const QString& kind) {
+    if (!b) return;
+    const BoxStyle n = button_normal_style(vp, kind);
+    const BoxStyle h = hovered_style(n);
+    b->set_state_style(KitButton::Normal, n);
+    b->set_state_style(KitButton::Hover, h);
+    b->set_state_style(KitButton::Pressed, pressed_style(n));
+    b->set_state_style(KitButton::Focus, focused_style(h));
+    b->set_text_color(button_text_color(kind));
+    b->set_kind_name(kind);
+}
+
+KitButton* button(Viewport vp, const QString& text, const QString& kind, int height,
+                  std::function<void()> click_sound) {
+    auto* b = new KitButton(text);
+    if (click_sound) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(click_sound)] { f(); });
+    apply_button_kind(vp, b, kind);
+    b->setMinimumSize(0, rh(vp, height));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    b->set_font_px(rf(vp, 17));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+void set_btn_icon(KitButton* b, const QString& resource_path) {
+    if (!b) return;
+    QPixmap pm(asset_resource(resource_path));
+    if (pm.isNull()) pm = QPixmap(resource_path);
+    b->set_icon_pixmap(pm);
+}
+
+void set_btn_icon(QPushButton* b, const QString& resource_path) {
+    if (auto* kb = qobject_cast<KitButton*>(b)) {
+        set_btn_icon(kb, resource_path);
+        return;
+    }
+    if (!b) return;
+    QPixmap pm(asset_resource(resource_path));
+    if (pm.isNull()) pm = QPixmap(resource_path);
+    b->setIcon(QIcon(pm));
+}
+
+// ---- Card -------------------------------------------------------------------------------
+
+namespace {
+const BoxStyle& card_shadow_style(const QWidget* w) { return static_cast<const Card*>(w)->card_style(); }
+} // namespace
+
+Card::Card(QWidget* parent) : MarginBox(parent) {
+    ShadowCaster::mark_self_painting_host(this);
+    ShadowCaster::attach(this, &card_shadow_style);
+}
+
+Card::~Card() { ShadowCaster::detach(this); }
+
+void Card::set_card_style(const BoxStyle& s) {
+    style_ = s;
+    const QMarginsF m = drawn_margins(s);
+    set_margins(m.left(), m.top(), m.right(), m.bottom());
+    ShadowCaster::refresh(this);
+    update();
+}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint_box(p, QRectF(rect()), style_);
+    ShadowCaster::paint_hosted(this, p);
+}
+
+BoxStyle card_style(Viewport vp, const QString& accent, bool dense) {
+    BoxStyle s;
+    s.set_corner_radius_all(16).set_border_width_all(2);
+    s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.6f), 9, QPointF(0, 3));
+    if (dense) s.set_margins(5, 3);
+    else if (landscape_compact(vp)) s.set_margins(7, 5);
+    else if (phone_layout(vp)) s.set_margins(10, 8);
+    else s.set_margins(12, 9);
+    if (accent == QLatin1String("green")) {
+        s.border_color = hex("#1ebd78");
+        s.fill = hex("#061b13");
+    } else if (accent == QLatin1String("muted")) {
+        s.border_color = hex("#43524b");
+        s.fill = hex("#09100d");
+    } else {
+        s.border_color = hex("#efc55d");
+        s.fill = hex("#0b0f0b");
+    }
+    return s;
+}
+
+Card* premium_card(Viewport vp, const QString& accent, int min_h, bool dense) {
+    auto* c = new Card;
+    c->set_card_style(card_style(vp, accent, dense));
+    if (min_h > 0) c->setMinimumHeight(min_h);
+    return c;
+}
+
+// ---- Panel ------------------------------------------------------------------------------
+
+BoxStyle panel_style(Viewport vp, const QString& accent, bool dense) {
+    BoxStyle s;
+    s.fill = hex("#0c1712");
+    s.set_corner_radius_all(16).set_border_width_all(2);
+    s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.38f), 5, QPointF(0, 2));
+    if (dense) s.set_margins(5, 2);
+    else if (is_landscape(vp)) s.set_margins(6, 2);
+    else if (phone_layout(vp)) s.set_margins(8, 7);
+    else s.set_margins(12, 10);
+    if (accent == QLatin1String("gold")) s.border_color = hex("#7c6128");
+    else if (accent == QLatin1String("red")) s.border_color = hex("#6a302d");
+    else if (accent == QLatin1String("muted")) s.border_color = hex("#344139");
+    else s.border_color = hex("#1d6f4b");
+    return s;
+}
+
+PanelVBox* panel(Viewport vp, const QString& accent, bool dense) {
+    auto* p = new PanelVBox;
+    p->set_separation(6);
+    p->set_panel_style(panel_style(vp, accent, dense));
+    return p;
+}
+
+// ---- Divider ----------------------------------------------------------------------------
+
+Divider::Divider(QWidget* parent) : QWidget(parent) {
+    line_style.fill = hex("#8f7130");
+    line_style.margin[BoxStyle::Top] = 1;
+    line_style.margin[BoxStyle::Bottom] = 1;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMinimumHeight(4);
+}
+
+QSize Divider::minimumSizeHint() const { return QSize(0, 4); }
+QSize Divider::sizeHint() const { return minimumSizeHint().expandedTo(minimumSize()); }
+
+void Divider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const double lh = std::max(0.0, line_style.margin_or_zero(BoxStyle::Top)) +
+                      std::max(0.0, line_style.margin_or_zero(BoxStyle::Bottom));
+    paint_box(p, QRectF(0, (height() - lh) / 2, width(), lh), line_style);
+}
+
+Divider* premium_divider() { return new Divider; }
+
+// ---- Text field -------------------------------------------------------------------------
+
+namespace {
+const char* const kInputFrameName = "zirk_input_frame";
+
+// Paints the frame of a styled field behind the field's own drawing.
+class InputFrame : public QObject {
+public:
+    explicit InputFrame(QLineEdit* e) : QObject(e), edit(e) {
+        setObjectName(QLatin1String(kInputFrameName));
+        e->installEventFilter(this);
+    }
+    QLineEdit* edit;
+    BoxStyle normal;
+    BoxStyle focused;
+    const BoxStyle& current() const { return edit->hasFocus() ? focused : normal; }
+
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        if (o == edit && ev->type() == QEvent::Paint) {
+            QPainter p(edit);
+            paint_box(p, QRectF(edit->rect()), current());
+        } else if (o == edit && (ev->type() == QEvent::FocusIn || ev->type() == QEvent::FocusOut)) {
+            edit->update();
+        }
+        return false;
+    }
+};
+
+InputFrame* frame_of(const QLineEdit* e) {
+    return e ? e->findChild<InputFrame*>(QLatin1String(kInputFrameName), Qt::FindDirectChildrenOnly) : nullptr;
+}
+} // namespace
+
+KitLineEdit::KitLineEdit(QWidget* parent) : QLineEdit(parent) {}
+
+QSize KitLineEdit::minimumSizeHint() const {
+    const InputFrame* f = frame_of(this);
+    if (!f) return QLineEdit::minimumSizeHint();
+    const QMarginsF m = drawn_margins(f->normal);
+    const int h = int(std::ceil(QFontMetricsF(font()).height() + m.top() + m.bottom()));
+    return QSize(int(std::ceil(m.left() + m.right())) + 8, h);
+}
+
+QSize KitLineEdit::sizeHint() const { return minimumSizeHint().expandedTo(minimumSize()); }
+
+void KitLineEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    emit focus_gained();
+}
+
+void KitLineEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    emit focus_lost();
+}
+
+void set_input_styles(QLineEdit* field, const BoxStyle& normal, const BoxStyle& focused) {
+    if (!field) return;
+    InputFrame* f = frame_of(field);
+    if (!f) f = new InputFrame(field);
+    f->normal = normal;
+    f->focused = focused;
+    field->setFrame(false);
+    // QLineEdit keeps 2 px of its own at each side of the text.
+    const QMarginsF m = drawn_margins(normal);
+    field->setTextMargins(std::max(0, int(std::lround(m.left())) - 2), 0,
+                          std::max(0, int(std::lround(m.right())) - 2), 0);
+    field->updateGeometry();
+    field->update();
+}
+
+const BoxStyle* input_current_style(const QLineEdit* field) {
+    const InputFrame* f = frame_of(field);
+    return f ? &f->current() : nullptr;
+}
+
+const BoxStyle* input_style(const QLineEdit* field, bool focused) {
+    const InputFrame* f = frame_of(field);
+    if (!f) return nullptr;
+    return focused ? &f->focused : &f->normal;
+}
+
+BoxStyle input_normal_style() {
+    BoxStyle s;
+    s.fill = hex("#0b1511");
+    s.border_color = hex("#30483d");
+    s.set_border_width_all(1).set_corner_radius_all(10).set_margins(12, 9);
+    return s;
+}
+
+BoxStyle input_focused_style() {
+    BoxStyle s = input_normal_style();
+    s.border_color = GOLD;
+    s.set_border_width_all(2);
+    return s;
+}
+
+void style_input(Viewport vp, QLineEdit* field) {
+    if (!field) return;
+    set_font_px(field, rf(vp, 17));
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Text, TEXT);
+    pal.setColor(QPalette::PlaceholderText, hex("#77827b"));
+    pal.setColor(QPalette::Base, QColor(0, 0, 0, 0));
+    pal.setColor(QPalette::Window, QColor(0, 0, 0, 0));
+    pal.setColor(QPalette::Highlight, hex("#2c6a4c"));
+    pal.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+    field->setPalette(pal);
+    field->setAutoFillBackground(false);
+    set_input_styles(field, input_normal_style(), input_focused_style());
+}
+
+KitLineEdit* line_edit(Viewport vp, const QString& text, const QString& placeholder) {
+    auto* e = new KitLineEdit;
+    e->setText(text);
+    e->setPlaceholderText(placeholder);
+    style_input(vp, e);
+    return e;
+}
+
+// ---- Scroll bar -------------------------------------------------------------------------
+
+namespace {
+
+// Geometry of a kit scroll bar: no arrow buttons, the groove is the whole bar.
+class KitScrollStyle : public QProxyStyle {
+public:
+    static KitScrollStyle* instance() {
+        static QPointer<KitScrollStyle> s;
+        if (!s) {
+            s = new KitScrollStyle;
+            s->setParent(qApp);
+        }
+        return s;
+    }
+
+    static QRect slider_rect(const QStyleOptionSlider* o) {
+        const bool vertical = o->orientation == Qt::Vertical;
+        const QRect r = o->rect;
+        const int len = vertical ? r.height() : r.width();
+        const int thick = vertical ? r.width() : r.height();
+        const qint64 range = qint64(o->maximum) - o->minimum;
+        int slen = len;
+        if (range > 0) {
+            slen = int(qint64(len) * o->pageStep / std::max<qint64>(1, range + o->pageStep));
+            slen = std::clamp(slen, std::min(len, std::max(2 * thick, 24)), len);
+        }
+        const int pos = QStyle::sliderPositionFromValue(o->minimum, o->maximum, o->sliderPosition, len - slen,
+                                                        o->upsideDown);
+        return vertical ? QRect(r.x(), r.y() + pos, r.width(), slen) : QRect(r.x() + pos, r.y(), slen, r.height());
+    }
+
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                         const QWidget* w) const override {
+        if (cc == CC_ScrollBar) {
+            if (const auto* o = qstyleoption_cast<const QStyleOptionSlider*>(opt)) {
+                const QRect s = slider_rect(o);
+                const bool vertical = o->orientation == Qt::Vertical;
+                const QRect r = o->rect;
+                switch (sc) {
+                case SC_ScrollBarGroove: return r;
+                case SC_ScrollBarSlider: return s;
+                case SC_ScrollBarSubPage:
+                    return vertical ? QRect(r.x(), r.y(), r.width(), s.top() - r.top())
+                                    : QRect(r.x(), r.y(), s.left() - r.left(), r.height());
+                case SC_ScrollBarAddPage:
+                    return vertical ? QRect(r.x(), s.bottom() + 1, r.width(), r.bottom() - s.bottom())
+                                    : QRect(s.right() + 1, r.y(), r.right() - s.right(), r.height());
+                default: return QRect();
+                }
+            }
+        }
+        return QProxyStyle::subControlRect(cc, opt, sc, w);
+    }
+
+    SubControl hitTestComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, const QPoint& pt,
+                                     const QWidget* w) const override {
+        if (cc == CC_ScrollBar) {
+            for (SubControl sc : {SC_ScrollBarSlider, SC_ScrollBarSubPage, SC_ScrollBarAddPage})
+                if (subControlRect(cc, opt, sc, w).contains(pt)) return sc;
+            return SC_None;
+        }
+        return QProxyStyle::hitTestComplexControl(cc, opt, pt, w);
+    }
+};
+
+} // namespace
+
+KitScrollBar::KitScrollBar(Qt::Orientation o, int thickness, QWidget* parent)
+    : QScrollBar(o, parent), thickness_(thickness) {
+    setStyle(KitScrollStyle::instance());
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, true);
+    track.fill = rgba_f(0.08, 0.11, 0.1, 0.72);
+    track.set_corner_radius_all(6);
+    thumb.fill = rgba_f(0.66, 0.55, 0.29, 0.9);
+    thumb.set_corner_radius_all(6);
+    thumb.margin[BoxStyle::Left] = 3;
+    thumb.margin[BoxStyle::Right] = 3;
+    thumb_hover = thumb;
+    thumb_hover.fill = rgba_f(0.82, 0.69, 0.36, 1.0);
+}
+
+QRect KitScrollBar::thumb_rect() const {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    return KitScrollStyle::slider_rect(&opt);
+}
+
+QSize KitScrollBar::sizeHint() const {
+    return orientation() == Qt::Vertical ? QSize(thickness_, 48) : QSize(48, thickness_);
+}
+QSize KitScrollBar::minimumSizeHint() const { return sizeHint(); }
+
+void KitScrollBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint_box(p, QRectF(rect()), track);
+    const QRect t = thumb_rect();
+    const bool hot = isSliderDown() || (underMouse() && t.contains(mapFromGlobal(QCursor::pos())));
+    paint_box(p, QRectF(t), hot ? thumb_hover : thumb);
+}
+
+void style_scrollbar(Viewport vp, QScrollArea* scroll) {
+    if (!scroll) return;
+    auto* bar = new KitScrollBar(Qt::Vertical, device_is_tablet(vp) ? 14 : 11);
+    scroll->setVerticalScrollBar(bar);
+}
+
+// ---- Toggle switch ----------------------------------------------------------------------
+
+KitToggle::KitToggle(bool on, QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setChecked(on);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMinimumSize(48, 38);
+    connect(this, &QAbstractButton::clicked, this, [this](bool checked) { emit flipped(checked); });
+}
+
+void KitToggle::set_on(bool on) { setChecked(on); }
+
+QSize KitToggle::sizeHint() const { return QSize(56, 38).expandedTo(minimumSize()); }
+QSize KitToggle::minimumSizeHint() const { return QSize(48, 38); }
+
+void KitToggle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const bool on = isChecked();
+    const double tw = std::min<double>(width(), 52), th = std::min<double>(height(), 28);
+    const QRectF track((width() - tw) / 2, (height() - th) / 2, tw, th);
+    BoxStyle ts;
+    ts.set_corner_radius_all(int(th / 2)).set_border_width_all(2);
+    ts.fill = on ? hex("#0b5a38") : hex("#0b120f");
+    ts.border_color = on ? GREEN : hex("#43524b");
+    if (underMouse()) ts.border_color = lightened(ts.border_color, 0.13);
+    if (hasFocus()) ts.border_color = on ? lightened(GREEN, 0.2) : GOLD;
+    paint_box(p, track, ts);
+    const double d = th - 8;
+    const double x = on ? track.right() - 4 - d : track.left() + 4;
+    BoxStyle ks;
+    ks.set_corner_radius_all(int(std::ceil(d / 2)));
+    ks.fill = on ? TEXT : MUTED;
+    paint_box(p, QRectF(x, track.top() + 4, d, d), ks);
+}
+
+KitToggle* toggle(bool on, const QString& accessible_name) {
+    auto* t = new KitToggle(on);
+    if (!accessible_name.isEmpty()) t->setAccessibleName(accessible_name);
+    return t;
+}
+
+// ---- Drop-down list ---------------------------------------------------------------------
+
+KitCombo::KitCombo(QWidget* parent) : QComboBox(parent) {
+    setAttribute(Qt::WA_Hover, true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setCursor(Qt::PointingHandCursor);
+    normal = input_normal_style();
+    normal.set_margins(12, 6);
+    hover = normal;
+    hover.border_color = lightened(hex("#30483d"), 0.25);
+    hover.fill = lightened(normal.fill, 0.04);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, hex("#0b1511"));
+    pal.setColor(QPalette::Window, hex("#0b1511"));
+    pal.setColor(QPalette::Text, TEXT);
+    pal.setColor(QPalette::WindowText, TEXT);
+    pal.setColor(QPalette::ButtonText, TEXT);
+    pal.setColor(QPalette::Button, hex("#0b1511"));
+    pal.setColor(QPalette::Highlight, hex("#1d6f4b"));
+    pal.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+    setPalette(pal);
+    view()->setPalette(pal);
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { emit chosen(i); });
+}
+
+void KitCombo::set_items(const QStringList& items) {
+    const QSignalBlocker block(this);
+    clear();
+    addItems(items);
+}
+
+void KitCombo::set_shown_index(int index) {
+    const QSignalBlocker block(this);
+    setCurrentIndex(index);
+    update();
+}
+
+QSize KitCombo::minimumSizeHint() const {
+    const QMarginsF m = drawn_margins(normal);
+    const int h = int(std::ceil(QFontMetricsF(font()).height() + m.top() + m.bottom()));
+    return QSize(int(std::ceil(m.left() + m.right())) + 24, h);
+}
+
+QSize KitCombo::sizeHint() const { return minimumSizeHint().expandedTo(minimumSize()); }
+
+void KitCombo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool hot = underMouse() || hasFocus();
+    BoxStyle s = hot ? hover : normal;
+    if (hasFocus()) {
+        s.border_color = GOLD;
+        s.set_border_width_all(std::max(2, s.border_width[0]));
+    }
+    paint_box(p, QRectF(rect()), s);
+    const QRectF c = QRectF(rect()).marginsRemoved(drawn_margins(normal));
+    // Chevron at the right.
+    const double aw = 10, ah = 6;
+    const QPointF mid(c.right() - aw / 2, c.center().y());
+    QPainterPath chevron;
+    chevron.moveTo(mid.x() - aw / 2, mid.y() - ah / 2);
+    chevron.lineTo(mid.x(), mid.y() + ah / 2);
+    chevron.lineTo(mid.x() + aw / 2, mid.y() - ah / 2);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(GOLD, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(chevron);
+    const QRectF tr(c.left(), rect().top(), std::max(0.0, c.width() - aw - 8), height());
+    p.setClipRect(tr);
+    p.setPen(text_color);
+    p.setFont(font());
+    p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, currentText());
+}
+
+KitCombo* combo(Viewport vp, const QStringList& items, int shown) {
+    auto* c = new KitCombo;
+    c->set_items(items);
+    c->set_shown_index(shown);
+    set_font_px(c, rf(vp, 17));
+    c->setMinimumHeight(rh(vp, 40));
+    return c;
+}
+
+} // namespace zirk::ui

@@ -1,0 +1,330 @@
+// The kit's widgets and their builders. Builders take the window's Viewport first, return a new
+// parentless widget (callers add it to a layout or container) and leave it open to changes.
+// Kit widgets paint themselves with box_painter; none uses style sheets.
+//
+// Sizing: kit widgets report sizeHint() == their combined minimum size, so in Qt box layouts
+// they get their minimum unless they expand (the same rule as PanelVBox / MarginBox).
+#pragma once
+
+#include "ui/box_style.h"
+#include "ui/panel_vbox.h"
+#include "ui/size_classes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <functional>
+
+class QScrollArea;
+
+namespace zirk::ui {
+
+// Sets the widget's font size in logical pixels (keeps the rest of its font).
+void set_font_px(QWidget* w, int px);
+// ":/assets/..." for an asset path such as "assets/ui/icon_plus.png" (":/..." paths kept).
+QString asset_resource(const QString& path);
+
+// ---- Label ------------------------------------------------------------------------------
+
+// Plain-text label (never rich text). Optional box painted behind the text (badges).
+class KitLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit KitLabel(const QString& text = {}, QWidget* parent = nullptr);
+    void set_color(const QColor& c);
+    QColor color() const;
+    void set_font_px(int px);
+    // Cut the text off at the edge instead of asking for its full width (minimum width 0).
+    void set_clip_text(bool clip);
+    bool clip_text() const { return clip_; }
+    // A box painted behind the text (no box by default).
+    void set_box_style(const std::optional<BoxStyle>& s);
+    const std::optional<BoxStyle>& box_style() const { return box_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool clip_ = false;
+    std::optional<BoxStyle> box_;
+};
+
+// True when a label text wraps: more than 34 characters (code points) or a line break.
+bool label_wraps(const QString& text);
+
+KitLabel* label(Viewport vp, const QString& text, int font_size = 18, QColor color = TEXT,
+                bool center = false);
+
+// A label showing index + 1 in a round badge (font 15, #f4d16f; border GREEN when active,
+// GOLD otherwise; minimum 52 x 34, shrinks to its minimum and centres in both directions).
+KitLabel* number_badge(int index, bool active = false);
+
+// ---- Button -----------------------------------------------------------------------------
+
+class KitButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum State { Normal = 0, Hover = 1, Pressed = 2, Focus = 3 };
+
+    explicit KitButton(const QString& text = {}, QWidget* parent = nullptr);
+    ~KitButton() override;
+
+    // The style of a state. Setting one does not change the others. The focused style is drawn
+    // over the style of the current state while the button holds the focus.
+    void set_state_style(State s, const BoxStyle& style);
+    const BoxStyle& state_style(State s) const { return styles_[s]; }
+    // The style drawn right now (pressed > hovered > normal; focused when focused).
+    const BoxStyle& current_style() const;
+    // The focused look shows while the button holds a focus the user gave it (a press, Tab,
+    // a shortcut), not the focus the toolkit hands to the first control when a window activates.
+    bool shows_focus() const;
+    State current_state() const;
+
+    // Text colours per state (the focused state keeps the colour of the state below it unless
+    // one is set for it).
+    void set_text_color(State s, const QColor& c);
+    QColor text_color(State s) const;
+    // Normal and pressed c, hovered c lightened by 0.04.
+    void set_text_color(const QColor& c);
+    QColor current_text_color() const;
+
+    void set_font_px(int px);
+
+    // Icon at the left of the content area, drawn at its own size, scaled down (proportions
+    // kept) when wider than the icon width limit. Text is centred in the room right of it.
+    void set_icon_pixmap(const QPixmap& pm);
+    const QPixmap& icon_pixmap() const { return icon_; }
+    void set_icon_max_width(int w);
+    int icon_max_width() const { return icon_max_w_; }
+    void set_icon_gap(int g);
+    int icon_gap() const { return icon_gap_; }
+
+    // Text cut off at the inner edges (default on; minimum width stays 0 either way).
+    void set_clip_text(bool clip);
+
+    // A widget laid over the whole button face; it and everything in it let presses through.
+    // The button owns it. Replaces an earlier face.
+    void set_face(QWidget* face);
+    QWidget* face() const { return face_; }
+
+    QString kind() const { return kind_; }
+    void set_kind_name(const QString& k) { kind_ = k; }
+
+    // The rect the content (icon, text) is drawn in: the widget inset by the current style's
+    // inner margins.
+    QRectF content_rect() const;
+    // Where the icon and the text go (for tests).
+    QRectF icon_rect() const;
+    QRectF text_rect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    BoxStyle styles_[4];
+    QColor text_colors_[4];
+    bool focus_color_set_ = false;
+    bool focus_visible_ = false;
+    QPixmap icon_;
+    int icon_max_w_ = 28;
+    int icon_gap_ = 8;
+    bool clip_ = true;
+    QWidget* face_ = nullptr;
+    QString kind_ = QStringLiteral("primary");
+    State last_state_ = Normal;
+};
+
+// The normal style of a kind ("primary" for any unknown kind) in this window.
+BoxStyle button_normal_style(Viewport vp, const QString& kind);
+QColor button_text_color(const QString& kind);
+// Derived state styles.
+BoxStyle hovered_style(const BoxStyle& n);
+BoxStyle pressed_style(const BoxStyle& n);
+BoxStyle focused_style(const BoxStyle& hovered);
+// Sets all four state styles and the text colours of a kind on the button.
+void apply_button_kind(Viewport vp, KitButton* b, const QString& kind);
+
+// A button: minimum height rh(height), minimum width 0, fill + expand horizontally, font rf(17).
+// When click_sound is set, it is connected to clicked() before anything the caller connects.
+KitButton* button(Viewport vp, const QString& text, const QString& kind = QStringLiteral("primary"),
+                  int height = 58, std::function<void()> click_sound = {});
+
+// Loads the image at the asset path (e.g. "assets/ui/icon_plus.png") as the button's icon.
+// A path that does not load leaves the button without an icon.
+void set_btn_icon(KitButton* b, const QString& resource_path);
+// For callers holding a QPushButton: does the above when it is a KitButton, else sets a QIcon.
+void set_btn_icon(QPushButton* b, const QString& resource_path);
+
+// ---- Card -------------------------------------------------------------------------------
+
+// A margin box that paints its style; every child fills the area inside the style's margins.
+// Add content with add() (or by making widgets its children); for a column put one QWidget with
+// its own QVBoxLayout in it. Do not set another QLayout on a card: it has its own.
+class Card : public MarginBox {
+    Q_OBJECT
+public:
+    explicit Card(QWidget* parent = nullptr);
+    ~Card() override;
+    void set_card_style(const BoxStyle& s); // also sets the margins from the style
+    const BoxStyle& card_style() const { return style_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    BoxStyle style_;
+};
+
+BoxStyle card_style(Viewport vp, const QString& accent, bool dense);
+// min_h > 0 sets the card's minimum height (unscaled).
+Card* premium_card(Viewport vp, const QString& accent = QStringLiteral("gold"), int min_h = 0,
+                   bool dense = false);
+
+// ---- Panel ------------------------------------------------------------------------------
+
+BoxStyle panel_style(Viewport vp, const QString& accent, bool dense);
+// A PanelVBox with separation 6 and the panel style of the accent.
+PanelVBox* panel(Viewport vp, const QString& accent = QStringLiteral("green"), bool dense = false);
+
+// ---- Divider ----------------------------------------------------------------------------
+
+// A horizontal separator 4 high with a 2-high #8f7130 line across its full width, centred.
+class Divider : public QWidget {
+    Q_OBJECT
+public:
+    explicit Divider(QWidget* parent = nullptr);
+    BoxStyle line_style;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+Divider* premium_divider();
+
+// ---- Text field -------------------------------------------------------------------------
+
+// Any QLineEdit can be styled by style_input(): the frame is painted behind the field's own
+// text drawing (normal style, or focused style while the field holds the focus). KitLineEdit is
+// a QLineEdit that also reports focus changes.
+class KitLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit KitLineEdit(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void focus_gained();
+    void focus_lost();
+
+protected:
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+};
+
+// Frame styles of a field (replaces earlier ones; the text inset follows the normal style's
+// margins and border).
+void set_input_styles(QLineEdit* field, const BoxStyle& normal, const BoxStyle& focused);
+// The frame style drawn right now, or null when the field was never styled.
+const BoxStyle* input_current_style(const QLineEdit* field);
+const BoxStyle* input_style(const QLineEdit* field, bool focused);
+BoxStyle input_normal_style();
+BoxStyle input_focused_style();
+
+// Font rf(17), text TEXT, placeholder #77827b, normal and focused styles; no Qt frame.
+void style_input(Viewport vp, QLineEdit* field);
+// Convenience: a new styled KitLineEdit.
+KitLineEdit* line_edit(Viewport vp, const QString& text = {}, const QString& placeholder = {});
+
+// ---- Scroll bar -------------------------------------------------------------------------
+
+class KitScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit KitScrollBar(Qt::Orientation o, int thickness, QWidget* parent = nullptr);
+    BoxStyle track;
+    BoxStyle thumb;
+    BoxStyle thumb_hover;
+    int thickness() const { return thickness_; }
+    QRect thumb_rect() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int thickness_;
+};
+
+// Replaces the scroll area's vertical bar by a kit bar (14 wide on a tablet, otherwise 11).
+void style_scrollbar(Viewport vp, QScrollArea* scroll);
+
+// ---- Toggle switch ----------------------------------------------------------------------
+
+// A switch without text, at least 48 x 38. flipped(bool) reports each user flip with the new
+// state; set_on() changes the state without reporting.
+class KitToggle : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit KitToggle(bool on = false, QWidget* parent = nullptr);
+    bool is_on() const { return isChecked(); }
+    void set_on(bool on);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void flipped(bool on);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+KitToggle* toggle(bool on, const QString& accessible_name = {});
+
+// ---- Drop-down list ---------------------------------------------------------------------
+
+// A drop-down list of texts in the kit look. chosen(int) reports a user's choice only;
+// set_shown_index() changes what is shown without reporting.
+class KitCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit KitCombo(QWidget* parent = nullptr);
+    void set_items(const QStringList& items);
+    void set_shown_index(int index);
+    BoxStyle normal;
+    BoxStyle hover;
+    QColor text_color = TEXT;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// Font rf(17); fills and expands horizontally; minimum height rh(40).
+KitCombo* combo(Viewport vp, const QStringList& items, int shown = 0);
+
+} // namespace zirk::ui
