@@ -1,0 +1,199 @@
+// The game screen sideways: one scoring action end to end (press, engine, file write,
+// rebuild, paint) and the rebuild after turning the device, each against painting the same
+// view unchanged. The ratios the screen should stay within: 2.5 for both.
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "core/setup.h"
+#include "platform/fakes.h"
+#include "screens/main_controller.h"
+
+namespace {
+
+using namespace zirk;
+
+// A controller over fake services and a temporary data folder, in a window of its own.
+class Bench {
+public:
+    Bench(int w, int h) {
+        Services s;
+        s.sound = &sound;
+        s.orientation = &orientation;
+        s.links = &links;
+        s.clock = &clock;
+        s.shuffler = &shuffler;
+        s.scheduler = &scheduler;
+        s.data_dir = dir.path();
+        controller = std::make_unique<MainController>(s);
+        controller->resize(w, h);
+        controller->show();
+        settle();
+        controller->start();
+        settle();
+        image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    }
+    ~Bench() {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show_game(const std::string& mode, std::size_t players) {
+        GameSetup setup = GameSetup::fresh(mode);
+        static const char* NAMES[] = {"Константин", "Александра", "Владимир", "Екатерина", "Святослав"};
+        setup.players.assign(NAMES, NAMES + players);
+        setup.draw_order = setup.players;
+        if (mode == "kolhoz") setup.color_balls = {{0, 200}, {2, 300}};
+        StartResult started = start_game(setup, "100", clock.now(), [](std::vector<std::string>&) {});
+        controller->_show_game(started.record.value_or(json::object()));
+        settle();
+        // A log as full as a long game keeps.
+        for (int k = 0; k < 20; ++k) controller->_game_action("next");
+        settle();
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void paint() {
+        if (image.size() != controller->size()) image = QImage(controller->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        controller->render(&p);
+        p.end();
+        benchmark::DoNotOptimize(image.bits());
+    }
+
+    QAbstractButton* button(const char* name) {
+        for (QAbstractButton* b : controller->findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
+            if (b->isVisible()) return b;
+        }
+        return nullptr;
+    }
+
+    // Resizes the window and runs the relayout once it has settled.
+    void turn(int w, int h) {
+        controller->resize(w, h);
+        settle();
+        scheduler.advance(MainController::GAME_LAYOUT_SETTLE_SECONDS + 0.01);
+        settle();
+    }
+
+    QTemporaryDir dir;
+    platform::FakeSoundOutput sound;
+    platform::FakeOrientation orientation;
+    platform::FakeLinkOpener links;
+    platform::FakeClock clock;
+    platform::FakeShuffler shuffler;
+    platform::FakeScheduler scheduler;
+    std::unique_ptr<MainController> controller;
+    QImage image;
+};
+
+struct Window {
+    int w, h;
+};
+constexpr Window WINDOWS[] = {{915, 412}, {800, 450}, {960, 600}};
+
+const char* mode_of(int64_t k) { return k == 0 ? "zirk" : "kolhoz"; }
+
+// Painting the game view as it stands.
+void BM_RepaintUnchanged(benchmark::State& state) {
+    const Window win = WINDOWS[state.range(0)];
+    Bench bench(win.w, win.h);
+    bench.show_game(mode_of(state.range(1)), 5);
+    bench.paint();
+    for (auto _ : state) bench.paint();
+}
+
+// ПЛЮС pressed: the action, its sound, the file written, the view rebuilt and painted.
+void BM_ScoringAction(benchmark::State& state) {
+    const Window win = WINDOWS[state.range(0)];
+    Bench bench(win.w, win.h);
+    bench.show_game(mode_of(state.range(1)), 5);
+    bench.paint();
+    for (auto _ : state) {
+        QAbstractButton* plus = bench.button("Game_plus");
+        if (plus == nullptr) {
+            state.SkipWithError("no ПЛЮС on the game screen");
+            break;
+        }
+        plus->click();
+        bench.settle();
+        bench.paint();
+    }
+}
+
+// The device turned from upright to this window: the relayout and the first paint. Turning
+// back upright happens outside the measured time.
+void BM_RebuildAfterTurning(benchmark::State& state) {
+    const Window win = WINDOWS[state.range(0)];
+    const Window upright = win.w == 960 ? Window{600, 960} : Window{412, 915};
+    Bench bench(upright.w, upright.h);
+    bench.show_game(mode_of(state.range(1)), 5);
+    for (auto _ : state) {
+        bench.turn(win.w, win.h);
+        bench.paint();
+        state.PauseTiming();
+        bench.turn(upright.w, upright.h);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Phases(benchmark::State& state) {
+    const Window win = WINDOWS[state.range(0)];
+    Bench bench(win.w, win.h);
+    bench.show_game("zirk", 5);
+    bench.paint();
+    double t_build = 0, t_settle = 0, t_paint = 0, t_save = 0; int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t; t.start();
+        json g = bench.controller->game_state;
+        bench.controller->_save_state(g);
+        t_save += t.nsecsElapsed(); t.restart();
+        bench.controller->_show_game(bench.controller->game_state);
+        t_build += t.nsecsElapsed(); t.restart();
+        bench.settle();
+        t_settle += t.nsecsElapsed(); t.restart();
+        bench.paint();
+        t_paint += t.nsecsElapsed(); ++n;
+    }
+    state.counters["save_ms"] = t_save / n / 1e6;
+    state.counters["build_ms"] = t_build / n / 1e6;
+    state.counters["settle_ms"] = t_settle / n / 1e6;
+    state.counters["paint_ms"] = t_paint / n / 1e6;
+}
+BENCHMARK(BM_Phases)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void windows_and_modes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"window", "kolhoz"});
+    for (int64_t w = 0; w < 3; ++w) {
+        for (int64_t m = 0; m < 2; ++m) b->Args({w, m});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_RepaintUnchanged)->Apply(windows_and_modes);
+BENCHMARK(BM_ScoringAction)->Apply(windows_and_modes);
+BENCHMARK(BM_RebuildAfterTurning)->Apply(windows_and_modes);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,174 @@
+// The screens outside a game:
+//  - opening the completed-games screen with 10, 100, 1 000 and 10 000 archived games,
+//    against reading and parsing the archive alone (goal: linear, at most 1.5x the parse);
+//    0 games gives the cost of the view itself (scaffold, header, the window's repaint);
+//  - rebuilding the home view after a size change, against repainting it unchanged
+//    (goal: at most 2x).
+// Offscreen, over fake platform services and a temporary data folder.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "../tools/screenshots/sample_games.h"
+#include "platform/fakes.h"
+#include "screens/main_controller.h"
+#include "storage/data_files.h"
+#include "storage/json_text.h"
+
+namespace {
+
+using zirk::json;
+
+// A folder holding an archive of `games` completed games, each with its full action log,
+// made once per size.
+class ArchiveFolder {
+public:
+    explicit ArchiveFolder(int games) {
+        static const std::vector<std::vector<std::string>> casts = {
+            {"Иван", "Пётр", "Сергей", "Алексей"},
+            {"Аня", "Боря", "Вика"},
+            {"Константин", "Александра", "Владимир", "Екатерина", "Святослав"},
+            {"Миша", "Гоша"},
+        };
+        // A few dozen distinct games, repeated with their own completion times.
+        static std::vector<json> pattern;
+        if (pattern.empty()) {
+            for (int i = 0; i < 40; ++i) {
+                pattern.push_back(zirk::samples::completed_game(i % 3 ? "zirk" : "kolhoz",
+                                                                casts[static_cast<std::size_t>(i) % casts.size()],
+                                                                24 + i % 9, "2024-05-03T23:41:07", i, 400 + 100 * (i % 7)));
+            }
+        }
+        json archive = json::array();
+        for (int i = 0; i < games; ++i) {
+            json g = pattern[static_cast<std::size_t>(i) % pattern.size()];
+            char when[32];
+            std::snprintf(when, sizeof when, "2024-%02d-%02dT%02d:%02d:%02d", 1 + (i / 1000) % 12, 1 + (i / 40) % 28,
+                          i % 24, i % 60, (i * 7) % 60);
+            g["completed_at"] = when;
+            archive.push_back(std::move(g));
+        }
+        const std::string text = zirk::to_file_text(archive);
+        bytes = text.size();
+        QFile f(QDir(dir.path()).filePath(QString::fromUtf8(zirk::HISTORY_PATH)));
+        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    QTemporaryDir dir;
+    std::size_t bytes = 0;
+};
+
+ArchiveFolder& folder_of(int games) {
+    static std::map<int, std::unique_ptr<ArchiveFolder>> folders;
+    auto& slot = folders[games];
+    if (!slot) slot = std::make_unique<ArchiveFolder>(games);
+    return *slot;
+}
+
+// A started controller as a window of its own.
+struct Stage {
+    explicit Stage(const QString& data_dir, int w = 412, int h = 915) {
+        services.sound = &sound;
+        services.orientation = &orientation;
+        services.links = &links;
+        services.clock = &clock;
+        services.shuffler = &shuffler;
+        services.scheduler = &scheduler;
+        services.data_dir = data_dir;
+        controller = std::make_unique<zirk::MainController>(services);
+        controller->resize(w, h);
+        controller->show();
+        settle();
+        controller->start();
+        settle();
+    }
+    ~Stage() {
+        controller.reset();
+        settle();
+    }
+    // Layouts, the panels made as they come into view, deletions of the old view.
+    void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    zirk::platform::FakeSoundOutput sound;
+    zirk::platform::FakeOrientation orientation;
+    zirk::platform::FakeLinkOpener links;
+    zirk::platform::FakeClock clock;
+    zirk::platform::FakeShuffler shuffler;
+    zirk::platform::FakeScheduler scheduler;
+    zirk::Services services;
+    std::unique_ptr<zirk::MainController> controller;
+};
+
+void BM_ParseArchive(benchmark::State& state) {
+    ArchiveFolder& folder = folder_of(static_cast<int>(state.range(0)));
+    const std::filesystem::path dir(folder.dir.path().toStdString());
+    for (auto _ : state) {
+        json archive = zirk::load_completed_history(dir);
+        benchmark::DoNotOptimize(archive);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["archive_MB"] = static_cast<double>(folder.bytes) / 1e6;
+}
+
+void BM_OpenCompletedGames(benchmark::State& state) {
+    ArchiveFolder& folder = folder_of(static_cast<int>(state.range(0)));
+    Stage stage(folder.dir.path());
+    for (auto _ : state) {
+        stage.controller->_show_completed_history();
+        stage.settle();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    QWidget* list = stage.controller->findChild<QWidget*>(QStringLiteral("HistoryList"));
+    state.counters["panels_made"] = list ? list->property("built_panels").toDouble() : 0.0;
+}
+
+// Both sizes give the phone picture, so the two benchmarks paint the same view; each ends
+// once the window has painted it.
+void BM_HomeRebuildAfterSizeChange(benchmark::State& state) {
+    QTemporaryDir dir;
+    Stage stage(dir.path());
+    bool tall = false;
+    for (auto _ : state) {
+        tall = !tall;
+        stage.controller->resize(412, tall ? 916 : 915);
+        stage.scheduler.run_due();  // the rebuild queued by the size change
+        stage.settle();             // layouts, the old view's deletion, the window's repaint
+    }
+}
+
+void BM_HomeRepaintUnchanged(benchmark::State& state) {
+    QTemporaryDir dir;
+    Stage stage(dir.path());
+    for (auto _ : state) {
+        stage.controller->update();
+        stage.settle();  // the window's repaint
+    }
+}
+
+BENCHMARK(BM_ParseArchive)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCompletedGames)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeRebuildAfterSizeChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeRepaintUnchanged)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

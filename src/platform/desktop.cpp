@@ -1,0 +1,89 @@
+#include "platform/desktop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QMetaObject>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+namespace zirk::platform {
+
+namespace {
+
+QUrl resource_url(const QString& path) {
+    // ":/assets/..." -> "qrc:/assets/..."
+    if (path.startsWith(QLatin1String(":/"))) return QUrl(QStringLiteral("qrc") + path);
+    return QUrl::fromLocalFile(path);
+}
+
+}  // namespace
+
+DesktopSoundOutput::DesktopSoundOutput() {
+    for (auto& player : effects_) {
+        for (std::size_t c = 0; c < SOUND_CLIP_COUNT; ++c) {
+            auto effect = std::make_unique<QSoundEffect>();
+            effect->setSource(resource_url(sound_clip_path(static_cast<SoundClip>(c))));
+            player[c] = std::move(effect);
+        }
+    }
+}
+
+DesktopSoundOutput::~DesktopSoundOutput() = default;
+
+void DesktopSoundOutput::play(SoundChannel channel, SoundClip clip, double volume_db) {
+    auto& player = effects_[static_cast<std::size_t>(channel) & 1U];
+    const auto index = static_cast<std::size_t>(clip);
+    if (index >= SOUND_CLIP_COUNT) return;
+    for (auto& effect : player) {
+        if (effect && effect->isPlaying()) effect->stop();
+    }
+    QSoundEffect* effect = player[index].get();
+    if (!effect) return;
+    effect->setVolume(static_cast<float>(std::clamp(gain_from_db(volume_db), 0.0, 1.0)));
+    effect->play();
+}
+
+bool DesktopLinkOpener::open(const QString& url) {
+    const QUrl link(url, QUrl::StrictMode);
+    if (!link.isValid() || link.scheme().isEmpty()) return false;
+    return QDesktopServices::openUrl(link);
+}
+
+Now SystemClock::now() const {
+    const QDateTime moment = QDateTime::currentDateTime();
+    Now now;
+    now.unix_time = static_cast<double>(moment.toMSecsSinceEpoch()) / 1000.0;
+    now.time_text = moment.toString(QStringLiteral("HH:mm:ss")).toStdString();
+    now.local_iso = moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+    return now;
+}
+
+RandomShuffler::RandomShuffler() {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device()};
+    engine_.seed(seed);
+}
+
+void RandomShuffler::shuffle(std::vector<std::string>& items) {
+    std::shuffle(items.begin(), items.end(), engine_);
+}
+
+void QtScheduler::at_idle(QObject* context, std::function<void()> fn) {
+    QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+}
+
+void QtScheduler::after_frame(QObject* context, std::function<void()> fn) {
+    // A zero timer fires after the posted layout requests of this frame have been handled.
+    QTimer::singleShot(0, context, std::move(fn));
+}
+
+void QtScheduler::after(double seconds, QObject* context, std::function<void()> fn) {
+    const int ms = static_cast<int>(std::lround(std::max(0.0, seconds) * 1000.0));
+    QTimer::singleShot(ms, Qt::PreciseTimer, context, std::move(fn));
+}
+
+}  // namespace zirk::platform

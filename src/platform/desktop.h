@@ -1,0 +1,75 @@
+#pragma once
+// The platform services of a desktop system: QSoundEffect playback, no orientation
+// control, the system browser, the system clock, a randomly seeded shuffle and Qt timers.
+#include <array>
+#include <memory>
+#include <random>
+
+#include "platform/clock.h"
+#include "platform/link_opener.h"
+#include "platform/orientation.h"
+#include "platform/scheduler.h"
+#include "platform/shuffler.h"
+#include "platform/sound_output.h"
+
+class QSoundEffect;
+
+namespace zirk::platform {
+
+// Loads the five clips once per player when made (needs a running QCoreApplication).
+class DesktopSoundOutput : public SoundOutput {
+public:
+    DesktopSoundOutput();
+    ~DesktopSoundOutput() override;
+    void play(SoundChannel channel, SoundClip clip, double volume_db) override;
+
+private:
+    // One effect per clip per player, so that each player cuts off only its own clip.
+    std::array<std::array<std::unique_ptr<QSoundEffect>, SOUND_CLIP_COUNT>, 2> effects_;
+};
+
+// A desktop window has no orientation of its own to choose: no request is ever made.
+class DesktopOrientation : public Orientation {
+public:
+    bool has_control() const override { return false; }
+    ScreenOrientation current() const override { return ScreenOrientation::Unspecified; }
+    void request(ScreenOrientation) override {}
+};
+
+class DesktopLinkOpener : public LinkOpener {
+public:
+    bool open(const QString& url) override;
+};
+
+class SystemClock : public Clock {
+public:
+    Now now() const override;
+};
+
+class RandomShuffler : public Shuffler {
+public:
+    RandomShuffler();
+    void shuffle(std::vector<std::string>& items) override;
+
+private:
+    std::mt19937_64 engine_;
+};
+
+class QtScheduler : public Scheduler {
+public:
+    void at_idle(QObject* context, std::function<void()> fn) override;
+    void after_frame(QObject* context, std::function<void()> fn) override;
+    void after(double seconds, QObject* context, std::function<void()> fn) override;
+};
+
+// All desktop services in one place, for the app's main().
+struct DesktopPlatform {
+    DesktopSoundOutput sound;
+    DesktopOrientation orientation;
+    DesktopLinkOpener links;
+    SystemClock clock;
+    RandomShuffler shuffler;
+    QtScheduler scheduler;
+};
+
+}  // namespace zirk::platform

@@ -1,0 +1,113 @@
+#pragma once
+// Platform services for tests and tools: each records what it was asked and does nothing
+// outside the process.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+#include "platform/clock.h"
+#include "platform/link_opener.h"
+#include "platform/orientation.h"
+#include "platform/scheduler.h"
+#include "platform/shuffler.h"
+#include "platform/sound_output.h"
+
+namespace zirk::platform {
+
+class FakeSoundOutput : public SoundOutput {
+public:
+    struct Play {
+        SoundChannel channel;
+        SoundClip clip;
+        double volume_db;
+    };
+    void play(SoundChannel channel, SoundClip clip, double volume_db) override {
+        plays.push_back({channel, clip, volume_db});
+    }
+    std::vector<Play> plays;
+};
+
+// A device that lets the app choose its orientation (unless `control` is turned off).
+class FakeOrientation : public Orientation {
+public:
+    bool has_control() const override { return control; }
+    ScreenOrientation current() const override { return setting; }
+    void request(ScreenOrientation wanted) override {
+        if (on_request) on_request(wanted);
+        requests.push_back(wanted);
+        setting = wanted;
+    }
+    bool control = true;
+    // Called at each request, before it takes effect (tests look at the app at that moment).
+    std::function<void(ScreenOrientation)> on_request;
+    ScreenOrientation setting = ScreenOrientation::Unspecified;
+    std::vector<ScreenOrientation> requests;
+};
+
+class FakeLinkOpener : public LinkOpener {
+public:
+    bool open(const QString& url) override {
+        opened.push_back(url);
+        return result;
+    }
+    bool result = true;
+    std::vector<QString> opened;
+};
+
+class FakeClock : public Clock {
+public:
+    Now now() const override { return value; }
+    Now value{1714564800.25, "12:00:00", "2024-05-01T12:00:00"};
+};
+
+// Keeps the order as it is, or applies `order` when set.
+class FakeShuffler : public Shuffler {
+public:
+    void shuffle(std::vector<std::string>& items) override {
+        ++calls;
+        if (order) order(items);
+    }
+    std::function<void(std::vector<std::string>&)> order;
+    int calls = 0;
+};
+
+// Deferred calls on a virtual time line that only moves when a test says so.
+class FakeScheduler : public Scheduler {
+public:
+    enum class Kind { Idle, Frame, Timer };
+    struct Entry {
+        Kind kind;
+        double due;
+        double delay;
+        long seq;
+        bool has_context;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+
+    void at_idle(QObject* context, std::function<void()> fn) override;
+    void after_frame(QObject* context, std::function<void()> fn) override;
+    void after(double seconds, QObject* context, std::function<void()> fn) override;
+
+    // Moves the time line on by `seconds`, running every call that falls due on the way
+    // (calls made meanwhile included), in order of their due time and then of their
+    // making. advance(0) runs what is due now: idle calls and frame continuations.
+    void advance(double seconds);
+    void run_due() { advance(0.0); }
+    // Number of calls not run yet (dropped ones included until their time comes).
+    std::size_t pending() const { return entries_.size(); }
+    // Delays of the calls not run yet, in order of making.
+    std::vector<double> pending_delays() const;
+    std::size_t pending_of(Kind kind) const;
+    double now() const { return now_; }
+
+private:
+    void add(Kind kind, double delay, QObject* context, std::function<void()> fn);
+    std::vector<Entry> entries_;
+    double now_ = 0.0;
+    long seq_ = 0;
+};
+
+}  // namespace zirk::platform

@@ -1,0 +1,161 @@
+// The message dialog, the confirmation and the toast: cards over a dimmed stage.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "screens/main_controller.h"
+#include "screens/stage_widgets.h"
+
+namespace zirk {
+
+namespace {
+
+constexpr int CARD_MIN_WIDTH = 306;
+constexpr int MESSAGE_MIN_WIDTH = 250;
+constexpr int CARD_SIDE_ROOM = 12;  // kept free between the card and the window's sides
+
+struct DialogFrame {
+    DialogOverlay* overlay;
+    QVBoxLayout* content;
+};
+
+// Overlay on top of everything, a centring box, the gold card and its content column.
+DialogFrame make_dialog_frame(MainController& c, double alpha, const QString& name) {
+    auto* overlay = new DialogOverlay(alpha);
+    overlay->setObjectName(name);
+    auto* centre = new QVBoxLayout(overlay);
+    centre->setContentsMargins(0, 0, 0, 0);
+
+    ui::Card* card = c._premium_card(QStringLiteral("gold"));
+    card->setObjectName(name + QStringLiteral("Card"));
+    card->setMinimumWidth(CARD_MIN_WIDTH);
+    card->setMaximumWidth(std::max(CARD_MIN_WIDTH, c.width() - 2 * CARD_SIDE_ROOM));
+    centre->addWidget(card, 0, Qt::AlignCenter);
+
+    auto* inner = new QWidget;
+    auto* content = new QVBoxLayout(inner);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(10);
+    card->add(inner);
+
+    c._add_layer(overlay);
+    return {overlay, content};
+}
+
+struct BoxStyleMargins {
+    int total;
+};
+
+// Left and right inner margins plus borders of a kit button, where its text may not go.
+BoxStyleMargins button_side_margins(const ui::KitButton* b) {
+    const ui::BoxStyle& st = b->state_style(ui::KitButton::Normal);
+    const double sides = st.margin_or_zero(ui::BoxStyle::Left) + st.margin_or_zero(ui::BoxStyle::Right) +
+                         st.border_width[ui::BoxStyle::Left] + st.border_width[ui::BoxStyle::Right];
+    return {static_cast<int>(std::ceil(sides))};
+}
+
+void add_title_and_message(MainController& c, QVBoxLayout* content, const QString& title, const QString& message) {
+    content->addWidget(c._premium_divider());
+    ui::KitLabel* title_label = c._label(title, 18, ui::GOLD, true);
+    title_label->setObjectName(QStringLiteral("DialogTitle"));
+    content->addWidget(title_label);
+    ui::KitLabel* message_label = c._label(message, 15, ui::TEXT, true);
+    message_label->setObjectName(QStringLiteral("DialogMessage"));
+    message_label->setWordWrap(true);
+    message_label->setMinimumWidth(MESSAGE_MIN_WIDTH);
+    content->addWidget(message_label);
+    content->addWidget(c._premium_divider());
+}
+
+// A card of the least width is wider than 306 where that lets the texts of the buttons of a
+// row show whole (the buttons would cut them off), as far as the window allows.
+void widen_for_buttons(MainController& c, QWidget* overlay, std::initializer_list<ui::KitButton*> row) {
+    auto* card = overlay->findChild<ui::Card*>();
+    if (card == nullptr || row.size() == 0) return;
+    int widest = 0;
+    for (ui::KitButton* b : row) {
+        const BoxStyleMargins m = button_side_margins(b);
+        widest = std::max(widest, b->fontMetrics().horizontalAdvance(b->text()) + m.total + 12);
+    }
+    const auto& style = card->card_style();
+    const int card_sides = static_cast<int>(std::ceil(style.margin_or_zero(ui::BoxStyle::Left) +
+                                                      style.margin_or_zero(ui::BoxStyle::Right)));
+    const int wanted = static_cast<int>(row.size()) * widest + 8 * (static_cast<int>(row.size()) - 1) + card_sides;
+    const int room = std::max(CARD_MIN_WIDTH, c.width() - 2 * CARD_SIDE_ROOM);
+    card->setMinimumWidth(std::clamp(wanted, CARD_MIN_WIDTH, room));
+}
+
+}  // namespace
+
+QWidget* MainController::_show_premium_dialog(const QString& title_text, const QString& message,
+                                              const QString& action_text) {
+    DialogFrame frame = make_dialog_frame(*this, 0.72, QStringLiteral("PremiumDialogOverlay"));
+
+    auto* logo_row = new QHBoxLayout;
+    logo_row->setContentsMargins(0, 0, 0, 0);
+    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    logo->setObjectName(QStringLiteral("DialogLogo"));
+    logo->setFixedSize(46, 46);
+    logo_row->addWidget(logo, 0, Qt::AlignCenter);
+    frame.content->addLayout(logo_row);
+
+    add_title_and_message(*this, frame.content, title_text, message);
+
+    ui::KitButton* button = _button(action_text, QStringLiteral("primary"), 50);
+    button->set_font_px(_rf(16));
+    QPointer<DialogOverlay> overlay(frame.overlay);
+    connect(button, &QPushButton::clicked, frame.overlay, [overlay] {
+        if (overlay) overlay->close_dialog();
+    });
+    frame.content->addWidget(button);
+    return frame.overlay;
+}
+
+QWidget* MainController::_show_premium_confirm(const QString& title_text, const QString& message,
+                                               const QString& confirm_text, std::function<void()> confirmed_cb) {
+    DialogFrame frame = make_dialog_frame(*this, 0.74, QStringLiteral("PremiumConfirmOverlay"));
+
+    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    logo->setObjectName(QStringLiteral("DialogLogo"));
+    logo->setFixedHeight(44);
+    logo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    frame.content->addWidget(logo);
+
+    add_title_and_message(*this, frame.content, title_text, message);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    ui::KitButton* cancel = _button(QStringLiteral("ОТМЕНА"), QStringLiteral("secondary"), 46);
+    ui::KitButton* confirm = _button(confirm_text, QStringLiteral("primary"), 46);
+    row->addWidget(cancel, 1);
+    row->addWidget(confirm, 1);
+    frame.content->addLayout(row);
+    widen_for_buttons(*this, frame.overlay, {cancel, confirm});
+
+    QPointer<DialogOverlay> overlay(frame.overlay);
+    connect(cancel, &QPushButton::clicked, frame.overlay, [overlay] {
+        if (overlay) overlay->close_dialog();
+    });
+    // The action runs at most once, after the removal has been asked for, in the same press.
+    auto action = std::make_shared<std::function<void()>>(std::move(confirmed_cb));
+    connect(confirm, &QPushButton::clicked, frame.overlay, [overlay, action] {
+        if (!overlay || overlay->closing()) return;
+        overlay->close_dialog();
+        std::function<void()> run = std::move(*action);
+        *action = nullptr;
+        if (run) run();
+    });
+    return frame.overlay;
+}
+
+QWidget* MainController::_toast(const QString& message) {
+    return _show_premium_dialog(QStringLiteral("ZIRK Dedora"), message, QStringLiteral("ПОНЯТНО"));
+}
+
+}  // namespace zirk

@@ -1,0 +1,410 @@
+// The game screen in a window wider than high: one board card below the header, split into
+// the info column (current player, roster) and the action column (metrics, the next
+// player, every control). Nothing scrolls. Two variants: the phone's, whose roster rows
+// and action row take the spare height, and the tablet's, which stacks everything from the
+// top at fixed sizes and gives the action column the larger share of the width.
+#include <algorithm>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "screens/main_controller.h"
+#include "screens/stage_widgets.h"
+#include "ui/panel_vbox.h"
+#include "ui/widgets.h"
+
+namespace zirk {
+
+namespace {
+
+// Everything that differs between the phone (ordinary and compact) and the tablet board.
+struct LandscapeSizes {
+    bool phone;
+    int gap;         // G: inside the columns and their rows
+    int column_gap;  // between the two columns
+    int info_share;  // the columns' shares of the width
+    int action_share;
+    int card_min_h;
+    int caption_font;  // "ТЕКУЩИЙ ИГРОК"
+    int name_font;
+    int balance_font;
+    int balance_min_w;
+    int heading_font;  // "УЧАСТНИКИ"
+    int roster_gap;    // between heading and rows, and between rows
+    int row_h;
+    int row_content_h;  // 0: the content fills its panel
+    int row_gap;        // inside a row
+    int badge_w;
+    int badge_h;
+    int roster_font;
+    int roster_balance_min_w;
+    int metrics_h;
+    int metric_caption_font;
+    int metric_value_font;
+    int target_font;  // the KOLHOZ target player's name
+    int meta_h;
+    int meta_font;
+    int action_h;
+    int action_font;
+    int single_color_font;
+    int next_h;
+    int next_font;
+    int secondary_h;
+    int secondary_font;
+    int service_h;
+    int service_font;
+};
+
+constexpr LandscapeSizes PHONE_ORDINARY{true, 4,  6,  1,  1,  64, 8,  20, 14, 58, 8,  3,  28, 0,  5,  38, 21,
+                                        12,   50, 38, 7,  11, 10, 24, 9,  47, 12, 11, 44, 14, 34, 10, 30, 9};
+constexpr LandscapeSizes PHONE_COMPACT{true, 4,  6,  1,  1,  58, 8,  17, 14, 58, 8,  3,  23, 0, 5,  38, 21,
+                                       11,   50, 34, 7,  11, 10, 22, 8,  42, 10, 9,  40, 11, 30, 9, 26, 8};
+constexpr LandscapeSizes TABLET{false, 5,  7,  92, 128, 58, 7,  17, 14, 76, 11, 4,  30, 26, 6,  38, 22,
+                                12,    64, 30, 7,  13,  11, 18, 8,  50, 12, 10, 46, 13, 34, 10, 30, 10};
+
+// The tablet's roster rows are 2 lower with a full table.
+LandscapeSizes tablet_sizes(std::size_t players) {
+    LandscapeSizes s = TABLET;
+    if (players >= 5) {
+        s.row_h = 28;
+        s.row_content_h = 24;
+    }
+    return s;
+}
+
+// On the tablet the scoring buttons keep their whole text: a small icon, a small gap, and
+// a minimum width that holds icon, gap and text inside the button's margins.
+constexpr int TABLET_ICON_MAX_W = 20;
+constexpr int TABLET_ICON_GAP = 5;
+
+const QColor LOGO_OPACITY{255, 255, 255, 235};  // 0.92
+
+QWidget* bare_box(QBoxLayout* layout, const QString& name) {
+    auto* box = new QWidget;
+    box->setObjectName(name);
+    box->setLayout(layout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return box;
+}
+
+QVBoxLayout* vstack(int gap) {
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(gap);
+    return layout;
+}
+
+QHBoxLayout* hrow(int gap) {
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(gap);
+    return layout;
+}
+
+// A row of controls sharing its width equally, at least `min_h` high.
+QWidget* button_row(const QString& name, int min_h, int gap, std::initializer_list<QWidget*> items) {
+    QHBoxLayout* line = hrow(gap);
+    QWidget* row = bare_box(line, name);
+    row->setMinimumHeight(min_h);
+    for (QWidget* item : items) {
+        item->setSizePolicy(QSizePolicy::Ignored, item->sizePolicy().verticalPolicy());
+        line->addWidget(item, 1);
+    }
+    return row;
+}
+
+// A row or button that keeps its own height in the column.
+QWidget* keep_height(QWidget* w) {
+    w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    return w;
+}
+
+ui::KitButton* sized(ui::KitButton* button, int font) {
+    button->set_font_px(font);
+    return button;
+}
+
+// Icon, gap and the whole text inside the margins: the narrowest the button may become.
+void keep_whole_text(ui::KitButton* button) {
+    button->set_icon_max_width(TABLET_ICON_MAX_W);
+    button->set_icon_gap(TABLET_ICON_GAP);
+    button->set_clip_text(false);
+    const ui::BoxStyle& style = button->state_style(ui::KitButton::Normal);
+    double need = std::max(0.0, style.margin_or_zero(ui::BoxStyle::Left)) +
+                  std::max(0.0, style.margin_or_zero(ui::BoxStyle::Right));
+    const QPixmap& icon = button->icon_pixmap();
+    if (!icon.isNull()) {
+        const double w = icon.width() / icon.devicePixelRatio();
+        need += std::min<double>(w, TABLET_ICON_MAX_W) + TABLET_ICON_GAP;
+    }
+    double text_w = 0;
+    const QFontMetricsF metrics(button->font());
+    for (const QString& line : button->text().split(QLatin1Char('\n'))) {
+        text_w = std::max(text_w, metrics.horizontalAdvance(line));
+    }
+    button->setMinimumWidth(static_cast<int>(std::ceil(need + text_w)));
+}
+
+// A centred one-line label that, once its text no longer fits, keeps the start of the text
+// and loses its end (a plain centred label would lose both ends).
+class CutAtEnd : public QObject {
+public:
+    CutAtEnd(QLabel* label, Qt::Alignment fits) : QObject(label), fits_(fits) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto* label = static_cast<QLabel*>(watched);
+            const bool fits = QFontMetricsF(label->font()).horizontalAdvance(label->text()) <=
+                              label->contentsRect().width();
+            const Qt::Alignment wanted = fits ? fits_ : (Qt::AlignLeft | Qt::AlignVCenter);
+            if (label->alignment() != wanted) label->setAlignment(wanted);
+        }
+        return false;
+    }
+
+private:
+    Qt::Alignment fits_;
+};
+
+ui::KitLabel* cut_at_end(ui::KitLabel* label) {
+    label->setWordWrap(false);
+    label->set_clip_text(true);
+    label->installEventFilter(new CutAtEnd(label, label->alignment()));
+    return label;
+}
+
+QString name_of(const json& player) { return QString::fromStdString(read_text(player, "name", "")); }
+
+// ---- The info column ----
+
+QWidget* current_player_card(MainController& c, const QString& accent, const json& current, const LandscapeSizes& s) {
+    ui::Card* card = c._premium_card(accent, s.card_min_h);
+    card->setObjectName(QStringLiteral("CurrentPlayerCard"));
+
+    QHBoxLayout* line = hrow(8);
+    QWidget* row = bare_box(line, QStringLiteral("CurrentPlayerRow"));
+    QVBoxLayout* lines = vstack(-2);
+    QWidget* who = bare_box(lines, QStringLiteral("CurrentPlayerWho"));
+    ui::KitLabel* caption = c._label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
+    caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
+    lines->addWidget(caption);
+    ui::KitLabel* name = c._label(name_of(current), s.name_font, ui::TEXT, true);
+    name->setObjectName(QStringLiteral("CurrentPlayerName"));
+    if (!s.phone) {
+        cut_at_end(name);
+        who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    lines->addWidget(name);
+    line->addWidget(who, 1);
+
+    const Money balance = read_int(current, "balance", 0);
+    ui::KitLabel* money = c._label(MainController::_money(balance), s.balance_font,
+                                   MainController::_card_balance_color(balance));
+    money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
+    money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    money->setMinimumWidth(s.balance_min_w);
+    money->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    line->addWidget(money, 0, Qt::AlignVCenter);
+
+    ui::set_shrink(row, Qt::Vertical, ui::Place::Center);
+    card->add(row);
+    return keep_height(card);
+}
+
+QWidget* roster_card(MainController& c, const QString& mode, Money current_index, const json& players_list,
+                     const LandscapeSizes& s) {
+    const bool zirk = mode == QLatin1String("zirk");
+    const QString accent = s.phone ? QStringLiteral("muted") : (zirk ? QStringLiteral("gold") : QStringLiteral("green"));
+    ui::Card* card = c._premium_card(accent);
+    card->setObjectName(QStringLiteral("Roster"));
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+
+    QVBoxLayout* rows = vstack(s.roster_gap);
+    QWidget* stack = bare_box(rows, QStringLiteral("RosterRows"));
+    ui::KitLabel* heading = c._label(QStringLiteral("УЧАСТНИКИ"), s.heading_font, zirk ? ui::GOLD : ui::GREEN, true);
+    heading->setObjectName(QStringLiteral("RosterHeading"));
+    rows->addWidget(keep_height(heading));
+
+    MainController::GameRosterSizes row_sizes;
+    row_sizes.panel_min_h = s.row_h;
+    row_sizes.content_min_h = s.row_content_h;
+    row_sizes.gap = s.row_gap;
+    row_sizes.badge_w = s.badge_w;
+    row_sizes.badge_h = s.badge_h;
+    row_sizes.font = s.roster_font;
+    row_sizes.balance_min_w = s.roster_balance_min_w;
+    row_sizes.dense = s.phone;
+    for (std::size_t k = 0; k < players_list.size(); ++k) {
+        ui::PanelVBox* row = c._game_roster_row(static_cast<int>(k), players_list[k],
+                                                static_cast<Money>(k) == current_index, row_sizes);
+        if (s.phone) {
+            // Every row takes an equal part of the card's height, and its content all of
+            // the row's.
+            row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+            for (QWidget* content : row->_visible_children()) {
+                content->setSizePolicy(content->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+            }
+            rows->addWidget(row, 1);
+        } else {
+            rows->addWidget(keep_height(row));
+        }
+    }
+    if (!s.phone) rows->addStretch(1);
+    card->add(stack);
+    return card;
+}
+
+// ---- The action column ----
+
+QWidget* action_head(MainController& c, bool zirk) {
+    QHBoxLayout* line = hrow(6);
+    QWidget* head = bare_box(line, QStringLiteral("GameActionHead"));
+    line->addStretch(1);
+    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    logo->setObjectName(QStringLiteral("GameActionLogo"));
+    logo->setFixedSize(15, 15);
+    logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    logo->set_modulate(LOGO_OPACITY);
+    line->addWidget(logo, 0, Qt::AlignVCenter);
+    QVBoxLayout* lines = vstack(-3);
+    QWidget* titles = bare_box(lines, QStringLiteral("GameActionTitles"));
+    ui::KitLabel* title =
+        c._label(zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 9, zirk ? ui::GOLD : ui::GREEN, true);
+    title->setObjectName(QStringLiteral("GameActionTitle"));
+    lines->addWidget(title);
+    ui::KitLabel* subtitle = c._label(zirk ? QStringLiteral("КЛАССИЧЕСКАЯ ИГРА") : QStringLiteral("ДИНАМИЧНАЯ ИГРА"),
+                                      7, ui::MUTED, true);
+    subtitle->setObjectName(QStringLiteral("GameActionSubtitle"));
+    lines->addWidget(subtitle);
+    titles->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    line->addWidget(titles, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    return keep_height(head);
+}
+
+QWidget* meta_line(MainController& c, const LandscapeSizes& s) {
+    ui::PanelVBox* meta = c._panel(QStringLiteral("muted"), true);
+    meta->setObjectName(QStringLiteral("GameMeta"));
+    meta->setMinimumHeight(s.meta_h);
+    ui::KitLabel* text = c._label(c._game_meta_text(), s.meta_font, ui::MUTED, true);
+    text->setObjectName(QStringLiteral("GameMetaText"));
+    if (!s.phone) cut_at_end(text);
+    meta->add(text);
+    return keep_height(meta);
+}
+
+QWidget* action_row(MainController& c, bool zirk, const LandscapeSizes& s) {
+    ui::KitButton* first = nullptr;
+    if (zirk) {
+        first = sized(c._game_control(QStringLiteral("zirk"), s.action_h, false), s.action_font);
+    } else if (s.phone) {
+        first = c._kolhoz_color_control(s.action_h, s.single_color_font, true, false);
+    } else {
+        first = c._kolhoz_color_control(s.action_h, s.single_color_font, false, true);
+    }
+    ui::KitButton* plus = sized(c._game_control(QStringLiteral("plus"), s.action_h, false), s.action_font);
+    ui::KitButton* penalty = sized(c._game_control(QStringLiteral("penalty"), s.action_h, false), s.action_font);
+    if (!s.phone) {
+        if (zirk) keep_whole_text(first);
+        keep_whole_text(plus);
+        keep_whole_text(penalty);
+    }
+    QWidget* row = button_row(QStringLiteral("GameActionRow"), s.action_h, s.gap, {first, plus, penalty});
+    // On the phone the row and its controls take all the spare height of the column.
+    if (!s.phone) keep_height(row);
+    return row;
+}
+
+void build_board(MainController& c, QVBoxLayout* column, const QString& mode, Money current_index,
+                 const json& players_list, const json& current, const json& target, const LandscapeSizes& s) {
+    const bool zirk = mode == QLatin1String("zirk");
+    const QString accent = zirk ? QStringLiteral("gold") : QStringLiteral("green");
+
+    ui::Card* board = c._premium_card(accent);
+    board->setObjectName(QStringLiteral("GameBoard"));
+    board->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    QHBoxLayout* split = hrow(s.column_gap);
+    QWidget* columns = bare_box(split, QStringLiteral("GameBoardColumns"));
+
+    // The info column.
+    QVBoxLayout* info_stack = vstack(s.gap);
+    QWidget* info = bare_box(info_stack, QStringLiteral("GameInfoColumn"));
+    info_stack->addWidget(current_player_card(c, accent, current, s));
+    info_stack->addWidget(roster_card(c, mode, current_index, players_list, s), 1);
+
+    // The action column.
+    ui::Card* action = c._premium_card(accent);
+    action->setObjectName(QStringLiteral("GameActionColumn"));
+    QVBoxLayout* controls = vstack(s.gap);
+    QWidget* controls_box = bare_box(controls, QStringLiteral("GameActionStack"));
+    if (s.phone) controls->addWidget(action_head(c, zirk));
+
+    MainController::GameMetricSizes metric_sizes;
+    metric_sizes.row_min_h = s.metrics_h;
+    metric_sizes.gap = s.gap;
+    metric_sizes.caption_font = s.metric_caption_font;
+    metric_sizes.money_font = s.metric_value_font;
+    metric_sizes.pair_font = s.metric_value_font;
+    metric_sizes.target_font = s.target_font;
+    metric_sizes.clip_target = !s.phone;
+    QWidget* metrics = c._game_metrics_row(mode, target, metric_sizes);
+    if (!s.phone) {
+        for (ui::KitLabel* label : metrics->findChildren<ui::KitLabel*>()) {
+            if (label->clip_text()) cut_at_end(label);
+        }
+    }
+    controls->addWidget(keep_height(metrics));
+    controls->addWidget(meta_line(c, s));
+    controls->addWidget(action_row(c, zirk, s), s.phone ? 1 : 0);
+
+    controls->addWidget(keep_height(sized(c._game_control(QStringLiteral("next"), s.next_h, false), s.next_font)));
+    ui::KitButton* reverse = sized(c._game_control(QStringLiteral("reverse"), s.secondary_h, true), s.secondary_font);
+    ui::KitButton* undo = sized(c._game_control(QStringLiteral("undo"), s.secondary_h, true), s.secondary_font);
+    controls->addWidget(keep_height(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, s.gap, {reverse, undo})));
+    ui::KitButton* log = sized(c._game_control(QStringLiteral("log"), s.service_h, true), s.service_font);
+    if (s.phone) log->setToolTip(QString());
+    ui::KitButton* finish = sized(c._game_control(QStringLiteral("finish"), s.service_h, true), s.service_font);
+    controls->addWidget(keep_height(button_row(QStringLiteral("GameServiceRow"), s.service_h, s.gap, {log, finish})));
+    // The tablet keeps its controls at their own heights; what is left stays empty below.
+    if (!s.phone) controls->addStretch(1);
+    action->add(controls_box);
+
+    // The columns share the width by their shares, but never below what their content needs.
+    for (QWidget* part : {static_cast<QWidget*>(info), static_cast<QWidget*>(action)}) {
+        part->setMinimumWidth(part->minimumSizeHint().width());
+        part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    split->addWidget(info, s.info_share);
+    split->addWidget(action, s.action_share);
+    board->add(columns);
+    column->addWidget(board, 1);
+}
+
+}  // namespace
+
+void MainController::_show_game_phone_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+                                                const json& players_list, const json& current, const json& target) {
+    _show_game_phone_landscape_approved(column, mode, current_index, players_list, current, target);
+}
+
+void MainController::_show_game_tablet_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+                                                 const json& players_list, const json& current, const json& target) {
+    _show_game_landscape_board(column, mode, current_index, players_list, current, target);
+}
+
+void MainController::_show_game_phone_landscape_approved(QVBoxLayout* column, const QString& mode,
+                                                         Money current_index, const json& players_list,
+                                                         const json& current, const json& target) {
+    build_board(*this, column, mode, current_index, players_list, current, target,
+                _landscape_compact() ? PHONE_COMPACT : PHONE_ORDINARY);
+}
+
+void MainController::_show_game_landscape_board(QVBoxLayout* column, const QString& mode, Money current_index,
+                                                const json& players_list, const json& current, const json& target) {
+    build_board(*this, column, mode, current_index, players_list, current, target, tablet_sizes(players_list.size()));
+}
+
+}  // namespace zirk

@@ -1,0 +1,172 @@
+// The game screen on an upright phone: the information at the top (current player,
+// roster, metrics, direction), the controls in a block at the bottom where the thumb is,
+// and a stretching gap between the two. The fewer the players, the larger everything.
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "screens/main_controller.h"
+#include "ui/panel_vbox.h"
+#include "ui/widgets.h"
+
+namespace zirk {
+
+namespace {
+
+struct PhonePortraitSizes {
+    int card_min_h;
+    int name_font;
+    int balance_font;
+    int row_h;
+    int roster_font;
+    int metrics_h;
+    int action_h;     // A
+    int next_h;       // N
+    int secondary_h;  // S
+};
+
+// By number of players, 2 to 5.
+constexpr PhonePortraitSizes SIZES[] = {
+    {118, 34, 24, 64, 15, 54, 98, 62, 52},
+    {118, 34, 24, 56, 15, 54, 98, 62, 52},
+    {106, 30, 22, 45, 14, 50, 90, 58, 50},
+    {102, 30, 22, 40, 14, 50, 90, 58, 50},
+};
+
+constexpr int SERVICE_H = 39;
+constexpr int ROW_GAP = 5;
+const QColor DIRECTION_COLOR{0x7f, 0x8c, 0x84};
+
+const PhonePortraitSizes& sizes_for(std::size_t players) {
+    const std::size_t n = std::clamp<std::size_t>(players, 2, 5);
+    return SIZES[n - 2];
+}
+
+// A row of controls sharing its width equally.
+QWidget* button_row(const QString& name, int min_h, std::initializer_list<QWidget*> items) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    row->setMinimumHeight(min_h);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(ROW_GAP);
+    for (QWidget* item : items) {
+        item->setSizePolicy(QSizePolicy::Ignored, item->sizePolicy().verticalPolicy());
+        line->addWidget(item, 1);
+    }
+    return row;
+}
+
+}  // namespace
+
+void MainController::_show_game_phone_portrait_zoned(QVBoxLayout* column, const QString& mode, Money current_index,
+                                                     const json& players_list, const json& current,
+                                                     const json& target) {
+    const PhonePortraitSizes& s = sizes_for(players_list.size());
+    const bool zirk = mode == QLatin1String("zirk");
+    const QString accent = zirk ? QStringLiteral("gold") : QStringLiteral("green");
+
+    // 1. The current player.
+    ui::Card* card = _premium_card(accent, s.card_min_h);
+    card->setObjectName(QStringLiteral("CurrentPlayerCard"));
+    auto* stack = new QWidget;
+    auto* lines = new QVBoxLayout(stack);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(-1);
+    lines->addWidget(_label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true));
+    ui::KitLabel* name = _label(QString::fromStdString(read_text(current, "name", "")), s.name_font, ui::TEXT, true);
+    name->setObjectName(QStringLiteral("CurrentPlayerName"));
+    lines->addWidget(name);
+    const Money balance = read_int(current, "balance", 0);
+    ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);
+    money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
+    lines->addWidget(money);
+    ui::set_shrink(stack, Qt::Vertical, ui::Place::Center);
+    card->add(stack);
+    column->addWidget(card);
+
+    // 2. The roster, at its own height.
+    auto* roster = new QWidget;
+    roster->setObjectName(QStringLiteral("Roster"));
+    auto* rows = new QVBoxLayout(roster);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    GameRosterSizes row_sizes;
+    row_sizes.panel_min_h = s.row_h;
+    row_sizes.content_min_h = s.row_h - 5;
+    row_sizes.font = s.roster_font;
+    for (std::size_t k = 0; k < players_list.size(); ++k) {
+        rows->addWidget(_game_roster_row(static_cast<int>(k), players_list[k], static_cast<Money>(k) == current_index,
+                                         row_sizes));
+    }
+    roster->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(roster);
+
+    // 3. The prices and the bank or the player who pays.
+    GameMetricSizes metric_sizes;
+    metric_sizes.row_min_h = s.metrics_h;
+    metric_sizes.gap = ROW_GAP;
+    metric_sizes.caption_font = 8;
+    metric_sizes.money_font = 15;
+    metric_sizes.pair_font = 14;
+    metric_sizes.target_font = 14;
+    metric_sizes.clip_target = true;
+    column->addWidget(_game_metrics_row(mode, target, metric_sizes));
+
+    // 4. The direction of play.
+    ui::KitLabel* direction = _label(QStringLiteral("ХОД: ") + _game_direction_text(), 10, DIRECTION_COLOR, true);
+    direction->setObjectName(QStringLiteral("GameDirection"));
+    column->addWidget(direction);
+
+    // 5. The zone spacer: all the spare height, so that the controls stand at the bottom;
+    // when the content scrolls there is none to take, and the controls follow at once.
+    auto* spacer = new QWidget;
+    spacer->setObjectName(QStringLiteral("GameZoneSpacer"));
+    spacer->setMinimumHeight(2);
+    if (current_scroll.isNull()) {
+        spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        column->addWidget(spacer, 1);
+    } else {
+        spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        column->addWidget(spacer);
+    }
+
+    // 6. The three scoring controls.
+    const int action_h = _game_action_h(s.action_h);
+    QWidget* first = nullptr;
+    ui::KitButton* penalty = _game_control(QStringLiteral("penalty"), action_h, false);
+    ui::KitButton* plus = _game_control(QStringLiteral("plus"), action_h, false);
+    plus->set_font_px(16);
+    if (zirk) {
+        ui::KitButton* pot = _game_control(QStringLiteral("zirk"), action_h, false);
+        pot->set_font_px(16);
+        penalty->set_font_px(16);
+        first = pot;
+    } else {
+        first = _kolhoz_color_control(action_h, 12, true, false);
+        penalty->set_font_px(14);
+    }
+    column->addWidget(button_row(QStringLiteral("GameActionRow"), s.action_h, {first, plus, penalty}));
+
+    // 7. ДАЛЬШЕ across the width.
+    ui::KitButton* next = _game_control(QStringLiteral("next"), _game_secondary_h(s.next_h), false);
+    next->set_font_px(18);
+    column->addWidget(next);
+
+    // 8. РЕВЕРС and ОТМЕНА.
+    ui::KitButton* reverse = _game_control(QStringLiteral("reverse"), _game_secondary_h(s.secondary_h), true);
+    ui::KitButton* undo = _game_control(QStringLiteral("undo"), _game_secondary_h(s.secondary_h), true);
+    reverse->set_font_px(12);
+    undo->set_font_px(12);
+    column->addWidget(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, {reverse, undo}));
+
+    // 9. The action log and finishing.
+    ui::KitButton* log = _game_control(QStringLiteral("log"), _game_secondary_h(SERVICE_H), true);
+    ui::KitButton* finish = _game_control(QStringLiteral("finish"), _game_secondary_h(SERVICE_H), true);
+    log->set_font_px(11);
+    finish->set_font_px(11);
+    column->addWidget(button_row(QStringLiteral("GameServiceRow"), SERVICE_H, {log, finish}));
+}
+
+}  // namespace zirk

@@ -1,0 +1,310 @@
+// The game screen frame: preparing the record and the scaffold, choosing the layout, the
+// pieces every layout shows (balance colours, metrics, roster rows, the controls), the
+// scoring and undo wiring to the engine, and the leave and finish flows.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/actions.h"
+#include "core/game.h"
+#include "core/settlement.h"
+#include "screens/main_controller.h"
+#include "ui/panel_vbox.h"
+#include "ui/widgets.h"
+
+namespace zirk {
+
+namespace {
+
+const QColor ROSTER_ZERO{0xd0, 0xd5, 0xd1};
+const QColor BANK_CAPTION{0xd9, 0x9a, 0x92};
+
+QString text_of_key(const json& obj, const char* key, const char* def) {
+    return QString::fromStdString(read_text(obj, key, def));
+}
+
+// A label for a metric panel; the caption sits at the bottom of its half and the value
+// at the top of its own, so that the pair stands in the middle of the panel.
+ui::KitLabel* metric_label(MainController& c, const QString& text, int font, const QColor& color, bool upper) {
+    ui::KitLabel* label = c._label(text, font, color, true);
+    label->setAlignment(Qt::AlignHCenter | (upper ? Qt::AlignBottom : Qt::AlignTop));
+    label->setSizePolicy(label->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    return label;
+}
+
+ui::PanelVBox* metric_panel(MainController& c, const QString& accent, const QString& caption,
+                            const QColor& caption_color, int caption_font, const QString& value,
+                            const QColor& value_color, int value_font, bool clip_value) {
+    ui::PanelVBox* panel = c._panel(accent, true);
+    panel->add(metric_label(c, caption, caption_font, caption_color, true));
+    ui::KitLabel* value_label = metric_label(c, value, value_font, value_color, false);
+    value_label->set_clip_text(clip_value);
+    panel->add(value_label);
+    return panel;
+}
+
+}  // namespace
+
+void MainController::_show_game(const json& state) {
+    current_view = QStringLiteral("game");
+    _set_dedora_orientation(true);
+    game_state = state;  // a deep copy: the caller's record is never changed
+    _clear();
+    last_game_viewport_size = _viewport_size();
+    last_game_landscape = _is_landscape();
+
+    const Money n = player_count(game_state);
+    const bool upright = !_is_landscape();
+    const bool scrolls = upright && !_tablet_portrait() && (n >= 5 || (_short_layout() && n >= 4));
+    QVBoxLayout* column = _root(scrolls);
+    int gap = _rg(9);
+    if (!upright || _tablet_portrait()) gap = 4;
+    else if (_short_layout()) gap = 7;
+    column->setSpacing(gap);
+
+    std::string mode_key = read_text(game_state, "mode", "zirk");
+    if (mode_key != "zirk" && mode_key != "kolhoz") {
+        mode_key = "zirk";
+        game_state["mode"] = mode_key;
+    }
+    const QString mode = QString::fromStdString(mode_key);
+    _add_game_watermark(column->parentWidget(), mode);
+    _header(QString::fromStdString(mode_title(game_state)), [this] { _confirm_leave_game(); });
+
+    std::optional<json> repaired = display_repair(game_state);
+    if (!repaired) {
+        // Nothing playable in it; the stored file stays as it is.
+        _show_home();
+        _toast(QStringLiteral("Повреждено состояние игры"));
+        return;
+    }
+    game_state = std::move(*repaired);
+
+    const Money i = read_int(game_state, "current_index", 0);
+    const json& list = read_array(game_state, "players");
+    const json& current = list[static_cast<std::size_t>(i)];
+    const json& target = list[static_cast<std::size_t>(target_index(game_state, i))];
+
+    if (!upright) {
+        if (_landscape_tablet()) {
+            _show_game_tablet_landscape(column, mode, i, list, current, target);
+        } else {
+            _show_game_phone_landscape(column, mode, i, list, current, target);
+        }
+    } else if (_tablet_portrait()) {
+        _show_game_tablet_portrait(column, mode, i, list, current, target);
+    } else {
+        _show_game_phone_portrait_zoned(column, mode, i, list, current, target);
+    }
+}
+
+// ---- What every layout shows ----
+
+QColor MainController::_card_balance_color(Money balance) {
+    if (balance > 0) return ui::GREEN;
+    if (balance < 0) return ui::RED;
+    return ui::GOLD;
+}
+
+QColor MainController::_roster_balance_color(Money balance) {
+    if (balance > 0) return ui::GREEN;
+    if (balance < 0) return ui::RED;
+    return ROSTER_ZERO;
+}
+
+Money MainController::_game_next_index() const {
+    return next_index(game_state, read_int(game_state, "current_index", 0));
+}
+
+QString MainController::_game_direction_text() const {
+    return QString::fromStdString(direction_title(game_state));
+}
+
+QString MainController::_game_meta_text() const {
+    const json& list = read_array(game_state, "players");
+    const auto next = static_cast<std::size_t>(_game_next_index());
+    const QString name = next < list.size() ? text_of_key(list[next], "name", "") : QString();
+    return QStringLiteral("СЛЕДУЮЩИЙ: %1  •  ХОД: %2").arg(name, _game_direction_text());
+}
+
+QWidget* MainController::_game_metrics_row(const QString& mode, const json& target, const GameMetricSizes& sizes) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("GameMetrics"));
+    row->setMinimumHeight(sizes.row_min_h);
+    // Its own height only: the panels centre their texts in it without asking the column
+    // for more.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(sizes.gap);
+    ui::PanelVBox* left = nullptr;
+    ui::PanelVBox* right = nullptr;
+    if (mode == QLatin1String("zirk")) {
+        left = metric_panel(*this, QStringLiteral("red"), QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
+                            sizes.caption_font, _money(read_int(game_state, "bank", 0)), ui::RED, sizes.money_font,
+                            false);
+        const QString prices = QStringLiteral("%1 / %2")
+                                   .arg(read_int(game_state, "ball_cost", 0))
+                                   .arg(read_int(game_state, "zirk_cost", 0));
+        right = metric_panel(*this, QStringLiteral("green"), QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
+                             sizes.caption_font, prices, ui::TEXT, sizes.pair_font, false);
+    } else {
+        left = metric_panel(*this, QStringLiteral("green"), QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
+                            _money(read_int(game_state, "ball_cost", 0)), ui::GREEN, sizes.money_font, false);
+        right = metric_panel(*this, QStringLiteral("gold"), QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
+                             sizes.caption_font, text_of_key(target, "name", ""), ui::GOLD, sizes.target_font,
+                             sizes.clip_target);
+    }
+    left->setObjectName(QStringLiteral("GameMetricLeft"));
+    right->setObjectName(QStringLiteral("GameMetricRight"));
+    // Equal shares of the row whatever the texts need.
+    for (ui::PanelVBox* panel : {left, right}) {
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(panel, 1);
+    }
+    return row;
+}
+
+ui::PanelVBox* MainController::_game_roster_row(int index, const json& player, bool is_current,
+                                                const GameRosterSizes& sizes) {
+    ui::PanelVBox* panel = _panel(is_current ? QStringLiteral("green") : QStringLiteral("muted"), sizes.dense);
+    panel->setObjectName(QStringLiteral("RosterRow"));
+    panel->setMinimumHeight(sizes.panel_min_h);
+
+    auto* content = new QWidget;
+    content->setMinimumHeight(sizes.content_min_h);
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(sizes.gap);
+
+    ui::KitLabel* badge = _number_badge(index, is_current);
+    badge->setFixedSize(sizes.badge_w, sizes.badge_h);
+    line->addWidget(badge, 0, Qt::AlignVCenter);
+
+    ui::KitLabel* name = _label(text_of_key(player, "name", ""), sizes.font, is_current ? ui::GREEN : ui::TEXT);
+    name->setObjectName(QStringLiteral("RosterName"));
+    name->set_clip_text(true);
+    name->setWordWrap(false);
+    name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    line->addWidget(name, 1);
+
+    const Money balance = read_int(player, "balance", 0);
+    ui::KitLabel* money = _label(_money(balance), sizes.font, _roster_balance_color(balance));
+    money->setObjectName(QStringLiteral("RosterBalance"));
+    money->setMinimumWidth(sizes.balance_min_w);
+    money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    money->setSizePolicy(QSizePolicy::Minimum, money->sizePolicy().verticalPolicy());
+    line->addWidget(money, 0);
+
+    panel->add(content);
+    return panel;
+}
+
+ui::KitButton* MainController::_game_control(const QString& key, int height, bool play_click) {
+    struct Control {
+        const char* key;
+        const char* text;
+        const char* kind;
+        const char* icon;
+    };
+    static constexpr Control CONTROLS[] = {
+        {"zirk", "ZIRK", "zirk", "assets/ui/ball_black.png"},
+        {"plus", "ПЛЮС", "primary", "assets/ui/icon_plus.png"},
+        {"penalty", "ШТРАФ", "danger", "assets/ui/icon_penalty.png"},
+        {"next", "ДАЛЬШЕ", "next", "assets/ui/icon_next.png"},
+        {"reverse", "РЕВЕРС", "secondary", "assets/ui/icon_reverse.png"},
+        {"undo", "ОТМЕНА", "secondary", "assets/ui/icon_undo.png"},
+        {"log", "ДЕЙСТВИЯ", "secondary", ""},
+        {"finish", "ЗАВЕРШИТЬ ИГРУ", "secondary", ""},
+    };
+    const Control* found = nullptr;
+    for (const Control& control : CONTROLS) {
+        if (key == QLatin1String(control.key)) found = &control;
+    }
+    if (found == nullptr) return nullptr;
+
+    QString kind = QString::fromUtf8(found->kind);
+    if (key == QLatin1String("plus") && !is_zirk(game_state)) kind = QStringLiteral("kolhoz");
+    ui::KitButton* button = _button(QString::fromUtf8(found->text), kind, height, play_click);
+    button->setObjectName(QStringLiteral("Game_") + key);
+    if (found->icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(found->icon));
+
+    if (key == QLatin1String("undo")) {
+        connect(button, &QPushButton::clicked, this, [this] { _undo_action(); });
+    } else if (key == QLatin1String("log")) {
+        button->setToolTip(
+            QStringLiteral("Последние действия: %1").arg(read_array(game_state, "history").size()));
+        connect(button, &QPushButton::clicked, this, [this] { _show_history_dialog(); });
+    } else if (key == QLatin1String("finish")) {
+        connect(button, &QPushButton::clicked, this, [this] { _request_finish_game(); });
+    } else {
+        const std::string action = key.toStdString();
+        connect(button, &QPushButton::clicked, this, [this, action] { _game_action(action); });
+    }
+    return button;
+}
+
+// ---- Scoring and undo ----
+
+void MainController::_game_action(const std::string& action, Money color_index) {
+    ActionResult result = apply_action(game_state, action, color_index, _now());
+    if (!result.message.empty()) {
+        _toast(QString::fromStdString(result.message));
+        return;
+    }
+    if (!result.effective) return;
+    if (!result.sound.empty()) _play_game_action_sound(result.sound);
+    _save_state(game_state);
+    const json record = game_state;
+    _show_game(record);
+}
+
+void MainController::_undo_action() {
+    // Undo has no sound cue of its own, so the settings are not even read for one.
+    UndoResult result = undo_action(game_state);
+    if (!result.message.empty()) {
+        _toast(QString::fromStdString(result.message));
+        return;
+    }
+    if (!result.effective) return;
+    _save_state(game_state);
+    const json record = game_state;
+    _show_game(record);
+}
+
+// ---- Leaving and finishing ----
+
+void MainController::_confirm_leave_game() {
+    _show_premium_confirm(QStringLiteral("ВЫХОД ИЗ ИГРЫ"),
+                          QStringLiteral("Текущее состояние сохранено автоматически. Выйти в главное меню?"),
+                          QStringLiteral("ВЫЙТИ"), [this] { _show_home(); });
+}
+
+void MainController::_request_finish_game() {
+    const json settings = _load_settings();
+    if (!read_bool(settings, "confirm_finish", true)) {
+        _finish_game();
+        return;
+    }
+    _show_premium_confirm(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"),
+                          QStringLiteral("Завершить текущую игру и перейти к итоговому расчёту?"),
+                          QStringLiteral("ЗАВЕРШИТЬ"), [this] { _finish_game(); });
+}
+
+void MainController::_finish_game() {
+    const FinishResult result = finish_game(game_state);
+    if (result.bank_left) {
+        _show_bank_remaining_dialog(*result.bank_left);
+        return;
+    }
+    if (!result.to_settlement) return;
+    _save_state(game_state);
+    const json record = game_state;
+    _show_settlement(record);
+}
+
+void MainController::_show_bank_remaining_dialog(Money bank) {
+    _show_premium_dialog(QStringLiteral("БАНК ШТРАФОВ"), QString::fromStdString(bank_dialog_text(bank)),
+                         QStringLiteral("ВЕРНУТЬСЯ В ИГРУ"));
+}
+
+}  // namespace zirk

@@ -1,0 +1,204 @@
+// The game screen on a tablet held upright: one column of compact elements stacked from the
+// top (current player, metrics, the next player, the roster, then the controls) that never
+// scrolls and never stretches. Two sets of sizes; the compact one for short windows and
+// full tables. Button heights and fonts are set after the kit has built each button, so
+// that the kit's tablet scaling does not shrink them; only the header's back arrow clicks.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "screens/main_controller.h"
+#include "ui/panel_vbox.h"
+#include "ui/widgets.h"
+
+namespace zirk {
+
+namespace {
+
+struct TabletPortraitSizes {
+    int card_min_h;
+    int caption_font;  // "ТЕКУЩИЙ ИГРОК"
+    int name_font;
+    int balance_font;
+    int metrics_h;
+    int metric_caption_font;
+    int metric_value_font;
+    int meta_h;
+    int meta_font;
+    int row_h;  // R
+    int roster_font;
+    int service_h;  // the log button and ЗАВЕРШИТЬ ИГРУ
+    int service_font;
+    int action_h;
+    int action_font;
+    int single_color_font;
+    int next_h;
+    int next_font;
+    int secondary_h;
+    int secondary_font;
+};
+
+constexpr TabletPortraitSizes ORDINARY{64, 8, 21, 16, 30, 7, 12, 18, 8, 28, 12, 26, 10, 48, 14, 10, 38, 15, 32, 10};
+constexpr TabletPortraitSizes COMPACT{56, 7, 19, 15, 28, 6, 11, 16, 7, 24, 11, 22, 9, 44, 13, 9, 34, 14, 28, 10};
+
+constexpr int ROW_GAP = 4;
+constexpr int ROSTER_GAP = 3;
+constexpr int ICON_MAX_W = 18;
+
+// Short windows and five players take the compact sizes.
+bool compact_fit(double window_height, std::size_t players) { return window_height <= 620 || players >= 5; }
+
+// The button exactly `height` high with its font, whatever the kit made of them.
+ui::KitButton* fixed(ui::KitButton* button, int height, int font) {
+    button->setFixedHeight(height);
+    if (font > 0) button->set_font_px(font);
+    return button;
+}
+
+// A row of controls sharing its width equally, exactly `height` high.
+QWidget* button_row(const QString& name, int height, std::initializer_list<QWidget*> items) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    row->setFixedHeight(height);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(ROW_GAP);
+    for (QWidget* item : items) {
+        item->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        line->addWidget(item, 1);
+    }
+    return row;
+}
+
+// A one-line label cut off at the end of its space instead of widening its row.
+ui::KitLabel* clipped(ui::KitLabel* label) {
+    label->setWordWrap(false);
+    label->set_clip_text(true);
+    return label;
+}
+
+}  // namespace
+
+void MainController::_show_game_tablet_portrait(QVBoxLayout* column, const QString& mode, Money current_index,
+                                                const json& players_list, const json& current, const json& target) {
+    const TabletPortraitSizes& s = compact_fit(_viewport_size().height(), players_list.size()) ? COMPACT : ORDINARY;
+    const bool zirk = mode == QLatin1String("zirk");
+    const QString accent = zirk ? QStringLiteral("gold") : QStringLiteral("green");
+    const QColor title_color = zirk ? ui::GOLD : ui::GREEN;
+
+    // 1. The current player: caption and name on the left, the balance on the right.
+    ui::Card* card = _premium_card(accent, s.card_min_h, true);
+    card->setObjectName(QStringLiteral("CurrentPlayerCard"));
+    auto* card_row = new QWidget;
+    auto* card_line = new QHBoxLayout(card_row);
+    card_line->setContentsMargins(0, 0, 0, 0);
+    card_line->setSpacing(8);
+    auto* who = new QWidget;
+    auto* who_lines = new QVBoxLayout(who);
+    who_lines->setContentsMargins(0, 0, 0, 0);
+    who_lines->setSpacing(-2);
+    ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
+    caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
+    who_lines->addWidget(caption);
+    ui::KitLabel* name =
+        clipped(_label(QString::fromStdString(read_text(current, "name", "")), s.name_font, ui::TEXT, true));
+    name->setObjectName(QStringLiteral("CurrentPlayerName"));
+    who_lines->addWidget(name);
+    who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    card_line->addWidget(who, 1);
+    const Money balance = read_int(current, "balance", 0);
+    ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);
+    money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
+    money->setMinimumWidth(82);
+    money->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    card_line->addWidget(money, 0, Qt::AlignVCenter);
+    ui::set_shrink(card_row, Qt::Vertical, ui::Place::Center);
+    card->add(card_row);
+    column->addWidget(card);
+
+    // 2. The prices and the bank or the player who pays.
+    GameMetricSizes metric_sizes;
+    metric_sizes.row_min_h = s.metrics_h;
+    metric_sizes.gap = ROW_GAP;
+    metric_sizes.caption_font = s.metric_caption_font;
+    metric_sizes.money_font = s.metric_value_font;
+    metric_sizes.pair_font = s.metric_value_font;
+    metric_sizes.target_font = s.metric_value_font;
+    metric_sizes.clip_target = true;
+    column->addWidget(_game_metrics_row(mode, target, metric_sizes));
+
+    // 3. Who plays next, and in which direction.
+    ui::PanelVBox* meta = _panel(QStringLiteral("muted"), true);
+    meta->setObjectName(QStringLiteral("GameMeta"));
+    meta->setMinimumHeight(s.meta_h);
+    ui::KitLabel* meta_text = clipped(_label(_game_meta_text(), s.meta_font, ui::MUTED, true));
+    meta_text->setObjectName(QStringLiteral("GameMetaText"));
+    meta->add(meta_text);
+    column->addWidget(meta);
+
+    // 4. The roster in a card of its own.
+    ui::Card* roster = _premium_card(accent, 0, true);
+    roster->setObjectName(QStringLiteral("Roster"));
+    auto* stack = new QWidget;
+    auto* rows = new QVBoxLayout(stack);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(ROSTER_GAP);
+    ui::KitLabel* heading = _label(QStringLiteral("УЧАСТНИКИ"), 9, title_color, true);
+    heading->setObjectName(QStringLiteral("RosterHeading"));
+    rows->addWidget(heading);
+    GameRosterSizes row_sizes;
+    row_sizes.panel_min_h = s.row_h;
+    row_sizes.content_min_h = s.row_h - 4;
+    row_sizes.gap = 6;
+    row_sizes.badge_w = 40;
+    row_sizes.badge_h = s.row_h - 6;
+    row_sizes.font = s.roster_font;
+    row_sizes.balance_min_w = 62;
+    row_sizes.dense = true;
+    for (std::size_t k = 0; k < players_list.size(); ++k) {
+        rows->addWidget(_game_roster_row(static_cast<int>(k), players_list[k],
+                                         static_cast<Money>(k) == current_index, row_sizes));
+    }
+    roster->add(stack);
+    column->addWidget(roster);
+
+    // 5. The action log.
+    ui::KitButton* log = fixed(_game_control(QStringLiteral("log"), s.service_h, false), s.service_h, s.service_font);
+    log->setText(QStringLiteral("СОВЕРШЁННЫЕ ДЕЙСТВИЯ"));
+    column->addWidget(log);
+
+    // 6. The three scoring controls.
+    QWidget* first = nullptr;
+    if (zirk) {
+        ui::KitButton* pot = fixed(_game_control(QStringLiteral("zirk"), s.action_h, false), s.action_h, s.action_font);
+        pot->set_icon_max_width(ICON_MAX_W);
+        first = pot;
+    } else {
+        ui::KitButton* colour = _kolhoz_color_control(s.action_h, s.single_color_font, false, true);
+        first = fixed(colour, s.action_h, 0);
+    }
+    ui::KitButton* plus = fixed(_game_control(QStringLiteral("plus"), s.action_h, false), s.action_h, s.action_font);
+    ui::KitButton* penalty =
+        fixed(_game_control(QStringLiteral("penalty"), s.action_h, false), s.action_h, s.action_font);
+    plus->set_icon_max_width(ICON_MAX_W);
+    penalty->set_icon_max_width(ICON_MAX_W);
+    column->addWidget(button_row(QStringLiteral("GameActionRow"), s.action_h, {first, plus, penalty}));
+
+    // 7. ДАЛЬШЕ across the width.
+    column->addWidget(fixed(_game_control(QStringLiteral("next"), s.next_h, false), s.next_h, s.next_font));
+
+    // 8. РЕВЕРС and ОТМЕНА (no sound of their own here).
+    ui::KitButton* reverse =
+        fixed(_game_control(QStringLiteral("reverse"), s.secondary_h, false), s.secondary_h, s.secondary_font);
+    ui::KitButton* undo =
+        fixed(_game_control(QStringLiteral("undo"), s.secondary_h, false), s.secondary_h, s.secondary_font);
+    column->addWidget(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, {reverse, undo}));
+
+    // 9. Finishing, last.
+    column->addWidget(
+        fixed(_game_control(QStringLiteral("finish"), s.service_h, false), s.service_h, s.service_font));
+
+    // Whatever height is left stays empty below the last element.
+    column->addStretch(1);
+}
+
+}  // namespace zirk

@@ -1,0 +1,182 @@
+// The home screen: one full-window picture with six invisible touch areas over it (the two
+// games, the makers' website, the donation page, the completed games and the settings), and
+// on the phone picture a dark band across the strip between the game choices and the links.
+#include <cmath>
+
+#include <QEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "screens/main_controller.h"
+#include "screens/stage_widgets.h"
+
+namespace zirk {
+
+namespace {
+
+// A rectangle given as fractions of the window: left and right of its width, top and bottom
+// of its height.
+struct Fractions {
+    double left, top, right, bottom;
+};
+
+// A layer that keeps each of its children over a fixed fraction of its own area, whatever
+// its size. The edges are rounded to whole pixels, so neighbours stay adjacent.
+class FractionLayer : public QWidget {
+public:
+    explicit FractionLayer(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    void place(QWidget* child, Fractions f) {
+        child->setParent(this);
+        placed_.push_back({child, f});
+        position(child, f);
+        child->show();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        for (const auto& [child, f] : placed_) position(child, f);
+    }
+
+private:
+    void position(QWidget* child, Fractions f) const {
+        const double W = width(), H = height();
+        const int x0 = static_cast<int>(std::lround(W * f.left));
+        const int y0 = static_cast<int>(std::lround(H * f.top));
+        const int x1 = static_cast<int>(std::lround(W * f.right));
+        const int y1 = static_cast<int>(std::lround(H * f.bottom));
+        child->setGeometry(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
+
+    std::vector<std::pair<QWidget*, Fractions>> placed_;
+};
+
+constexpr Fractions WHOLE{0.0, 0.0, 1.0, 1.0};
+
+// An invisible touch area over a choice drawn in the picture: transparent at rest, a faint
+// warm tint under the pointer and a slightly stronger one while pressed.
+class HomeHotspot : public QPushButton {
+public:
+    HomeHotspot() {
+        setObjectName(QStringLiteral("HomeHotspot"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFlat(true);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor tint(0, 0, 0, 0);
+        if (isDown()) {
+            tint = QColor::fromRgbF(1.0f, 0.82f, 0.3f, 0.075f);
+        } else if (underMouse()) {
+            tint = QColor::fromRgbF(1.0f, 0.85f, 0.45f, 0.035f);
+        }
+        if (tint.alpha() == 0) return;
+        QPainter p(this);
+        p.fillRect(rect(), tint);
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
+        return QPushButton::event(e);
+    }
+};
+
+struct HotspotSpec {
+    const char* name;  // what a screen reader says
+    Fractions phone;
+    Fractions tablet;
+};
+
+// In the order in which they are created.
+constexpr HotspotSpec HOTSPOTS[] = {
+    {"ЗИРК", {0.01, 0.27, 0.99, 0.38}, {0.005, 0.3, 0.995, 0.408}},
+    {"КОЛХОЗ", {0.01, 0.395, 0.99, 0.51}, {0.005, 0.425, 0.995, 0.54}},
+    {"Сайт разработчиков", {0.085, 0.535, 0.915, 0.607}, {0.085, 0.6, 0.915, 0.678}},
+    {"Поддержать проект", {0.085, 0.615, 0.915, 0.685}, {0.085, 0.687, 0.915, 0.764}},
+    {"История игр", {0.085, 0.7, 0.485, 0.77}, {0.085, 0.775, 0.485, 0.855}},
+    {"Настройки", {0.515, 0.7, 0.915, 0.77}, {0.515, 0.775, 0.915, 0.855}},
+};
+
+}  // namespace
+
+QPushButton* MainController::_home_hotspot(double left, double top, double right, double bottom,
+                                           std::function<void()> action) {
+    auto* spot = new HomeHotspot;
+    spot->setProperty("zirk_fractions", QRectF(QPointF(left, top), QPointF(right, bottom)));
+    QPointer<MainController> self(this);
+    connect(spot, &QPushButton::clicked, this, [self, action = std::move(action)] {
+        if (self.isNull()) return;
+        self->_play_ui_click();
+        if (action) action();
+    });
+    return spot;
+}
+
+QWidget* MainController::_home_section_overlay() {
+    auto* band = new FractionLayer;
+    band->setObjectName(QStringLiteral("HomeSectionBand"));
+    band->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* strip = new ColorLayer(QColor::fromRgbF(0.012f, 0.028f, 0.022f, 0.94f));
+    strip->setObjectName(QStringLiteral("HomeSectionBandStrip"));
+    band->place(strip, {0.055, 0.507, 0.945, 0.531});
+    auto* line = new ColorLayer(QColor::fromRgbF(0.76f, 0.6f, 0.25f, 0.48f));
+    line->setObjectName(QStringLiteral("HomeSectionBandLine"));
+    band->place(line, {0.34, 0.519, 0.66, 0.5205});
+    return band;
+}
+
+QWidget* MainController::_home_hotspot_layer(bool tablet) {
+    auto* layer = new FractionLayer;
+    layer->setObjectName(QStringLiteral("HomeHotspots"));
+    const std::function<void()> actions[] = {
+        [this] { _show_setup(QStringLiteral("zirk")); },
+        [this] { _show_setup(QStringLiteral("kolhoz")); },
+        [this] { _open_external(QString::fromUtf8(WEBSITE_URL)); },
+        [this] { _open_external(QString::fromUtf8(DONATE_URL)); },
+        [this] { _show_completed_history(); },
+        [this] { _show_settings(); },
+    };
+    for (std::size_t i = 0; i < std::size(HOTSPOTS); ++i) {
+        const Fractions f = tablet ? HOTSPOTS[i].tablet : HOTSPOTS[i].phone;
+        QPushButton* spot = _home_hotspot(f.left, f.top, f.right, f.bottom, actions[i]);
+        spot->setAccessibleName(QString::fromUtf8(HOTSPOTS[i].name));
+        layer->place(spot, f);
+    }
+    return layer;
+}
+
+void MainController::_show_home() {
+    current_view = QStringLiteral("home");
+    _set_dedora_orientation(false);
+    game_state = json::object();
+    _clear();
+    if (_tablet_portrait()) {
+        _show_home_tablet_portrait();
+        return;
+    }
+    auto* layer = new FractionLayer;
+    layer->setObjectName(QStringLiteral("HomePhone"));
+    auto* picture = new ImageBox(QStringLiteral("assets/ui/home_reference.png"), ImageBox::Fit::Stretch);
+    picture->setObjectName(QStringLiteral("HomePicture"));
+    layer->place(picture, WHOLE);
+    layer->place(_home_section_overlay(), WHOLE);
+    layer->place(_home_hotspot_layer(false), WHOLE);
+    _add_layer(layer);
+}
+
+void MainController::_show_home_tablet_portrait() {
+    auto* layer = new FractionLayer;
+    layer->setObjectName(QStringLiteral("HomeTablet"));
+    auto* picture = new ImageBox(QStringLiteral("assets/ui/home_tablet_portrait.png"), ImageBox::Fit::Stretch);
+    picture->setObjectName(QStringLiteral("HomePicture"));
+    layer->place(picture, WHOLE);
+    layer->place(_home_hotspot_layer(true), WHOLE);
+    _add_layer(layer);
+}
+
+}  // namespace zirk

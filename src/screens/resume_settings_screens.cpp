@@ -1,0 +1,176 @@
+// The two small screens outside a game: the resume screen that greets a still running game
+// at start-up, and the settings screen with its three switches and the clearing of the
+// archive of completed games.
+#include <memory>
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "screens/main_controller.h"
+#include "screens/stage_widgets.h"
+
+namespace zirk {
+
+namespace {
+
+// A plain column inside a card, with the given gap between its items.
+QWidget* card_column(ui::Card* card, int gap, QVBoxLayout** out) {
+    auto* column = new QWidget;
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(gap);
+    card->add(column);
+    *out = box;
+    return column;
+}
+
+}  // namespace
+
+// ---- Resume ----
+
+void MainController::_show_resume(const json& state) {
+    current_view = QStringLiteral("resume");
+    _set_dedora_orientation(false);
+    _clear();
+    QVBoxLayout* column = _root(false);
+
+    // The three stretches share the free height equally: the words stand as one block in
+    // the upper part, the two buttons as one block below them.
+    column->addStretch(1);
+
+    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered);
+    logo->setObjectName(QStringLiteral("ResumeLogo"));
+    logo->setFixedHeight(140);
+    logo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(logo);
+
+    column->addWidget(_label(QStringLiteral("ZIRK Dedora"), 32, ui::GOLD, true));
+    column->addWidget(_label(QStringLiteral("Есть незавершённая игра"), 22, ui::TEXT, true));
+    const bool zirk = read_text(state, "mode", "zirk") == "zirk";
+    auto* mode = _label(zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 18, ui::GOLD, true);
+    mode->setObjectName(QStringLiteral("ResumeMode"));
+    column->addWidget(mode);
+
+    column->addStretch(1);
+
+    ui::KitButton* resume = _button(QStringLiteral("ПРОДОЛЖИТЬ"), QStringLiteral("primary"), 64);
+    resume->set_font_px(_rf(17));
+    const json stored = state;
+    connect(resume, &QPushButton::clicked, this, [this, stored] { _show_game(stored); });
+    column->addWidget(resume);
+
+    ui::KitButton* fresh = _button(QStringLiteral("НАЧАТЬ НОВУЮ"), QStringLiteral("secondary"), 50);
+    fresh->set_font_px(_rf(17));
+    connect(fresh, &QPushButton::clicked, this, [this] { _confirm_start_new_game(); });
+    column->addWidget(fresh);
+
+    column->addStretch(1);
+}
+
+void MainController::_confirm_start_new_game() {
+    _show_premium_confirm(QStringLiteral("НОВАЯ ИГРА"),
+                          QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),
+                          QStringLiteral("НАЧАТЬ НОВУЮ"), [this] {
+                              // The thrown-away game is not archived.
+                              _delete_state();
+                              _show_home();
+                          });
+}
+
+// ---- Settings ----
+
+QWidget* MainController::_settings_toggle_row(const QString& title, const QString& subtitle, bool on,
+                                              std::function<void(bool)> action) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("SettingsToggleRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(_rg(8));
+
+    auto* words = new QWidget;
+    auto* stack = new QVBoxLayout(words);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(1);
+    stack->addWidget(_label(title, 14, ui::TEXT));
+    stack->addWidget(_label(subtitle, 10, ui::MUTED));
+    line->addWidget(words, 1, Qt::AlignVCenter);
+
+    // The switch plays no click: only kit buttons do.
+    ui::KitToggle* toggle = ui::toggle(on, title);
+    toggle->setObjectName(QStringLiteral("SettingsToggle"));
+    toggle->setMinimumSize(std::max(48, toggle->minimumWidth()), std::max(38, toggle->minimumHeight()));
+    toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (action) connect(toggle, &ui::KitToggle::flipped, this, [action = std::move(action)](bool state) { action(state); });
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+void MainController::_show_settings() {
+    current_view = QStringLiteral("settings");
+    _set_dedora_orientation(false);
+    _clear();
+    QVBoxLayout* column = _root(true);
+    _header(QStringLiteral("НАСТРОЙКИ"), [this] { _show_home(); });
+
+    QVBoxLayout* box = nullptr;
+
+    ui::Card* brand = _premium_card(QStringLiteral("gold"));
+    brand->setObjectName(QStringLiteral("SettingsBrandCard"));
+    card_column(brand, 2, &box);
+    box->addWidget(_label(QStringLiteral("ZIRK Dedora"), 22, ui::GOLD, true));
+    box->addWidget(_label(QStringLiteral("Локальная Android-версия"), 12, ui::MUTED, true));
+    column->addWidget(brand);
+
+    // One record for the whole screen: every switch changes its own key and writes all of
+    // it, so each write carries the current state of the three switches.
+    auto cfg = std::make_shared<json>(_load_settings());
+    const auto switch_action = [this, cfg](const char* key) {
+        return [this, cfg, key](bool on) {
+            (*cfg)[key] = on;
+            _save_settings(*cfg);
+        };
+    };
+
+    ui::Card* sound = _premium_card(QStringLiteral("green"));
+    sound->setObjectName(QStringLiteral("SettingsSoundCard"));
+    card_column(sound, 8, &box);
+    box->addWidget(_label(QStringLiteral("ЗВУК И ОТКЛИК"), 12, ui::GOLD));
+    box->addWidget(_settings_toggle_row(QStringLiteral("Звук кнопок"), QStringLiteral("Короткий щелчок интерфейса"),
+                                        read_bool(*cfg, "ui_sounds", true), switch_action("ui_sounds")));
+    box->addWidget(_premium_divider());
+    box->addWidget(_settings_toggle_row(QStringLiteral("Звуки игровых действий"),
+                                        QStringLiteral("ZIRK/цветные, белый шар, штраф и Дальше"),
+                                        read_bool(*cfg, "game_sounds", true), switch_action("game_sounds")));
+    column->addWidget(sound);
+
+    ui::Card* game = _premium_card(QStringLiteral("gold"));
+    game->setObjectName(QStringLiteral("SettingsGameCard"));
+    card_column(game, 8, &box);
+    box->addWidget(_label(QStringLiteral("ИГРА"), 12, ui::GOLD));
+    box->addWidget(_settings_toggle_row(QStringLiteral("Подтверждать завершение"),
+                                        QStringLiteral("Защита от случайного завершения игры"),
+                                        read_bool(*cfg, "confirm_finish", true), switch_action("confirm_finish")));
+    column->addWidget(game);
+
+    ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), QStringLiteral("danger"), 46);
+    clear->set_font_px(_rf(14));
+    connect(clear, &QPushButton::clicked, this, [this] { _confirm_clear_history(); });
+    column->addWidget(clear);
+}
+
+void MainController::_confirm_clear_history() {
+    _show_premium_confirm(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ"),
+                          QStringLiteral("Удалить всю историю завершённых игр? Это действие нельзя отменить."),
+                          QStringLiteral("УДАЛИТЬ"), [this] {
+                              // A missing archive counts as cleared; one that is still there
+                              // afterwards is not reported as gone.
+                              if (_clear_history()) {
+                                  _show_premium_dialog(QStringLiteral("ГОТОВО"), QStringLiteral("История игр очищена."),
+                                                       QStringLiteral("ПОНЯТНО"));
+                              } else {
+                                  _toast(QStringLiteral("Не удалось очистить историю игр."));
+                              }
+                          });
+}
+
+}  // namespace zirk

@@ -1,0 +1,194 @@
+// The settlement screen: the final balances, the table cost and what each player paid
+// (each keystroke stored in the record and written to the active game file), the
+// transfers that square everybody, and completion into the archive. The arithmetic is
+// the engine's (core/settlement.h).
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/game.h"
+#include "core/settlement.h"
+#include "screens/main_controller.h"
+#include "ui/panel_vbox.h"
+#include "ui/widgets.h"
+
+namespace zirk {
+
+namespace {
+
+QWidget* make_box(Qt::Orientation direction, int spacing) {
+    auto* holder = new QWidget;
+    QBoxLayout* layout = direction == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(holder))
+                                                   : static_cast<QBoxLayout*>(new QHBoxLayout(holder));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return holder;
+}
+
+QBoxLayout* box_of(QWidget* holder) { return holder ? qobject_cast<QBoxLayout*>(holder->layout()) : nullptr; }
+
+ui::KitLineEdit* number_field(MainController& c, Money value) {
+    auto* field = new ui::KitLineEdit;
+    c._style_input(field);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->setText(QString::number(value));
+    c._prepare_numeric_input(field);
+    return field;
+}
+
+// A player's name beside a field or an amount: wraps at word boundaries and is cut off
+// rather than pushing what stands beside it out of the window.
+QLabel* fitted_name(QLabel* name) {
+    name->setWordWrap(true);
+    if (auto* kit = qobject_cast<ui::KitLabel*>(name)) kit->set_clip_text(true);
+    return name;
+}
+
+}  // namespace
+
+void MainController::_show_settlement(const json& state) {
+    current_view = QStringLiteral("settlement");
+    _set_dedora_orientation(false);
+    game_state = state.is_object() ? state : json::object();
+    table_cost_edit = nullptr;
+    payment_edits.clear();
+    settlement_box = nullptr;
+    _clear();
+
+    QVBoxLayout* column = _root(true);
+    _header(QString::fromStdString(mode_title(game_state)) + QStringLiteral(" • РАСЧЁТ"), [this] {
+        // Back into play with everything typed so far; the status stays "settlement".
+        const json record = game_state;
+        _show_game(record);
+    });
+
+    column->addWidget(_label(QStringLiteral("Итог игры"), 22, ui::GOLD, true));
+
+    const json& players_list = read_array(game_state, "players");
+    ui::PanelVBox* results = _panel(QStringLiteral("green"));
+    results->setObjectName(QStringLiteral("SettlementResults"));
+    for (const json& player : players_list) {
+        QWidget* line = make_box(Qt::Horizontal, 8);
+        line->setObjectName(QStringLiteral("SettlementBalanceLine"));
+        const Money balance = read_int(player, "balance", 0);
+        box_of(line)->addWidget(fitted_name(_label(QString::fromStdString(read_text(player, "name", "")), 16, ui::TEXT)), 1);
+        QLabel* amount = _label(_money(balance), 16, balance >= 0 ? ui::GREEN : ui::RED);
+        amount->setObjectName(QStringLiteral("SettlementBalance"));
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        box_of(line)->addWidget(amount, 0);
+        results->add(line);
+    }
+    column->addWidget(results);
+
+    column->addWidget(_label(QStringLiteral("Стоимость стола"), 15, ui::TEXT));
+    ui::KitLineEdit* table_cost = number_field(*this, read_int(game_state, "table_cost", 0));
+    table_cost->setObjectName(QStringLiteral("SettlementTableCost"));
+    table_cost->setAccessibleName(QStringLiteral("Стоимость стола"));
+    table_cost->setPlaceholderText(QStringLiteral("Например, 1800"));
+    table_cost->setFixedHeight(_rh(44));
+    connect(table_cost, &QLineEdit::textChanged, this, [this](const QString& text) {
+        game_state["table_cost"] = parse_whole_number(text.toStdString());
+        _save_state(game_state);
+    });
+    table_cost_edit = table_cost;
+    column->addWidget(table_cost);
+
+    column->addWidget(_label(QStringLiteral("Кто сколько фактически оплатил"), 15, ui::TEXT));
+    const json& stored_payments = read_array(game_state, "payments");
+    const std::size_t count = players_list.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        QWidget* line = make_box(Qt::Horizontal, 8);
+        line->setObjectName(QStringLiteral("SettlementPaymentLine"));
+        const QString name = QString::fromStdString(read_text(players_list[k], "name", ""));
+        QLabel* name_label = fitted_name(_label(name, 15, ui::TEXT));
+        box_of(line)->addWidget(name_label, 1, Qt::AlignVCenter);
+        const Money shown = k < stored_payments.size() ? to_whole(stored_payments[k], 0) : 0;
+        ui::KitLineEdit* payment = number_field(*this, shown);
+        payment->setObjectName(QStringLiteral("SettlementPayment"));
+        payment->setAccessibleName(QStringLiteral("Оплата: %1").arg(name));
+        payment->setFixedSize(_compact_phone() ? 88 : 110, _rh(40));
+        connect(payment, &QLineEdit::textChanged, this, [this, k, count](const QString& text) {
+            json payments = read_array(game_state, "payments");
+            while (payments.size() < count) payments.push_back(0);
+            payments[k] = parse_whole_number(text.toStdString());
+            game_state["payments"] = std::move(payments);
+            _save_state(game_state);
+        });
+        box_of(line)->addWidget(payment, 0, Qt::AlignVCenter);
+        payment_edits.append(payment);
+        column->addWidget(line);
+    }
+
+    QPushButton* calculate = _button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"), QStringLiteral("primary"), 56);
+    connect(calculate, &QPushButton::clicked, this, [this] { _calculate_settlement_ui(); });
+    column->addWidget(calculate);
+
+    settlement_box = make_box(Qt::Vertical, 6);
+    settlement_box->setObjectName(QStringLiteral("SettlementBox"));
+    column->addWidget(settlement_box);
+
+    if (game_state.contains("settlement") && game_state.contains("payments")) _calculate_settlement_ui();
+}
+
+void MainController::_calculate_settlement_ui() {
+    QBoxLayout* area = box_of(settlement_box);
+    if (area == nullptr) return;
+    _clear_box(settlement_box);
+
+    const std::string table_cost = table_cost_edit ? table_cost_edit->text().toStdString() : std::string();
+    std::vector<std::string> payments;
+    for (const QPointer<QLineEdit>& edit : payment_edits) payments.push_back(edit ? edit->text().toStdString() : "");
+    const SettlementResult result = calculate_settlement(game_state, table_cost, payments);
+    if (!result.ok) {
+        _toast(QString::fromStdString(result.message));
+        return;
+    }
+
+    area->addWidget(_label(QStringLiteral("ИТОГОВЫЕ ПЕРЕВОДЫ"), 16, ui::GOLD, true));
+    if (result.transfers.empty()) {
+        area->addWidget(_label(QStringLiteral("Никто никому не должен"), 15, ui::TEXT, true));
+    }
+    for (const json& transfer : result.transfers) {
+        ui::PanelVBox* panel = _panel(QStringLiteral("green"));
+        panel->setObjectName(QStringLiteral("SettlementTransfer"));
+        const QString names = QStringLiteral("%1  →  %2")
+                                  .arg(QString::fromStdString(read_text(transfer, "from", "")),
+                                       QString::fromStdString(read_text(transfer, "to", "")));
+        panel->add(fitted_name(_label(names, 16, ui::TEXT, true)));
+        panel->add(_label(QStringLiteral("%1 ₽").arg(read_int(transfer, "amount", 0)), 22, ui::GOLD, true));
+        area->addWidget(panel);
+    }
+
+    store_settlement(game_state, result);
+    _save_state(game_state);
+
+    QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), QStringLiteral("gold"), 54);
+    connect(save, &QPushButton::clicked, this, [this] { _save_and_close_game(); });
+    area->addWidget(save);
+}
+
+json MainController::_minimize_transfers(const json& players, const std::vector<Money>& net) const {
+    return minimize_transfers(players, net);
+}
+
+void MainController::_save_and_close_game() {
+    json record = game_state;
+    complete_game(record, _now());
+    if (!_append_history(record)) {
+        // The game did not reach the archive: keep it as the active game (still in its
+        // settlement) rather than lose it.
+        _show_home();
+        _toast(QStringLiteral("Не удалось сохранить игру в истории. Игра осталась незавершённой."));
+        return;
+    }
+    if (!_delete_state()) {
+        // The game is archived but its file would not go: mark the stored copy completed so
+        // that the next start opens home instead of settling the same game twice.
+        _save_state(record);
+    }
+    _show_home();
+    _show_premium_dialog(QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
+                         QStringLiteral("ГОТОВО"));
+}
+
+}  // namespace zirk

@@ -1,0 +1,333 @@
+// The settlement screen over real files: every keystroke reaches the active game file,
+// the calculation and its refusals, the automatic calculation on reopening, the way back
+// into the game, and completion into the archive (also when the archive cannot be written).
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+
+#include "support/controller_fixture.h"
+#include "ui/widgets.h"
+
+namespace zirk {
+namespace {
+
+using testing::ControllerTest;
+
+json game_with(const json& balances, const char* mode = "zirk") {
+    json players = json::array();
+    const char* names[] = {"Аня", "Боря", "Вика", "Гена", "Дима"};
+    for (std::size_t i = 0; i < balances.size(); ++i) players.push_back({{"name", names[i]}, {"balance", balances[i]}});
+    return json{{"version", 4},     {"mode", mode},          {"status", "settlement"}, {"players", players},
+                {"ball_cost", 50},  {"zirk_cost", 100},      {"bank", 0},              {"current_index", 0},
+                {"direction", 1},   {"history", json::array()}, {"created_at", "2024-05-01T10:00:00"}};
+}
+
+class SettlementScreen : public ControllerTest {
+protected:
+    // Stores the game and starts the app, which opens the settlement screen for it.
+    void open(const json& record, int w = 412, int h = 915) {
+        write_state(record);
+        start(w, h);
+        ASSERT_EQ(c().current_view, "settlement");
+    }
+    QLineEdit* table_cost() { return by_name<QLineEdit>(QStringLiteral("SettlementTableCost")); }
+    QList<QLineEdit*> payments() {
+        QList<QLineEdit*> out;
+        for (QLineEdit* e : fields())
+            if (e->objectName() == QStringLiteral("SettlementPayment")) out << e;
+        return out;
+    }
+    // The texts of the results area, top to bottom.
+    QStringList results() {
+        QStringList out;
+        QWidget* box = c().settlement_box;
+        if (box == nullptr) return out;
+        for (QWidget* w : box->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text();
+        }
+        return out;
+    }
+    QString take_toast() {
+        DialogOverlay* d = top_dialog();
+        if (d == nullptr) return {};
+        const QString message = dialog_message(d);
+        EXPECT_TRUE(click(QStringLiteral("ПОНЯТНО")));
+        return message;
+    }
+    json stored() { return read_json(SAVE_PATH); }
+};
+
+TEST_F(SettlementScreen, FirstOpeningShowsBalancesZeroFieldsAndNoResults) {
+    open(game_with({150, 0, -150}));
+    EXPECT_TRUE(shows_text("ЗИРК • РАСЧЁТ"));
+    EXPECT_EQ(label("Итог игры")->font().pixelSize(), 22);
+    const QStringList expected_amounts{"+150 ₽", "0 ₽", "-150 ₽"};
+    const QColor expected_colors[] = {ui::GREEN, ui::GREEN, ui::RED};
+    const auto amounts = all<ui::KitLabel>();
+    int seen = 0;
+    for (ui::KitLabel* l : amounts) {
+        if (l->objectName() != QStringLiteral("SettlementBalance")) continue;
+        EXPECT_EQ(l->text(), expected_amounts.at(seen));
+        EXPECT_EQ(l->color(), expected_colors[seen]) << l->text().toStdString();
+        EXPECT_EQ(l->font().pixelSize(), 16);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+    ASSERT_NE(table_cost(), nullptr);
+    EXPECT_EQ(table_cost()->text(), "0");
+    EXPECT_EQ(table_cost()->placeholderText(), "Например, 1800");
+    EXPECT_EQ(table_cost()->height(), 41) << "_rh(44) on a phone";
+    ASSERT_EQ(payments().size(), 3);
+    for (QLineEdit* p : payments()) {
+        EXPECT_EQ(p->text(), "0");
+        EXPECT_EQ(p->size(), QSize(110, 37));
+    }
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_EQ(top_dialog(), nullptr);
+    EXPECT_EQ(button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"))->height(), 52);
+    EXPECT_EQ(c().payment_edits.size(), 3);
+}
+
+TEST_F(SettlementScreen, LongNamesWrapInsteadOfPushingAmountsAndFieldsOffTheScreen) {
+    json record = game_with({300, -100, -200});
+    record["players"][0]["name"] = "Константин Константинопольский";
+    record["players"][2]["name"] = "Александр Сергеевич Пушкин-Ганнибал младший";
+    open(record, 360, 780);
+    for (QWidget* w : all<QWidget>()) {
+        const QString name = w->objectName();
+        if (name != "SettlementPayment" && name != "SettlementBalance") continue;
+        const int right = w->mapTo(&c(), QPoint(w->width(), 0)).x();
+        EXPECT_LE(right, 360) << name.toStdString() << " runs off the window";
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name.toStdString() << " is cut";
+    }
+}
+
+TEST_F(SettlementScreen, EveryKeystrokeIsWrittenToTheActiveGameFile) {
+    json record = game_with({0, 0, 0, 0});
+    open(record, 360, 780);
+    EXPECT_EQ(payments().at(0)->width(), 88) << "compact phone payment field";
+
+    focus(table_cost());
+    EXPECT_TRUE(table_cost()->text().isEmpty()) << "a lone 0 is cleared on entry";
+    for (const char* step : {"1", "18", "180", "1800"}) {
+        QTest::keyClick(table_cost(), step[std::strlen(step) - 1]);
+        pump();
+        EXPECT_EQ(stored()["table_cost"], std::stoll(step)) << "after typing " << step;
+        EXPECT_EQ(c().game_state["table_cost"], std::stoll(step));
+    }
+
+    QLineEdit* third = payments().at(2);
+    focus(third);
+    for (const char* step : {"5", "50", "500"}) {
+        QTest::keyClick(third, step[std::strlen(step) - 1]);
+        pump();
+        EXPECT_EQ(stored()["payments"], json::array({0, 0, std::stoll(step), 0})) << "after typing " << step;
+    }
+    EXPECT_EQ(stored()["status"], "settlement");
+    EXPECT_FALSE(stored().contains("settlement")) << "typing calculates nothing";
+
+    // A restart reopens exactly there.
+    destroy();
+    start(360, 780);
+    EXPECT_EQ(c().current_view, "settlement");
+    EXPECT_EQ(table_cost()->text(), "1800");
+    ASSERT_EQ(payments().size(), 4);
+    EXPECT_EQ(payments().at(2)->text(), "500");
+    EXPECT_EQ(payments().at(3)->text(), "0");
+    EXPECT_TRUE(results().isEmpty()) << "no calculation has been made, so none runs";
+}
+
+TEST_F(SettlementScreen, ShortPaymentListsShowZerosAndAreFilledUpAtTheFirstEdit) {
+    json record = game_with({0, 0, 0});
+    record["payments"] = json::array({40});
+    open(record);
+    EXPECT_EQ(payments().at(0)->text(), "40");
+    EXPECT_EQ(payments().at(2)->text(), "0");
+    retype(payments().at(1), QStringLiteral("7"));
+    EXPECT_EQ(stored()["payments"], json::array({40, 7, 0}));
+}
+
+TEST_F(SettlementScreen, RefusalsLeaveTheResultsEmptyAndStoreNothing) {
+    struct Case {
+        QString table;
+        QStringList pays;
+        QString message;
+    };
+    const Case cases[] = {
+        {"-5", {"0", "0", "0"}, "Некорректная стоимость стола"},
+        {"100", {"50", "-10", "60"}, "Оплата не может быть отрицательной"},
+        {"900", {"500", "300", "0"}, "Сумма фактических оплат (800) должна совпадать со стоимостью стола (900)."},
+        {"9223372036854775807", {"9223372036854775807", "1", "0"}, "Сумма слишком велика"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message.toStdString());
+        destroy();
+        open(game_with({200, -50, -150}));
+        retype(table_cost(), k.table);
+        for (int i = 0; i < 3; ++i) retype(payments().at(i), k.pays.at(i));
+        const json before = stored();
+        ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+        EXPECT_EQ(take_toast(), k.message);
+        EXPECT_TRUE(results().isEmpty());
+        EXPECT_EQ(stored(), before) << "a refused calculation changed the file";
+        EXPECT_FALSE(c().game_state.contains("settlement"));
+    }
+
+    // Nets that do not add up (money left in the bank) are refused with their sum.
+    destroy();
+    json banked = game_with({200, -50, -250});
+    banked["bank"] = 100;
+    open(banked);
+    ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+    EXPECT_EQ(take_toast(), "Расчёт не сходится: общий баланс -100. Проверьте банк штрафов и данные игры.");
+    EXPECT_TRUE(results().isEmpty());
+}
+
+TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopening) {
+    open(game_with({200, -50, -150}));
+    retype(table_cost(), QStringLiteral("900"));
+    retype(payments().at(0), QStringLiteral("900"));
+    ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+    EXPECT_EQ(top_dialog(), nullptr);
+    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "Боря  →  Аня", "350 ₽", "Вика  →  Аня", "450 ₽",
+                                      "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
+    EXPECT_EQ(label("350 ₽")->font().pixelSize(), 22);
+    EXPECT_EQ(label("Боря  →  Аня")->font().pixelSize(), 16);
+    QAbstractButton* save = button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"));
+    EXPECT_EQ(qobject_cast<ui::KitButton*>(save)->kind(), "gold");
+    EXPECT_EQ(save->height(), 50) << "button height 54 through _rh";
+    const json expected_transfers =
+        json::parse(R"([{"from":"Боря","to":"Аня","amount":350},{"from":"Вика","to":"Аня","amount":450}])");
+    EXPECT_EQ(stored()["settlement"], expected_transfers);
+    EXPECT_EQ(stored()["payments"], json::array({900, 0, 0}));
+    EXPECT_EQ(stored()["table_cost"], 900);
+
+    // A later edit is stored but leaves the shown result alone.
+    retype(payments().at(0), QStringLiteral("800"));
+    EXPECT_EQ(stored()["payments"], json::array({800, 0, 0}));
+    EXPECT_EQ(stored()["settlement"], expected_transfers);
+    EXPECT_EQ(results().size(), 6);
+
+    // Reopened at start-up, the calculation runs at once and now refuses.
+    destroy();
+    start();
+    EXPECT_EQ(c().current_view, "settlement");
+    EXPECT_EQ(take_toast(), "Сумма фактических оплат (800) должна совпадать со стоимостью стола (900).");
+    EXPECT_TRUE(results().isEmpty());
+
+    // Put right and reopened: the transfers are there without pressing anything.
+    retype(payments().at(0), QStringLiteral("900"));
+    destroy();
+    start();
+    EXPECT_EQ(top_dialog(), nullptr);
+    EXPECT_EQ(results().size(), 6);
+    EXPECT_TRUE(shows_text("Вика  →  Аня"));
+}
+
+TEST_F(SettlementScreen, AllSquareShowsNobodyOwesAndSavingArchivesTheGame) {
+    open(game_with({0, 0}, "kolhoz"));
+    EXPECT_TRUE(shows_text("КОЛХОЗ • РАСЧЁТ"));
+    ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "Никто никому не должен", "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
+    EXPECT_EQ(label("Никто никому не должен")->font().pixelSize(), 15);
+    EXPECT_EQ(stored()["settlement"], json::array());
+
+    clock.value.local_iso = "2024-05-01T23:59:00";
+    ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
+    EXPECT_EQ(c().current_view, "home");
+    EXPECT_FALSE(file_exists(SAVE_PATH));
+    const json archive = read_json(HISTORY_PATH);
+    ASSERT_TRUE(archive.is_array());
+    ASSERT_EQ(archive.size(), 1u);
+    EXPECT_EQ(archive[0]["status"], "completed");
+    EXPECT_EQ(archive[0]["completed_at"], "2024-05-01T23:59:00");
+    EXPECT_EQ(archive[0]["settlement"], json::array());
+    EXPECT_EQ(archive[0]["mode"], "kolhoz");
+    DialogOverlay* notice = top_dialog();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(dialog_title(notice), "ИГРА СОХРАНЕНА");
+    EXPECT_EQ(dialog_message(notice), "Результат и итоговые переводы сохранены в истории игр.");
+    EXPECT_NE(button(QStringLiteral("ГОТОВО")), nullptr);
+
+    destroy();
+    start();
+    EXPECT_EQ(c().current_view, "home") << "a completed game must not come back";
+}
+
+// Makes every file write beyond `limit` bytes fail (as a full disk would) while alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(SettlementScreen, AnArchiveThatCannotBeWrittenKeepsTheGame) {
+    // An archive far larger than the game, so that only its write hits the limit.
+    json old_archive = json::array();
+    for (int i = 0; i < 400; ++i) old_archive.push_back(game_with({10, -10}));
+    write_file(HISTORY_PATH, old_archive.dump(2));
+    const std::string archive_before = *read_file(HISTORY_PATH);
+    ASSERT_GT(archive_before.size(), 100000u);
+
+    open(game_with({100, -100}));
+    ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+    const std::string state_before = *read_file(SAVE_PATH);
+    ASSERT_LT(state_before.size(), 20000u);
+    {
+        FileSizeLimit limit(50000);
+        ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
+    }
+    EXPECT_EQ(c().current_view, "home");
+    DialogOverlay* notice = top_dialog();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(dialog_title(notice), "ZIRK Dedora");
+    EXPECT_EQ(dialog_message(notice), "Не удалось сохранить игру в истории. Игра осталась незавершённой.")
+        << "a failed archive must not be reported as saved";
+    EXPECT_NE(button(QStringLiteral("ПОНЯТНО")), nullptr);
+    ASSERT_TRUE(file_exists(SAVE_PATH)) << "the game was lost";
+    EXPECT_EQ(*read_file(SAVE_PATH), state_before);
+    EXPECT_EQ(*read_file(HISTORY_PATH), archive_before);
+
+    // The game is still there to be settled at the next start.
+    destroy();
+    start();
+    EXPECT_EQ(c().current_view, "settlement");
+    ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
+    EXPECT_FALSE(file_exists(SAVE_PATH));
+    EXPECT_EQ(read_json(HISTORY_PATH).size(), 401u);
+}
+
+TEST_F(SettlementScreen, BackLeadsIntoTheGameWithEverythingTyped) {
+    open(game_with({100, -100}));
+    retype(table_cost(), QStringLiteral("600"));
+    ASSERT_TRUE(click(QStringLiteral("‹")));
+    EXPECT_EQ(c().current_view, "game");
+    EXPECT_EQ(c().game_state["status"], "settlement");
+    EXPECT_EQ(c().game_state["table_cost"], 600);
+    EXPECT_EQ(stored()["status"], "settlement");
+
+    // Finishing again reopens the screen with the stored table cost.
+    c()._finish_game();
+    pump();
+    EXPECT_EQ(c().current_view, "settlement");
+    EXPECT_EQ(table_cost()->text(), "600");
+}
+
+}  // namespace
+}  // namespace zirk

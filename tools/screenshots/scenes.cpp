@@ -1,0 +1,312 @@
+#include "tools/screenshots/scenes.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "screens/stage_widgets.h"
+#include "storage/data_files.h"
+#include "storage/json_text.h"
+#include "tools/screenshots/sample_games.h"
+
+namespace zirk::shots {
+
+// ---- The context ----
+
+SceneContext::SceneContext() = default;
+
+SceneContext::~SceneContext() {
+    controller_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void SceneContext::write_json(const char* file_name, const json& value) {
+    QFile f(QDir(dir_.path()).filePath(QString::fromUtf8(file_name)));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const std::string text = to_file_text(value);
+    f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+MainController& SceneContext::start(int w, int h) {
+    Services s;
+    s.sound = &sound;
+    s.orientation = &orientation;
+    s.links = &links;
+    s.clock = &clock;
+    s.shuffler = &shuffler;
+    s.scheduler = &scheduler;
+    s.data_dir = dir_.path();
+    controller_ = std::make_unique<MainController>(s);
+    controller_->resize(w, h);
+    controller_->show();
+    settle();
+    controller_->start();
+    settle();
+    return *controller_;
+}
+
+void SceneContext::settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        scheduler.run_due();
+    }
+}
+
+void SceneContext::advance(double seconds) {
+    scheduler.advance(seconds);
+    settle();
+}
+
+bool SceneContext::press(const QString& text) {
+    settle();
+    const QList<QAbstractButton*> every = controller_->findChildren<QAbstractButton*>();
+    // Later children lie on top: dialogs come after the view.
+    for (auto it = every.crbegin(); it != every.crend(); ++it) {
+        QAbstractButton* b = *it;
+        if (!b->isVisible()) continue;
+        if (b->text() == text || b->accessibleName() == text) {
+            b->click();
+            settle();
+            return true;
+        }
+    }
+    return false;
+}
+
+void SceneContext::scroll_to(double fraction) {
+    settle();
+    if (QScrollArea* scroll = controller_->current_scroll.data()) {
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(bar->minimum() + static_cast<int>((bar->maximum() - bar->minimum()) * fraction));
+    }
+    settle();
+}
+
+QImage SceneContext::grab() {
+    settle();
+    return controller_->grab().toImage();
+}
+
+// ---- Sample data ----
+
+namespace {
+
+const std::vector<std::string> FOUR{"Иван", "Пётр", "Сергей", "Алексей"};
+const std::vector<std::string> THREE{"Аня", "Боря", "Вика"};
+const std::vector<std::string> FIVE{"Константин", "Александра", "Владимир", "Екатерина", "Святослав"};
+const std::vector<std::string> TWO{"Миша", "Гоша"};
+
+json sample_archive() {
+    json archive = json::array();
+    archive.push_back(samples::completed_game("zirk", FOUR, 23, "2024-05-03T23:41:07", 0, 800));
+    archive.push_back(samples::completed_game("kolhoz", THREE, 17, "2024-05-02T21:05:44", 3, 600));
+    archive.push_back(samples::completed_game("zirk", FIVE, 31, "2024-05-01T20:12:09", 5, 1000));
+    // A game whose players all came out even.
+    json even = samples::completed_game("kolhoz", TWO, 0, "2024-04-30T18:00:00", 0, 0);
+    even["settlement"] = json::array();
+    archive.push_back(even);
+    archive.push_back(samples::completed_game("kolhoz", FOUR, 40, "2024-04-28T22:30:00", 7, 1200));
+    archive.push_back(samples::completed_game("zirk", THREE, 12, "2024-04-27T19:45:10", 2, 450));
+    return archive;
+}
+
+void show_settings(SceneContext& s) { s.c()._show_settings(); }
+
+void show_history(SceneContext& s) { s.c()._show_completed_history(); }
+
+void open_game(SceneContext& s) { s.press(QStringLiteral("ПРОДОЛЖИТЬ")); }
+
+// A KOLHOZ game with three coloured balls (the multi-colour button and its picker).
+json with_three_balls(json game) {
+    game["color_balls"] = json::array({json{{"name", "ЖЁЛТЫЙ"}, {"hex", "#f2c230"}, {"cost", 200}},
+                                       json{{"name", "КРАСНЫЙ"}, {"hex", "#d43d38"}, {"cost", 300}},
+                                       json{{"name", "СИНИЙ"}, {"hex", "#2f6fd6"}, {"cost", 400}}});
+    return game;
+}
+
+
+// ---- Setup and settlement ----
+
+// Types names into the setup rows (adding rows as needed), as a player would.
+void fill_setup_names(SceneContext& s, const std::vector<std::string>& names) {
+    for (std::size_t i = 2; i < names.size(); ++i) s.press(QStringLiteral("＋  ДОБАВИТЬ ИГРОКА"));
+    s.settle();
+    std::size_t k = 0;
+    for (QLineEdit* field : s.c().findChildren<QLineEdit*>()) {
+        if (field->objectName() != QStringLiteral("SetupPlayerName") || !field->isVisible()) continue;
+        if (k < names.size()) field->setText(QString::fromStdString(names[k++]));
+    }
+    s.settle();
+}
+
+// A game finished for its settlement: the bank swept up, the status "settlement".
+json settling_game(const std::string& mode, const std::vector<std::string>& names, int actions, int seed) {
+    json game = samples::running_game(mode, names, actions, seed);
+    for (int guard = 0; guard < 8 && read_int(game, "bank", 0) != 0; ++guard)
+        apply_action(game, "zirk", 0, samples::sample_now("2024-05-01T21:00:00"));
+    finish_game(game);
+    return game;
+}
+
+// The same, with the table cost and the payments typed and the transfers calculated.
+json settled_game(const std::string& mode, const std::vector<std::string>& names, int actions, int seed) {
+    json game = settling_game(mode, names, actions, seed);
+    std::vector<std::string> payments(names.size(), "0");
+    payments[0] = "1000";
+    if (names.size() > 2) payments[2] = "800";
+    const SettlementResult result = calculate_settlement(game, "1800", payments);
+    if (result.ok) store_settlement(game, result);
+    return game;
+}
+}  // namespace
+
+// ---- The table ----
+
+const std::vector<Scene>& all_scenes() {
+    static const std::vector<Scene> scenes = {
+        // Home (no data files: start-up opens it).
+        {"home", {}, {}},
+        {"home-link-failed", [](SceneContext& s) { s.links.result = false; },
+         [](SceneContext& s) { s.press(QStringLiteral("Сайт разработчиков")); }},
+
+        // Resume (a running game in the active game file).
+        {"resume", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 9)); }, {}},
+        {"resume-kolhoz", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 5)); },
+         {}},
+        {"resume-new-confirm",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 9)); },
+         [](SceneContext& s) { s.press(QStringLiteral("НАЧАТЬ НОВУЮ")); }},
+
+        // Settings.
+        {"settings", {}, show_settings},
+        {"settings-some-off",
+         [](SceneContext& s) {
+             s.write_json(SETTINGS_PATH, json{{"ui_sounds", false}, {"game_sounds", true}, {"confirm_finish", false}});
+         },
+         show_settings},
+        {"settings-clear-confirm", {},
+         [](SceneContext& s) {
+             show_settings(s);
+             s.press(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"));
+         }},
+        {"settings-cleared", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); },
+         [](SceneContext& s) {
+             show_settings(s);
+             s.press(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"));
+             s.press(QStringLiteral("УДАЛИТЬ"));
+         }},
+
+        // Completed games.
+        {"history-empty", {}, show_history},
+        {"history", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, show_history},
+        {"history-end", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); },
+         [](SceneContext& s) {
+             show_history(s);
+             s.scroll_to(1.0);
+         }},
+
+        // Game-screen scenes go below: prepare a running game with samples::running_game and
+        // drive with s.c()._show_game(...), or let start-up open it from SAVE_PATH.
+
+        // The game view opened from the resume screen, and its action log dialog.
+        {"game-zirk-2p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", TWO, 6)); },
+         open_game},
+        {"game-zirk-5p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FIVE, 11)); },
+         open_game},
+        {"game-kolhoz-2p",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", TWO, 5)); }, open_game},
+        {"game-kolhoz-5p-balls",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); },
+         open_game},
+        {"game-log", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FIVE, 20, 4)); },
+         [](SceneContext& s) {
+             open_game(s);
+             s.c()._show_history_dialog();
+         }},
+        // The colour picker over the game, and names long enough to be cut off or wrap.
+        {"game-kolhoz-picker",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); },
+         [](SceneContext& s) {
+             open_game(s);
+             s.press(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"));
+         }},
+        {"game-long-names",
+         [](SceneContext& s) {
+             s.write_json(SAVE_PATH, samples::running_game("kolhoz", {"Александр Сергеевич Пушкин-Ганнибал младший",
+                                                                      "Константин Константинопольский", "Ян"},
+                                                           4));
+         },
+         open_game},
+        {"game-log-empty",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 0)); },
+         [](SceneContext& s) {
+             open_game(s);
+             s.c()._show_history_dialog();
+         }},
+
+        // Setup: fresh ZIRK, ZIRK with names and a draw, KOLHOZ with three coloured balls,
+        // and a refusal over the setup.
+        {"setup-zirk", {}, [](SceneContext& s) { s.c()._show_setup(QStringLiteral("zirk")); }},
+        {"setup-zirk-draw", [](SceneContext& s) { s.shuffler.order = [](std::vector<std::string>& v) { std::reverse(v.begin(), v.end()); }; },
+         [](SceneContext& s) {
+             s.c()._show_setup(QStringLiteral("zirk"));
+             fill_setup_names(s, FIVE);
+             s.press(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА"));
+         }},
+        {"setup-kolhoz", {},
+         [](SceneContext& s) {
+             s.c()._show_setup(QStringLiteral("kolhoz"));
+             fill_setup_names(s, THREE);
+             s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
+             s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
+         }},
+        {"setup-kolhoz-end", {},
+         [](SceneContext& s) {
+             s.c()._show_setup(QStringLiteral("kolhoz"));
+             fill_setup_names(s, FIVE);
+             for (int i = 0; i < 3; ++i) s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
+             s.scroll_to(1.0);
+         }},
+        {"setup-refused", {},
+         [](SceneContext& s) {
+             s.c()._show_setup(QStringLiteral("zirk"));
+             fill_setup_names(s, {"Аня", "аня"});
+             s.press(QStringLiteral("НАЧАТЬ ИГРУ"));
+         }},
+        {"setup-overwrite-confirm",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 3)); },
+         [](SceneContext& s) {
+             s.c()._show_setup(QStringLiteral("zirk"));
+             fill_setup_names(s, TWO);
+             s.press(QStringLiteral("НАЧАТЬ ИГРУ"));
+         }},
+
+        // Settlement: as opened after finishing, and reopened with the transfers calculated.
+        {"settlement", [](SceneContext& s) { s.write_json(SAVE_PATH, settling_game("zirk", FOUR, 23, 0)); }, {}},
+        {"settlement-calculated",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("kolhoz", FIVE, 31, 3)); }, {}},
+        {"settlement-calculated-end",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("zirk", FIVE, 31, 3)); },
+         [](SceneContext& s) { s.scroll_to(1.0); }},
+        {"settlement-long-names",
+         [](SceneContext& s) {
+             s.write_json(SAVE_PATH, settled_game("zirk", {"Константин Константинопольский", "Ян",
+                                                           "Александр Сергеевич Пушкин-Ганнибал младший"},
+                                                  9, 2));
+         },
+         {}},
+        {"settlement-saved", [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("zirk", THREE, 12, 1)); },
+         [](SceneContext& s) { s.press(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")); }},
+    };
+    return scenes;
+}
+
+}  // namespace zirk::shots
