@@ -5,9 +5,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -34,10 +31,11 @@ public:
         controller = std::make_unique<MainController>(s);
         controller->resize(w, h);
         controller->show();
+        // The window is exposed (and so painted) once its first events have gone through.
+        QCoreApplication::processEvents();
         settle();
         controller->start();
         settle();
-        image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     }
     ~Bench() {
         controller.reset();
@@ -58,21 +56,18 @@ public:
         settle();
     }
 
+    // What the event loop does after an event (layouts, destruction of what a rebuild
+    // removed), then the window's repaint into its backing store.
     void settle() {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        QCoreApplication::processEvents();
+        controller->repaint();
     }
 
-    void paint() {
-        if (image.size() != controller->size()) image = QImage(controller->size(), QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&image);
-        controller->render(&p);
-        p.end();
-        benchmark::DoNotOptimize(image.bits());
-    }
+    // The whole window painted again, through the same path as after a rebuild.
+    void repaint() { controller->repaint(); }
 
     QAbstractButton* button(const char* name) {
         for (QAbstractButton* b : controller->findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
@@ -84,7 +79,7 @@ public:
     // Resizes the window and runs the relayout once it has settled.
     void turn(int w, int h) {
         controller->resize(w, h);
-        settle();
+        QCoreApplication::sendPostedEvents();
         scheduler.advance(MainController::GAME_LAYOUT_SETTLE_SECONDS + 0.01);
         settle();
     }
@@ -97,7 +92,6 @@ public:
     platform::FakeShuffler shuffler;
     platform::FakeScheduler scheduler;
     std::unique_ptr<MainController> controller;
-    QImage image;
 };
 
 struct Window {
@@ -107,13 +101,13 @@ constexpr Window WINDOWS[] = {{915, 412}, {800, 450}, {960, 600}};
 
 const char* mode_of(int64_t k) { return k == 0 ? "zirk" : "kolhoz"; }
 
-// Painting the game view as it stands.
+// Painting the game view as it stands, at the window's size.
 void BM_RepaintUnchanged(benchmark::State& state) {
     const Window win = WINDOWS[state.range(0)];
     Bench bench(win.w, win.h);
     bench.show_game(mode_of(state.range(1)), 5);
-    bench.paint();
-    for (auto _ : state) bench.paint();
+    bench.repaint();
+    for (auto _ : state) bench.repaint();
 }
 
 // ПЛЮС pressed: the action, its sound, the file written, the view rebuilt and painted.
@@ -121,7 +115,7 @@ void BM_ScoringAction(benchmark::State& state) {
     const Window win = WINDOWS[state.range(0)];
     Bench bench(win.w, win.h);
     bench.show_game(mode_of(state.range(1)), 5);
-    bench.paint();
+    bench.repaint();
     for (auto _ : state) {
         QAbstractButton* plus = bench.button("Game_plus");
         if (plus == nullptr) {
@@ -130,12 +124,12 @@ void BM_ScoringAction(benchmark::State& state) {
         }
         plus->click();
         bench.settle();
-        bench.paint();
     }
 }
 
-// The device turned from upright to this window: the relayout and the first paint. Turning
-// back upright happens outside the measured time.
+// The device turned from upright to this window: the size change, the relayout once it has
+// settled and the first paint. Turning back upright happens outside the measured time;
+// compare with BM_RepaintUnchanged at the same window.
 void BM_RebuildAfterTurning(benchmark::State& state) {
     const Window win = WINDOWS[state.range(0)];
     const Window upright = win.w == 960 ? Window{600, 960} : Window{412, 915};
@@ -143,37 +137,11 @@ void BM_RebuildAfterTurning(benchmark::State& state) {
     bench.show_game(mode_of(state.range(1)), 5);
     for (auto _ : state) {
         bench.turn(win.w, win.h);
-        bench.paint();
         state.PauseTiming();
         bench.turn(upright.w, upright.h);
         state.ResumeTiming();
     }
 }
-
-void BM_Phases(benchmark::State& state) {
-    const Window win = WINDOWS[state.range(0)];
-    Bench bench(win.w, win.h);
-    bench.show_game("zirk", 5);
-    bench.paint();
-    double t_build = 0, t_settle = 0, t_paint = 0, t_save = 0; int n = 0;
-    for (auto _ : state) {
-        QElapsedTimer t; t.start();
-        json g = bench.controller->game_state;
-        bench.controller->_save_state(g);
-        t_save += t.nsecsElapsed(); t.restart();
-        bench.controller->_show_game(bench.controller->game_state);
-        t_build += t.nsecsElapsed(); t.restart();
-        bench.settle();
-        t_settle += t.nsecsElapsed(); t.restart();
-        bench.paint();
-        t_paint += t.nsecsElapsed(); ++n;
-    }
-    state.counters["save_ms"] = t_save / n / 1e6;
-    state.counters["build_ms"] = t_build / n / 1e6;
-    state.counters["settle_ms"] = t_settle / n / 1e6;
-    state.counters["paint_ms"] = t_paint / n / 1e6;
-}
-BENCHMARK(BM_Phases)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void windows_and_modes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"window", "kolhoz"});

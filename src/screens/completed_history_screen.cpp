@@ -81,10 +81,10 @@ private:
 
     ui::KitLabel* make_label(const QString& text, int font, bool muted) const;
     static double label_slot_height(ui::KitLabel* label, double inner_w);
-    double one_line_height(const QString& text, int font);
-    double wrapped_height(const QString& text, int font, double inner_w);
-    int panel_height(std::size_t i, int width);
-    const Placement& placement(int width) const;
+    double one_line_height(const QString& text, int font) const;
+    double wrapped_height(const QString& text, int font, double inner_w) const;
+    int panel_height(std::size_t i, int width) const;
+    std::shared_ptr<const Placement> placement(int width) const;
     QWidget* build_panel(std::size_t i);
     void build_near_view();
     void place_built();
@@ -96,17 +96,14 @@ private:
     QPointer<QScrollArea> scroll_;
     ui::PanelParams panel_params_;
     std::vector<double> fixed_heights_;  // the lines that never wrap, per entry
-    QHash<QString, double> one_line_cache_;
-    QHash<QString, double> wrapped_cache_;
-    std::vector<Placement> placements_;
+    // Measurements and placements, kept as they are asked for.
+    mutable QHash<QString, double> one_line_cache_;
+    mutable QHash<QString, double> wrapped_cache_;
+    mutable std::vector<std::shared_ptr<const Placement>> placements_;
     std::vector<QWidget*> built_;
     int built_count_ = 0;
     int height_mismatches_ = 0;
 };
-
-}  // namespace
-
-namespace {
 
 HistoryEntryTexts history_entry_texts(const json& entry) {
     HistoryEntryTexts out;
@@ -198,7 +195,7 @@ double HistoryList::label_slot_height(ui::KitLabel* label, double inner_w) {
 
 // One line of text is as high as the fonts its characters come from make it; every digit
 // comes from the same font, so texts that differ only in their digits share a height.
-double HistoryList::one_line_height(const QString& text, int font) {
+double HistoryList::one_line_height(const QString& text, int font) const {
     QString key = text;
     for (QChar& ch : key) {
         if (ch.isDigit()) ch = QLatin1Char('0');
@@ -212,7 +209,7 @@ double HistoryList::one_line_height(const QString& text, int font) {
     return h;
 }
 
-double HistoryList::wrapped_height(const QString& text, int font, double inner_w) {
+double HistoryList::wrapped_height(const QString& text, int font, double inner_w) const {
     const QString key = text + QChar(0x1f) + QString::number(font) + QChar(0x1f) + QString::number(inner_w);
     const auto found = wrapped_cache_.constFind(key);
     if (found != wrapped_cache_.constEnd()) return *found;
@@ -222,7 +219,7 @@ double HistoryList::wrapped_height(const QString& text, int font, double inner_w
     return h;
 }
 
-int HistoryList::panel_height(std::size_t i, int width) {
+int HistoryList::panel_height(std::size_t i, int width) const {
     const HistoryEntryTexts& e = entries_[i];
     const double inner_w =
         std::max(0.0, static_cast<double>(width) - panel_params_.padding_left - panel_params_.padding_right);
@@ -238,12 +235,12 @@ int HistoryList::panel_height(std::size_t i, int width) {
     return static_cast<int>(std::ceil(sum + panel_params_.padding_top + panel_params_.padding_bottom - 1e-9));
 }
 
-const HistoryList::Placement& HistoryList::placement(int width) const {
-    auto* self = const_cast<HistoryList*>(this);
-    for (const Placement& p : self->placements_) {
-        if (p.width == width) return p;
+std::shared_ptr<const HistoryList::Placement> HistoryList::placement(int width) const {
+    for (const auto& p : placements_) {
+        if (p->width == width) return p;
     }
-    Placement p;
+    auto made = std::make_shared<Placement>();
+    Placement& p = *made;
     p.width = width;
     p.tops.resize(entries_.size());
     p.heights.resize(entries_.size());
@@ -251,17 +248,17 @@ const HistoryList::Placement& HistoryList::placement(int width) const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (i > 0) y += gap_;
         p.tops[i] = y;
-        p.heights[i] = self->panel_height(i, width);
+        p.heights[i] = panel_height(i, width);
         y += p.heights[i];
     }
     p.total = y;
     // The few widths that the layout asks about (with and without the scroll bar).
-    if (self->placements_.size() >= 4) self->placements_.erase(self->placements_.begin());
-    self->placements_.push_back(std::move(p));
-    return self->placements_.back();
+    if (placements_.size() >= 4) placements_.erase(placements_.begin());
+    placements_.push_back(made);
+    return made;
 }
 
-int HistoryList::heightForWidth(int width) const { return placement(std::max(0, width)).total; }
+int HistoryList::heightForWidth(int width) const { return placement(std::max(0, width))->total; }
 
 // The height at the width the list has now; a change of width that changes it tells the
 // column (see resizeEvent), since a column that keeps its items at the top sizes them by
@@ -292,15 +289,17 @@ QWidget* HistoryList::build_panel(std::size_t i) {
 
 void HistoryList::build_near_view() {
     if (entries_.empty() || width() <= 0) return;
-    const Placement& p = placement(width());
+    const std::shared_ptr<const Placement> held = placement(width());
+    const Placement& p = *held;
     int from = 0, to = p.total;
     if (scroll_ != nullptr && scroll_->viewport() != nullptr && scroll_->viewport()->isAncestorOf(this)) {
         const QWidget* viewport = scroll_->viewport();
         const int top = mapFrom(viewport, QPoint(0, 0)).y();
         const int h = viewport->height();
-        // A viewport's worth above and below, so that a fling never shows an empty slot.
-        from = top - h;
-        to = top + 2 * h;
+        // Half a viewport's worth above and below, so that a scroll step never uncovers an
+        // empty slot (every step makes what it is about to show).
+        from = top - h / 2;
+        to = top + h + h / 2;
     }
     // The first panel whose bottom lies below `from`.
     const auto first = std::lower_bound(p.tops.begin(), p.tops.end(), from);
@@ -327,7 +326,8 @@ void HistoryList::check_height(std::size_t i, int width, int predicted) {
 
 void HistoryList::place_built() {
     if (width() <= 0) return;
-    const Placement& p = placement(width());
+    const std::shared_ptr<const Placement> held = placement(width());
+    const Placement& p = *held;
     for (std::size_t i = 0; i < built_.size(); ++i) {
         if (built_[i] != nullptr) {
             built_[i]->setGeometry(0, p.tops[i], width(), p.heights[i]);

@@ -77,6 +77,10 @@ void MainController::_show_game_phone_portrait_zoned(QVBoxLayout* column, const 
     lines->addWidget(_label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true));
     ui::KitLabel* name = _label(QString::fromStdString(read_text(current, "name", "")), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
+    // A name too wide for the card goes onto more lines (a single word too long for a line
+    // is cut off at the card's edge): it never widens the screen past the window.
+    name->setWordWrap(true);
+    name->set_clip_text(true);
     lines->addWidget(name);
     const Money balance = read_int(current, "balance", 0);
     ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);

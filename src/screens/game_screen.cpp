@@ -1,7 +1,9 @@
 // The game screen frame: preparing the record and the scaffold, choosing the layout, the
 // pieces every layout shows (balance colours, metrics, roster rows, the controls), the
 // scoring and undo wiring to the engine, and the leave and finish flows.
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/actions.h"
@@ -31,6 +33,22 @@ ui::KitLabel* metric_label(MainController& c, const QString& text, int font, con
     return label;
 }
 
+// Centres a one-line label's text while it fits and shows its start, cut off at its end,
+// once it does not.
+class StartWhenCut : public QObject {
+public:
+    explicit StartWhenCut(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* label = static_cast<QLabel*>(watched);
+            const bool cut = label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+            const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+            label->setAlignment(vertical | (cut ? Qt::AlignLeft : Qt::AlignHCenter));
+        }
+        return false;
+    }
+};
+
 ui::PanelVBox* metric_panel(MainController& c, const QString& accent, const QString& caption,
                             const QColor& caption_color, int caption_font, const QString& value,
                             const QColor& value_color, int value_font, bool clip_value) {
@@ -38,6 +56,10 @@ ui::PanelVBox* metric_panel(MainController& c, const QString& accent, const QStr
     panel->add(metric_label(c, caption, caption_font, caption_color, true));
     ui::KitLabel* value_label = metric_label(c, value, value_font, value_color, false);
     value_label->set_clip_text(clip_value);
+    if (clip_value) {
+        value_label->setWordWrap(false);  // one line, cut off at its end
+        new StartWhenCut(value_label);
+    }
     panel->add(value_label);
     return panel;
 }
@@ -47,7 +69,11 @@ ui::PanelVBox* metric_panel(MainController& c, const QString& accent, const QStr
 void MainController::_show_game(const json& state) {
     current_view = QStringLiteral("game");
     _set_dedora_orientation(true);
-    game_state = state;  // a deep copy: the caller's record is never changed
+    // A deep copy, repaired for display when it can be shown: the caller's record is never
+    // changed. (`state` may be `game_state` itself: it is not read after this.)
+    std::optional<json> repaired = display_repair(state);
+    const bool showable = repaired.has_value();
+    game_state = showable ? std::move(*repaired) : state;
     _clear();
     last_game_viewport_size = _viewport_size();
     last_game_landscape = _is_landscape();
@@ -70,14 +96,14 @@ void MainController::_show_game(const json& state) {
     _add_game_watermark(column->parentWidget(), mode);
     _header(QString::fromStdString(mode_title(game_state)), [this] { _confirm_leave_game(); });
 
-    std::optional<json> repaired = display_repair(game_state);
-    if (!repaired) {
+    if (!showable) {
         // Nothing playable in it; the stored file stays as it is.
         _show_home();
         _toast(QStringLiteral("Повреждено состояние игры"));
         return;
     }
-    game_state = std::move(*repaired);
+    // The turn values were repaired with the copy: the current index lies in range and the
+    // direction is 1 or -1.
 
     const Money i = read_int(game_state, "current_index", 0);
     const json& list = read_array(game_state, "players");

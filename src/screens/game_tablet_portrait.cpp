@@ -3,7 +3,9 @@
 // scrolls and never stretches. Two sets of sizes; the compact one for short windows and
 // full tables. Button heights and fonts are set after the kit has built each button, so
 // that the kit's tablet scaling does not shrink them; only the header's back arrow clicks.
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "screens/main_controller.h"
@@ -69,10 +71,32 @@ QWidget* button_row(const QString& name, int height, std::initializer_list<QWidg
     return row;
 }
 
+// Keeps a centred one-line label readable from its start: while its text fits it stays
+// centred, and once the text is wider than the label it is aligned left, so that it is cut
+// off at its end rather than at both ends.
+class CutAtEnd : public QObject {
+public:
+    explicit CutAtEnd(QLabel* label) : QObject(label), centred_(label->alignment()) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) {
+            auto* label = static_cast<QLabel*>(watched);
+            const bool overflows = label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+            const Qt::Alignment wanted = overflows ? (Qt::AlignLeft | Qt::AlignVCenter) : centred_;
+            if (label->alignment() != wanted) label->setAlignment(wanted);
+        }
+        return false;
+    }
+
+private:
+    Qt::Alignment centred_;
+};
+
 // A one-line label cut off at the end of its space instead of widening its row.
 ui::KitLabel* clipped(ui::KitLabel* label) {
     label->setWordWrap(false);
     label->set_clip_text(true);
+    new CutAtEnd(label);
     return label;
 }
 

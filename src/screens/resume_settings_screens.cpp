@@ -98,8 +98,6 @@ QWidget* MainController::_settings_toggle_row(const QString& title, const QStrin
     // The switch plays no click: only kit buttons do.
     ui::KitToggle* toggle = ui::toggle(on, title);
     toggle->setObjectName(QStringLiteral("SettingsToggle"));
-    toggle->setMinimumSize(std::max(48, toggle->minimumWidth()), std::max(38, toggle->minimumHeight()));
-    toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action) connect(toggle, &ui::KitToggle::flipped, this, [action = std::move(action)](bool state) { action(state); });
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;

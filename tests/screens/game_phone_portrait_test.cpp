@@ -184,14 +184,28 @@ TEST_F(GamePhonePortraitTest, OnlyTheQuietButtonsClick) {
     }
 }
 
-TEST_F(GamePhonePortraitTest, ALongNameWrapsOnTheCardAndIsCutOffInTheRoster) {
-    const std::string long_name = "Александр Константинович Преображенский-Старший";
-    show(new_game("zirk", {long_name, "Борис"}), 412, 915);
+TEST_F(GamePhonePortraitTest, LongNamesNeverWidenTheScreenPastTheWindow) {
+    // 47 characters (wraps by the label rule), 30 characters (one line by the rule, but far
+    // wider than a phone at the card's font), one long word.
+    const std::vector<std::string> names = {"Александр Константинович Преображенский-Старший",
+                                            "Константин Константинопольский", "Достопримечательностьвич"};
+    for (const Window& win : WINDOWS) {
+        for (int current = 0; current < 3; ++current) {
+            SCOPED_TRACE(names[static_cast<std::size_t>(current)] + " on " + std::to_string(win.w));
+            json record = new_game("kolhoz", names, 100, {{0, 200}, {1, 300}});
+            record["current_index"] = current;
+            show(record, win.w, win.h);
+            const int inner = win.w - 2 * (win.w <= 390 ? 7 : 10);
+            EXPECT_EQ(geo(by_name(QStringLiteral("CurrentPlayerCard"))).width(), inner);
+            EXPECT_EQ(geo(by_name(QStringLiteral("GameActionRow"))).width(), inner);
+            for (QWidget* row : named(QStringLiteral("RosterRow"))) EXPECT_EQ(row->width(), inner);
+            EXPECT_LE(geo(game_control(*this, "penalty")).right(), win.w) << "ШТРАФ is off the screen";
+            EXPECT_LE(geo(game_control(*this, "finish")).right(), win.w) << "ЗАВЕРШИТЬ ИГРУ is off the screen";
+            for (QWidget* balance : named(QStringLiteral("RosterBalance"))) EXPECT_LT(geo(balance).right(), win.w);
+        }
+    }
+    show(new_game("zirk", {names[0], "Борис"}), 412, 915);
     EXPECT_GT(by_name(QStringLiteral("CurrentPlayerCard"))->height(), 118) << "the card grows for the wrapped name";
-    const int column_width = geo(by_name(QStringLiteral("GameActionRow"))).width();
-    for (QWidget* row : named(QStringLiteral("RosterRow"))) EXPECT_EQ(row->width(), column_width);
-    EXPECT_LE(geo(by_name(QStringLiteral("RosterBalance"))).right(), geo(named(QStringLiteral("RosterRow")).front()).right())
-        << "the balance stays inside its row";
 }
 
 }  // namespace

@@ -88,6 +88,8 @@ TEST_F(GameTabletPortraitTest, SizesOfBothSetsInBothModes) {
             EXPECT_EQ(card->height(), s.card);
             EXPECT_EQ(label(QStringLiteral("ТЕКУЩИЙ ИГРОК"))->font().pixelSize(), s.caption_font);
             EXPECT_EQ(by_name(QStringLiteral("CurrentPlayerName"))->font().pixelSize(), s.name_font);
+            EXPECT_TRUE(by_name<QLabel>(QStringLiteral("CurrentPlayerName"))->alignment() & Qt::AlignHCenter)
+                << "a short name is not centred";
             EXPECT_EQ(by_name(QStringLiteral("CurrentPlayerBalance"))->font().pixelSize(), s.balance_font);
             EXPECT_GE(by_name(QStringLiteral("CurrentPlayerBalance"))->width(), 82);
             EXPECT_EQ(named("GameMetrics")->minimumHeight(), s.metrics);
@@ -198,6 +200,7 @@ TEST_F(GameTabletPortraitTest, LongNamesAreCutOffRatherThanWideningTheLayout) {
         EXPECT_FALSE(name->wordWrap()) << "the current player's name wraps";
         EXPECT_LE(name->height(), name->fontMetrics().height() + 2);
         EXPECT_LE(on_stage(name).right(), on_stage(named("CurrentPlayerCard")).right());
+        EXPECT_TRUE(name->alignment() & Qt::AlignLeft) << "the long name is cut off at its start too";
         EXPECT_EQ(named("CurrentPlayerCard")->height(), ORDINARY.card) << "the card grew for the long name";
         for (QLabel* l : named("Roster")->findChildren<QLabel*>(QStringLiteral("RosterName"))) {
             EXPECT_LE(on_stage(l).right(), on_stage(named("Roster")).right()) << "a roster name runs out";

@@ -251,6 +251,28 @@ const std::vector<Scene>& all_scenes() {
              open_game(s);
              s.c()._show_history_dialog();
          }},
+        // Four players (the smaller sizes), and the leave and finish flows over the game:
+        // the two confirmations and the bank dialog of a ZIRK game with penalties in the bank.
+        {"game-zirk-4p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 7)); },
+         open_game},
+        {"game-leave-confirm",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 4)); },
+         [](SceneContext& s) {
+             open_game(s);
+             s.press(QStringLiteral("Назад"));
+         }},
+        {"game-finish-confirm",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", FOUR, 6)); },
+         [](SceneContext& s) {
+             open_game(s);
+             s.press(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"));
+         }},
+        {"game-bank-dialog", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", THREE, 3)); },
+         [](SceneContext& s) {
+             open_game(s);
+             s.press(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"));
+             s.press(QStringLiteral("ЗАВЕРШИТЬ"));
+         }},
 
         // Setup: fresh ZIRK, ZIRK with names and a draw, KOLHOZ with three coloured balls,
         // and a refusal over the setup.
