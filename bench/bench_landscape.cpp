@@ -56,18 +56,20 @@ public:
         settle();
     }
 
-    // What the event loop does after an event (layouts, destruction of what a rebuild
-    // removed), then the window's repaint into its backing store.
+    // What the event loop does after an event: the layouts, the destruction of what a
+    // rebuild removed, and the repaint of what changed into the window's backing store.
     void settle() {
         for (int i = 0; i < 2; ++i) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        controller->repaint();
     }
 
     // The whole window painted again, through the same path as after a rebuild.
-    void repaint() { controller->repaint(); }
+    void repaint() {
+        controller->update();
+        settle();
+    }
 
     QAbstractButton* button(const char* name) {
         for (QAbstractButton* b : controller->findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
@@ -76,10 +78,13 @@ public:
         return nullptr;
     }
 
-    // Resizes the window and runs the relayout once it has settled.
-    void turn(int w, int h) {
+    // A size change of the window, delivered.
+    void resize(int w, int h) {
         controller->resize(w, h);
-        QCoreApplication::sendPostedEvents();
+        settle();
+    }
+    // The settling delay runs out: the game view is laid out anew for the window.
+    void relayout() {
         scheduler.advance(MainController::GAME_LAYOUT_SETTLE_SECONDS + 0.01);
         settle();
     }
@@ -127,18 +132,24 @@ void BM_ScoringAction(benchmark::State& state) {
     }
 }
 
-// The device turned from upright to this window: the size change, the relayout once it has
-// settled and the first paint. Turning back upright happens outside the measured time;
-// compare with BM_RepaintUnchanged at the same window.
+// The relayout after the device was turned from upright to this window: the rebuild once the
+// size has settled, its layouts and its first paint. The size change itself (and the
+// repaint of the old view at the new size while the settling delay runs) and turning back
+// upright happen outside the measured time; compare with BM_RepaintUnchanged at the same
+// window.
 void BM_RebuildAfterTurning(benchmark::State& state) {
     const Window win = WINDOWS[state.range(0)];
     const Window upright = win.w == 960 ? Window{600, 960} : Window{412, 915};
     Bench bench(upright.w, upright.h);
     bench.show_game(mode_of(state.range(1)), 5);
     for (auto _ : state) {
-        bench.turn(win.w, win.h);
         state.PauseTiming();
-        bench.turn(upright.w, upright.h);
+        bench.resize(win.w, win.h);
+        state.ResumeTiming();
+        bench.relayout();
+        state.PauseTiming();
+        bench.resize(upright.w, upright.h);
+        bench.relayout();
         state.ResumeTiming();
     }
 }

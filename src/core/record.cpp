@@ -114,6 +114,18 @@ Money parse_whole_number(std::string_view text) {
     return magnitude >= kCap ? kMax : static_cast<Money>(magnitude);
 }
 
+bool typed_whole_in_range(std::string_view text) {
+    const Money v = parse_whole_number(text);
+    if (v != kMax && v != kMin) return true;
+    // At the ends of the range: in range only when the digits read are exactly that end.
+    std::string digits;
+    for (char c : text) {
+        if (c == '.') break;
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits.push_back(c);
+    }
+    return digits == (v == kMax ? "9223372036854775807" : "9223372036854775808");
+}
+
 std::optional<Money> checked_add(Money a, Money b) {
     Money r;
     if (__builtin_add_overflow(a, b, &r)) return std::nullopt;

@@ -53,6 +53,10 @@ bool read_bool(const json& obj, std::string_view key, bool def);
 // result saturates at the signed 64-bit range instead of wrapping around.
 Money parse_whole_number(std::string_view text);
 
+// False when parse_whole_number had to saturate: the typed amount lies beyond the signed
+// 64-bit range, so the number read is not the one the user typed.
+bool typed_whole_in_range(std::string_view text);
+
 // Money arithmetic that never wraps around: no value when the result leaves the range.
 std::optional<Money> checked_add(Money a, Money b);
 std::optional<Money> checked_sub(Money a, Money b);

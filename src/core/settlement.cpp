@@ -35,13 +35,17 @@ SettlementResult calculate_settlement(const json& record, std::string_view table
     };
     const Money t = parse_whole_number(table_cost_text);
     if (t < 0) return refuse("Некорректная стоимость стола");
+    // A typed amount beyond the range would be settled as another number than the one typed.
+    if (!typed_whole_in_range(table_cost_text)) return refuse(TOO_LARGE_MESSAGE);
 
     const json& players = read_array(record, "players");
     const std::size_t n = players.size();
     Money sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Money pay = i < payment_texts.size() ? parse_whole_number(payment_texts[i]) : 0;
+        const std::string_view text = i < payment_texts.size() ? std::string_view(payment_texts[i]) : std::string_view();
+        const Money pay = parse_whole_number(text);
         if (pay < 0) return refuse("Оплата не может быть отрицательной");
+        if (!typed_whole_in_range(text)) return refuse(TOO_LARGE_MESSAGE);
         r.payments.push_back(pay);
     }
     for (Money pay : r.payments) {

@@ -129,7 +129,9 @@ std::string GameSetup::choose_color(std::size_t row, Money palette_index) {
 }
 
 void GameSetup::set_color_cost(std::size_t row, std::string_view text) {
-    if (row < color_balls.size()) color_balls[row].cost = parse_whole_number(text);
+    if (row >= color_balls.size()) return;
+    color_balls[row].cost = parse_whole_number(text);
+    color_balls[row].cost_in_range = typed_whole_in_range(text);
 }
 
 Money GameSetup::next_unused_color_index() const {
@@ -152,6 +154,10 @@ StartResult start_game(GameSetup& setup, std::string_view ball_price_text, const
     const Money p = parse_whole_number(ball_price_text);
     if (p <= 0) {
         r.message = "Стоимость шара должна быть больше нуля";
+        return r;
+    }
+    if (!typed_whole_in_range(ball_price_text)) {
+        r.message = TOO_LARGE_MESSAGE;
         return r;
     }
     std::vector<std::string> names;
@@ -190,6 +196,10 @@ StartResult start_game(GameSetup& setup, std::string_view ball_price_text, const
             }
             if (c.cost <= 0) {
                 r.message = "Стоимость каждого цветного шара должна быть больше нуля";
+                return r;
+            }
+            if (!c.cost_in_range) {
+                r.message = TOO_LARGE_MESSAGE;
                 return r;
             }
             seen.push_back(c.color_index);

@@ -53,6 +53,7 @@ std::string lower_utf8(std::string_view text);
 struct ColorBallChoice {
     Money color_index = 0;  // position in KOLHOZ_COLORS
     Money cost = DEFAULT_COLOR_COST;
+    bool cost_in_range = true;  // false while the typed price lies beyond the 64-bit range
 };
 
 struct GameSetup {

@@ -291,7 +291,9 @@ QWidget* meta_line(MainController& c, const LandscapeSizes& s) {
     meta->setMinimumHeight(s.meta_h);
     ui::KitLabel* text = c._label(c._game_meta_text(), s.meta_font, ui::MUTED, true);
     text->setObjectName(QStringLiteral("GameMetaText"));
-    if (!s.phone) cut_at_end(text);
+    // One line: on the phone it asks for its whole width, on the tablet it is cut off.
+    if (s.phone) text->setWordWrap(false);
+    else cut_at_end(text);
     meta->add(text);
     return keep_height(meta);
 }
@@ -374,8 +376,7 @@ void build_board(MainController& c, QVBoxLayout* column, const QString& mode, Mo
 
     // The columns share the width by their shares, but never below what their content needs.
     for (QWidget* part : {static_cast<QWidget*>(info), static_cast<QWidget*>(action)}) {
-        part->setMinimumWidth(part->minimumSizeHint().width());
-        part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        part->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     split->addWidget(info, s.info_share);
     split->addWidget(action, s.action_share);

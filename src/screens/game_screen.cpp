@@ -73,7 +73,8 @@ void MainController::_show_game(const json& state) {
     // changed. (`state` may be `game_state` itself: it is not read after this.)
     std::optional<json> repaired = display_repair(state);
     const bool showable = repaired.has_value();
-    game_state = showable ? std::move(*repaired) : state;
+    if (showable) game_state = std::move(*repaired);
+    else game_state = state;
     _clear();
     last_game_viewport_size = _viewport_size();
     last_game_landscape = _is_landscape();

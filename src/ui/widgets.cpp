@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include "ui/box_painter.h"
+#include "ui/wrapped_text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollArea>
+#include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
@@ -75,20 +77,109 @@ void KitLabel::set_box_style(const std::optional<BoxStyle>& s) {
     update();
 }
 
+KitLabel::InkRoom KitLabel::ink_room() const {
+    const QString t = text();
+    const QFont f = font();
+    if (ink_known_ && t == ink_text_ && f == ink_font_) return ink_room_;
+    InkRoom room;
+    if (!t.isEmpty()) {
+        // The line box of a font is its ascent plus its descent, but hinting at small pixel
+        // sizes lifts the marks over capitals higher than the ascent (DejaVu Sans at 8 px:
+        // ascent 7.4, top of "Й" 9). One line holding every character is tall enough for
+        // any of the lines a wrapped text breaks into.
+        QString one_line = t;
+        for (QChar& ch : one_line) {
+            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar(0x2028)) ch = QLatin1Char(' ');
+        }
+        const QFontMetricsF fm(fontMetrics());
+        const QRectF ink = fm.tightBoundingRect(one_line);
+        if (!ink.isEmpty()) {
+            constexpr double SLACK = 1e-6;
+            room.above = std::max(0, static_cast<int>(std::ceil(-ink.top() - fm.ascent() - SLACK)));
+            room.below = std::max(0, static_cast<int>(std::ceil(ink.bottom() - fm.descent() - SLACK)));
+        }
+    }
+    ink_text_ = t;
+    ink_font_ = f;
+    ink_room_ = room;
+    ink_known_ = true;
+    return room;
+}
+
+bool KitLabel::draws_wrapped() const {
+    return wordWrap() && textFormat() == Qt::PlainText && pixmap().isNull();
+}
+
 QSize KitLabel::minimumSizeHint() const {
     QSize s = QLabel::minimumSizeHint();
-    if (clip_) s.setWidth(0);
+    if (clip_) {
+        s.setWidth(0);
+    } else if (draws_wrapped() && s.width() > 0) {
+        // A wrapping label may be narrower than its longest word, which then breaks: a long
+        // name never pushes its panel or dialog wider than the window.
+        const QMargins cm = contentsMargins();
+        const int extra = cm.left() + cm.right() + 2 * margin();
+        s.setWidth(std::min(s.width(), widest_character(text(), font()) + extra));
+    }
+    if (s.height() >= 0) {
+        const InkRoom room = ink_room();
+        s.rheight() += room.above + room.below;
+    }
     return s;
 }
 
-QSize KitLabel::sizeHint() const { return minimumSizeHint().expandedTo(minimumSize()); }
+QSize KitLabel::sizeHint() const {
+    QSize s = minimumSizeHint();
+    // Where there is room, a wrapping label keeps its words whole.
+    if (!clip_ && draws_wrapped()) s.setWidth(std::max(s.width(), QLabel::minimumSizeHint().width()));
+    return s.expandedTo(minimumSize());
+}
+
+int KitLabel::heightForWidth(int width) const {
+    int h = -1;
+    if (draws_wrapped()) {
+        const QMargins cm = contentsMargins();
+        const int m = margin();
+        const double inner = std::max(0, width - cm.left() - cm.right() - 2 * m);
+        h = wrapped_text_height(text(), font(), inner) + cm.top() + cm.bottom() + 2 * m;
+    } else {
+        h = QLabel::heightForWidth(width);
+    }
+    if (h < 0) return h;
+    const InkRoom room = ink_room();
+    return h + room.above + room.below;
+}
 
 void KitLabel::paintEvent(QPaintEvent* e) {
-    if (box_) {
-        QPainter p(this);
-        paint_box(p, QRectF(rect()), *box_);
+    const InkRoom room = ink_room();
+    const bool wrapped = draws_wrapped();
+    const bool own_text =
+        wrapped || ((room.above > 0 || room.below > 0) && textFormat() == Qt::PlainText && pixmap().isNull());
+    if (!own_text) {
+        if (box_) {
+            QPainter p(this);
+            paint_box(p, QRectF(rect()), *box_);
+        }
+        QLabel::paintEvent(e);
+        return;
     }
-    QLabel::paintEvent(e);
+    // The plain line (or lines) placed as QLabel would, in the contents less the two strips
+    // the marks above and below the line box reach into.
+    QPainter p(this);
+    if (box_) paint_box(p, QRectF(rect()), *box_);
+    const int m = margin();
+    const QRect area = contentsRect().adjusted(m, m + room.above, -m, -m - room.below);
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    if (wrapped) {
+        // Broken at word boundaries, and inside a word only where it alone is wider than the line.
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        draw_wrapped_text(p, QRectF(area), QStyle::visualAlignment(direction, alignment()), text(), font());
+        return;
+    }
+    int flags = QStyle::visualAlignment(direction, alignment());
+    flags |= direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    if (wordWrap()) flags |= Qt::TextWordWrap;
+    style()->drawItemText(&p, area, flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
 bool label_wraps(const QString& text) {

@@ -48,6 +48,19 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+    // A wrapping plain-text label lays out and draws its text itself (see wrapped_text.h).
+    bool draws_wrapped() const;
+
+    // Whole pixels by which the drawn text rises above the font's ascent (the breve of "Й",
+    // the dots of "Ё" at small sizes) and sinks below its descent. The label asks for that
+    // much more height than a plain line and keeps the strips free when it centres the line,
+    // so no mark is cut off at its edge.
+    struct InkRoom {
+        int above = 0;
+        int below = 0;
+    };
+    InkRoom ink_room() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -55,6 +68,11 @@ protected:
 private:
     bool clip_ = false;
     std::optional<BoxStyle> box_;
+    // ink_room() for the text and font it was last worked out for.
+    mutable QString ink_text_;
+    mutable QFont ink_font_;
+    mutable InkRoom ink_room_;
+    mutable bool ink_known_ = false;
 };
 
 // True when a label text wraps: more than 34 characters (code points) or a line break.

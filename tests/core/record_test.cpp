@@ -18,6 +18,15 @@ TEST(WholeNumberReading, TypedText) {
     for (const auto& c : cases) EXPECT_EQ(parse_whole_number(c.text), c.want) << '"' << c.text << '"';
 }
 
+TEST(WholeNumberReading, TellsATypedAmountBeyondTheRange) {
+    struct Case { const char* text; bool in_range; } cases[] = {
+        {"", true}, {"1800", true}, {"-50", true},
+        {"9223372036854775807", true}, {"00009223372036854775807.99", true}, {"-9223372036854775808", true},
+        {"9223372036854775808", false}, {"-9223372036854775809", false}, {"99999999999999999999", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(typed_whole_in_range(c.text), c.in_range) << '"' << c.text << '"';
+}
+
 TEST(Readers, StoredNumbersAreTruncatedAndSaturated) {
     json r = json::parse(R"({"a": -1.0, "b": 2.9, "c": -2.9, "d": 1e300, "e": -1e300,
                             "f": "12", "g": true, "h": null, "i": 18446744073709551615})");

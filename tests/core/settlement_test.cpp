@@ -86,6 +86,9 @@ TEST(Settlement, RefusalsInTheirOrder) {
         {game("zirk", {0, 0}), "9223372036854775807", {"9223372036854775807", "1"}, "Сумма слишком велика"},
         {game("zirk", {kMax, 0}), "10", {"10", "0"}, "Сумма слишком велика"},
         {[] { json g = game("zirk", {0, 0}); g["players"][0]["balance"] = 1e300; return g; }(), "0", {"0", "0"}, "Сумма слишком велика"},
+        // Typed amounts beyond the range would otherwise be settled as a smaller number.
+        {game("zirk", {0, 0}), "99999999999999999999", {"99999999999999999999", "0"}, "Сумма слишком велика"},
+        {game("zirk", {0, 0}), "0", {"0", "99999999999999999999"}, "Сумма слишком велика"},
     };
     for (const auto& c : cases) {
         const SettlementResult r = calculate_settlement(c.record, c.cost, c.pays);

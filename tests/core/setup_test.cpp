@@ -165,6 +165,10 @@ TEST(StartGame, StopsInTheirOrder) {
          "100", "Каждый выбранный цвет должен быть уникальным"},
         {"colour price zero", [] { GameSetup s = with_names("kolhoz", {"Аня", "Борис"}); s.color_balls = {{0, 200}, {1, 0}}; return s; }(),
          "100", "Стоимость каждого цветного шара должна быть больше нуля"},
+        {"price typed beyond the range", with_names("zirk", {"Аня", "Борис"}), "99999999999999999999", "Сумма слишком велика"},
+        {"colour price typed beyond the range",
+         [] { GameSetup s = with_names("kolhoz", {"Аня", "Борис"}); s.set_color_cost(0, "99999999999999999999"); return s; }(),
+         "100", "Сумма слишком велика"},
     };
     for (auto& c : cases) {
         const StartResult r = start_game(c.setup, c.price, kNow, kKeep);

@@ -71,7 +71,9 @@ TEST_F(GameTabletPortraitTest, SizesOfBothSetsInBothModes) {
                 EXPECT_TRUE(b->toolTip().isEmpty() == (std::string(e.key) != "log")) << e.key << " tooltip";
             }
             for (const char* key : {"zirk", "plus", "penalty"}) {
-                if (ui::KitButton* b = game_control(*this, key)) EXPECT_EQ(b->icon_max_width(), 18) << key;
+                if (ui::KitButton* b = game_control(*this, key)) {
+                    EXPECT_EQ(b->icon_max_width(), 18) << key;
+                }
             }
             if (std::string(mode) == "kolhoz") {
                 auto* colour = by_name<ui::KitButton>(QStringLiteral("SingleColorButton"));

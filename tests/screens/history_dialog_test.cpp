@@ -227,7 +227,9 @@ TEST_F(HistoryDialogTest, CloseStaysReachableOnLowWindows) {
         EXPECT_TRUE(c().rect().contains(on_stage)) << "ЗАКРЫТЬ is off the " << w << "x" << h << " window";
         auto* scroll = by_name<QScrollArea>(QStringLiteral("HistoryScroll"));
         ASSERT_NE(scroll, nullptr);
-        if (h >= 800) EXPECT_GE(scroll->height(), 330);
+        if (h >= 800) {
+            EXPECT_GE(scroll->height(), 330) << "the list is lower than it should be on a tall window";
+        }
         click(close);
         EXPECT_TRUE(dialogs().isEmpty()) << "ЗАКРЫТЬ did not close the dialog at " << w << "x" << h;
         destroy();

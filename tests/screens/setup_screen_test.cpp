@@ -346,6 +346,10 @@ TEST_F(SetupScreen, KolhozColourRowsAndTheirRefusals) {
     EXPECT_FALSE(file_exists(SAVE_PATH));
     retype(color_costs().at(3), QStringLiteral("99999999999999999999"));
     ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
+    EXPECT_EQ(take_toast(), "Сумма слишком велика") << "a price beyond the range would start as another number";
+    EXPECT_FALSE(file_exists(SAVE_PATH));
+    retype(color_costs().at(3), QStringLiteral("9223372036854775807"));
+    ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
     EXPECT_EQ(c().current_view, "game");
     const json balls = read_json(SAVE_PATH)["color_balls"];
     ASSERT_EQ(balls.size(), 4u);
@@ -353,7 +357,7 @@ TEST_F(SetupScreen, KolhozColourRowsAndTheirRefusals) {
     EXPECT_EQ(balls[1], json::parse(R"({"name":"ЗЕЛЁНЫЙ","hex":"#2bb56d","cost":400})"));
     EXPECT_EQ(balls[2]["name"], "ЖЁЛТЫЙ");
     EXPECT_EQ(balls[3]["name"], "СИНИЙ");
-    EXPECT_EQ(balls[3]["cost"], INT64_MAX) << "a price beyond the range saturates";
+    EXPECT_EQ(balls[3]["cost"], INT64_MAX) << "the largest price there is";
 }
 
 TEST_F(SetupScreen, StartingOverAnUnfinishedGameAsksFirst) {
