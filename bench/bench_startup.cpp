@@ -28,7 +28,9 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -48,7 +50,10 @@ struct Sample {
     double since_spawn_s = 0;   // the parent's fork -> first frame painted (exec, loading)
     double before_qapp_s = 0;   // the parent's fork -> just before QApplication
     double peak_rss_mib = 0;    // VmHWM at the first frame
-    double start_call_s = 0;    // the app only: time spent in MainController::start()
+    // Where the app's time goes: QApplication and the font, the platform services (the sound
+    // clips), the window icon, MainController::start() (the home view), and from there to
+    // the painted frame.
+    double qapp_s = 0, platform_s = 0, icon_s = 0, start_call_s = 0, paint_s = 0;
     int ok = 0;
 };
 
@@ -137,6 +142,33 @@ bool wait_for_first_paint(FirstPaint& watch) {
     send_and_exit(fd, sample);
 }
 
+// For scale: the minimal window with one line of text in the app's font, which is what
+// loading the font system costs before any of the app's own work.
+[[noreturn]] void run_text_child(int fd, double spawned_at) {
+    Sample sample;
+    int argc = 1;
+    char name[] = "bench_startup_text";
+    char* argv[] = {name, nullptr};
+    const double t0 = monotonic_s();
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    QWidget window;
+    QLabel line(QStringLiteral("ТЕКУЩИЙ ИГРОК"), &window);
+    line.move(20, 20);
+    FirstPaint watch;
+    window.installEventFilter(&watch);
+    window.resize(WINDOW_W, WINDOW_H);
+    watch.armed = true;
+    window.show();
+    sample.ok = wait_for_first_paint(watch) ? 1 : 0;
+    const double t1 = monotonic_s();
+    sample.since_qapp_s = t1 - t0;
+    sample.since_spawn_s = t1 - spawned_at;
+    sample.before_qapp_s = t0 - spawned_at;
+    sample.peak_rss_mib = peak_rss_mib();
+    send_and_exit(fd, sample);
+}
+
 // The real app as app/main.cpp starts it, over an empty temporary data folder.
 [[noreturn]] void run_app_child(int fd, double spawned_at) {
     Sample sample;
@@ -148,6 +180,7 @@ bool wait_for_first_paint(FirstPaint& watch) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
     QTemporaryDir data_dir;
+    const double t_qapp = monotonic_s();
 
     zirk::platform::DesktopPlatform platform;
     zirk::Services services;
@@ -158,17 +191,26 @@ bool wait_for_first_paint(FirstPaint& watch) {
     services.shuffler = &platform.shuffler;
     services.scheduler = &platform.scheduler;
     services.data_dir = data_dir.path();
+    const double t_platform = monotonic_s();
 
     zirk::MainController controller(services);
     FirstPaint watch;
     controller.installEventFilter(&watch);
     controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
-    controller.setWindowIcon(QIcon(QStringLiteral(":/assets/zirk_logo.png")));
     controller.resize(WINDOW_W, WINDOW_H);
     controller.show();
     const double s0 = monotonic_s();
     controller.start();
-    sample.start_call_s = monotonic_s() - s0;
+    const double s1 = monotonic_s();
+    // As app/main.cpp does: the icon (decoded in full when set) once the first frame is out.
+    double t_icon0 = 0, t_icon1 = 0;
+    bool icon_before_paint = false;
+    QTimer::singleShot(0, &controller, [&] {
+        icon_before_paint = !watch.painted;
+        t_icon0 = monotonic_s();
+        controller.setWindowIcon(QIcon(QStringLiteral(":/assets/zirk_logo.png")));
+        t_icon1 = monotonic_s();
+    });
     // A paint before start() would show the empty stage, not the home view.
     watch.armed = true;
     sample.ok = (wait_for_first_paint(watch) && controller.current_view == QLatin1String("home")) ? 1 : 0;
@@ -177,6 +219,12 @@ bool wait_for_first_paint(FirstPaint& watch) {
     sample.since_spawn_s = t1 - spawned_at;
     sample.before_qapp_s = t0 - spawned_at;
     sample.peak_rss_mib = peak_rss_mib();
+    sample.qapp_s = t_qapp - t0;
+    sample.platform_s = t_platform - t_qapp;
+    sample.icon_s = t_icon1 - t_icon0;
+    sample.start_call_s = s1 - s0;
+    sample.paint_s = t1 - s1;
+    if (icon_before_paint) std::fprintf(stderr, "bench_startup: the icon was set before the first paint\n");
     send_and_exit(fd, sample);
 }
 
@@ -228,8 +276,12 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    std::vector<double> since_qapp, since_spawn, before_qapp, rss, start_call;
+    std::vector<double> since_qapp, since_spawn, before_qapp, rss, qapp, platform, icon, start_call, paint;
     void add(const Sample& s) {
+        qapp.push_back(s.qapp_s);
+        platform.push_back(s.platform_s);
+        icon.push_back(s.icon_s);
+        paint.push_back(s.paint_s);
         since_qapp.push_back(s.since_qapp_s);
         since_spawn.push_back(s.since_spawn_s);
         before_qapp.push_back(s.before_qapp_s);
@@ -238,7 +290,7 @@ struct Figures {
     }
 };
 
-Figures g_plain;
+Figures g_plain;  // kept for a look in a debugger; the ratio benchmark samples afresh
 Figures g_app;
 
 void report(benchmark::State& state, const Figures& f) {
@@ -264,9 +316,19 @@ void run_variant(benchmark::State& state, const char* variant, Figures& figures)
 
 void BM_StartupPlainWindow(benchmark::State& state) { run_variant(state, "plain", g_plain); }
 
+void BM_StartupTextWindow(benchmark::State& state) {
+    Figures figures;
+    run_variant(state, "text", figures);
+}
+
 void BM_StartupApp(benchmark::State& state) {
     run_variant(state, "app", g_app);
-    if (!g_app.start_call.empty()) state.counters["start_call_ms_median"] = median(g_app.start_call) * 1e3;
+    if (g_app.start_call.empty()) return;
+    state.counters["qapp_font_ms"] = median(g_app.qapp) * 1e3;
+    state.counters["platform_ms"] = median(g_app.platform) * 1e3;
+    state.counters["icon_ms"] = median(g_app.icon) * 1e3;
+    state.counters["start_ms"] = median(g_app.start_call) * 1e3;
+    state.counters["to_paint_ms"] = median(g_app.paint) * 1e3;
 }
 
 // The two side by side, sampled in turns so that a busy moment of the machine weighs on both
@@ -299,6 +361,7 @@ void BM_StartupRatio(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartupPlainWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupTextWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupApp)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupRatio)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
@@ -309,6 +372,7 @@ int main(int argc, char** argv) {
         const int fd = std::atoi(argv[3]);
         const double spawned_at = std::strtod(argv[4], nullptr);
         if (std::strcmp(argv[2], "plain") == 0) run_plain_child(fd, spawned_at);
+        if (std::strcmp(argv[2], "text") == 0) run_text_child(fd, spawned_at);
         if (std::strcmp(argv[2], "app") == 0) run_app_child(fd, spawned_at);
         return 2;
     }

@@ -60,12 +60,25 @@ struct LandscapeSizes {
     int service_font;
 };
 
-constexpr LandscapeSizes PHONE_ORDINARY{true, 4,  6,  1,  1,  64, 8,  20, 14, 58, 8,  3,  28, 0,  5,  38, 21,
-                                        12,   50, 38, 7,  11, 10, 24, 9,  47, 12, 11, 44, 14, 34, 10, 30, 9};
-constexpr LandscapeSizes PHONE_COMPACT{true, 4,  6,  1,  1,  58, 8,  17, 14, 58, 8,  3,  23, 0, 5,  38, 21,
-                                       11,   50, 34, 7,  11, 10, 22, 8,  42, 10, 9,  40, 11, 30, 9, 26, 8};
-constexpr LandscapeSizes TABLET{false, 5,  7,  92, 128, 58, 7,  17, 14, 76, 11, 4,  30, 26, 6,  38, 22,
-                                12,    64, 30, 7,  13,  11, 18, 8,  50, 12, 10, 46, 13, 34, 10, 30, 10};
+// Per line: phone?, G, column gap, shares | current-player card: height, caption, name,
+// balance font and width | roster: heading, gaps, row and content heights, gap in a row,
+// badge, font, balance width | metrics: height, caption, value, target; meta: height, font
+// | action row: height, font, single-colour font; ДАЛЬШЕ, secondary, service: height, font.
+constexpr LandscapeSizes PHONE_ORDINARY{true, 4, 6, 1, 1,
+                                        64, 8, 20, 14, 58,
+                                        8, 3, 28, 0, 5, 38, 21, 12, 50,
+                                        38, 7, 11, 10, 24, 9,
+                                        47, 12, 11, 44, 14, 34, 10, 30, 9};
+constexpr LandscapeSizes PHONE_COMPACT{true, 4, 6, 1, 1,
+                                       58, 8, 17, 14, 58,
+                                       8, 3, 23, 0, 5, 38, 21, 11, 50,
+                                       34, 7, 11, 10, 22, 8,
+                                       42, 10, 9, 40, 11, 30, 9, 26, 8};
+constexpr LandscapeSizes TABLET{false, 5, 7, 92, 128,
+                                58, 7, 17, 14, 76,
+                                11, 4, 30, 26, 6, 38, 22, 12, 64,
+                                30, 7, 13, 11, 18, 8,
+                                50, 12, 10, 46, 13, 34, 10, 30, 10};
 
 // The tablet's roster rows are 2 lower with a full table.
 LandscapeSizes tablet_sizes(std::size_t players) {

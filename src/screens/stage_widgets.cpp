@@ -1,6 +1,8 @@
 #include "screens/stage_widgets.h"
 
 #include <QEvent>
+#include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -10,12 +12,29 @@ namespace zirk {
 
 namespace {
 
-// The app's pictures are decoded once and shared by every view built afterwards: the home
-// picture alone takes tens of milliseconds to decode, and views are rebuilt often.
-QPixmap asset_pixmap(const QString& path) {
-    constexpr int CACHE_KB = 96 * 1024;
+constexpr int CACHE_KB = 96 * 1024;
+
+QString full_key(const QString& path) { return QStringLiteral("zirk-asset:") + path; }
+
+QString sized_key(const QString& path, QSize size) {
+    return QStringLiteral("zirk-asset:%1@%2x%3").arg(path).arg(size.width()).arg(size.height());
+}
+
+// The size of a picture as its file states it (read from the header, without decoding).
+QSize asset_size(const QString& path) {
+    static QHash<QString, QSize> sizes;
+    const auto found = sizes.constFind(path);
+    if (found != sizes.constEnd()) return *found;
+    QImageReader reader(ui::asset_resource(path));
+    const QSize size = reader.size();
+    sizes.insert(path, size);
+    return size;
+}
+
+// The picture at its full size, decoded once and shared by every view built afterwards.
+QPixmap full_pixmap(const QString& path) {
     if (QPixmapCache::cacheLimit() < CACHE_KB) QPixmapCache::setCacheLimit(CACHE_KB);
-    const QString key = QStringLiteral("zirk-asset:") + path;
+    const QString key = full_key(path);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap)) return pixmap;
     pixmap = QPixmap(ui::asset_resource(path));
@@ -23,47 +42,99 @@ QPixmap asset_pixmap(const QString& path) {
     return pixmap;
 }
 
+// The picture for drawing into `device` pixels. The big pictures (the home picture is made
+// for three times the phone's logical size) cost tens of milliseconds and megabytes to
+// decode in full, so the first use of a picture decodes it straight to the size it is drawn
+// at, row by row, which needs no full-size copy at any moment. Only when the same picture
+// is wanted at a second size (the window was resized) is the full picture decoded, kept,
+// and scaled by the painter from then on. A size at or above the picture's own gets the
+// full picture too.
+QPixmap asset_pixmap(const QString& path, QSize source, QSize device) {
+    if (QPixmapCache::cacheLimit() < CACHE_KB) QPixmapCache::setCacheLimit(CACHE_KB);
+    QPixmap pixmap;
+    if (QPixmapCache::find(full_key(path), &pixmap)) return pixmap;
+    const bool smaller = source.isValid() && device.isValid() && !device.isEmpty() &&
+                         device.width() < source.width() && device.height() < source.height();
+    if (!smaller) return full_pixmap(path);
+    static QHash<QString, QSize> sized_at;  // the size each picture was last decoded at
+    const auto last = sized_at.constFind(path);
+    if (last != sized_at.constEnd() && *last != device) {
+        QPixmapCache::remove(sized_key(path, *last));
+        sized_at.remove(path);
+        return full_pixmap(path);
+    }
+    const QString key = sized_key(path, device);
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    QImageReader reader(ui::asset_resource(path));
+    reader.setScaledSize(device);
+    const QImage image = reader.read();
+    if (image.isNull()) return full_pixmap(path);
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    sized_at.insert(path, device);
+    return pixmap;
+}
+
 }  // namespace
 
 ImageBox::ImageBox(const QString& path, Fit fit, QWidget* parent)
-    : QWidget(parent), path_(path), pixmap_(asset_pixmap(path)), fit_(fit) {
+    : QWidget(parent), path_(path), source_size_(asset_size(path)), fit_(fit) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    tinted_ = pixmap_;
 }
 
-void ImageBox::set_modulate(const QColor& color) {
-    modulate_ = color;
-    tinted_ = pixmap_;
-    const QColor rgb(color.red(), color.green(), color.blue());
-    if (!pixmap_.isNull() && rgb != QColor(Qt::white)) {
+const QPixmap& ImageBox::pixmap() const {
+    const QRectF target = image_rect();
+    const qreal ratio = devicePixelRatioF();
+    const QSize device(qRound(target.width() * ratio), qRound(target.height() * ratio));
+    if (pixmap_.isNull() || device != pixmap_for_) {
+        pixmap_ = asset_pixmap(path_, source_size_, device);
+        pixmap_for_ = device;
+    }
+    return pixmap_;
+}
+
+const QPixmap& ImageBox::drawn() const {
+    const QPixmap& source = pixmap();
+    const QColor rgb(modulate_.red(), modulate_.green(), modulate_.blue());
+    if (source.isNull() || rgb == QColor(Qt::white)) return source;
+    if (tinted_.isNull() || tinted_from_ != source.cacheKey()) {
         // Multiply the colours, keep the picture's own alpha.
-        QImage image = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter p(&image);
         p.setCompositionMode(QPainter::CompositionMode_Multiply);
         p.fillRect(image.rect(), rgb);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, pixmap_.toImage());
+        p.drawImage(0, 0, source.toImage());
         p.end();
         tinted_ = QPixmap::fromImage(image);
+        tinted_from_ = source.cacheKey();
     }
+    return tinted_;
+}
+
+void ImageBox::set_modulate(const QColor& color) {
+    modulate_ = color;
+    tinted_ = QPixmap();
     update();
 }
 
 QRectF ImageBox::image_rect() const {
     const QRectF area(rect());
-    if (fit_ == Fit::Stretch || pixmap_.isNull() || pixmap_.width() <= 0 || pixmap_.height() <= 0) return area;
-    const QSizeF scaled = QSizeF(pixmap_.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    if (fit_ == Fit::Stretch || !source_size_.isValid() || source_size_.isEmpty()) return area;
+    const QSizeF scaled = QSizeF(source_size_).scaled(area.size(), Qt::KeepAspectRatio);
     return QRectF(area.x() + (area.width() - scaled.width()) / 2.0, area.y() + (area.height() - scaled.height()) / 2.0,
                   scaled.width(), scaled.height());
 }
 
 void ImageBox::paintEvent(QPaintEvent*) {
-    if (tinted_.isNull() || modulate_.alpha() == 0) return;
+    if (modulate_.alpha() == 0) return;
+    const QPixmap& picture = drawn();
+    if (picture.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(modulate_.alphaF());
-    p.drawPixmap(image_rect(), tinted_, QRectF(tinted_.rect()));
+    p.drawPixmap(image_rect(), picture, QRectF(picture.rect()));
 }
 
 ColorLayer::ColorLayer(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {

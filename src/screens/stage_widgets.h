@@ -21,7 +21,9 @@ public:
     void set_modulate(const QColor& color);
     QColor modulate() const { return modulate_; }
     Fit fit() const { return fit_; }
-    const QPixmap& pixmap() const { return pixmap_; }
+    // The picture as it is drawn at the widget's present size (null when it cannot be read).
+    // It is decoded when first needed, at the size it is drawn at (see stage_widgets.cpp).
+    const QPixmap& pixmap() const;
     QString path() const { return path_; }
     // Where the picture is drawn inside the widget.
     QRectF image_rect() const;
@@ -33,9 +35,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture for the present size, and its tinted copy when the modulation has a colour.
+    const QPixmap& drawn() const;
     QString path_;
-    QPixmap pixmap_;
-    QPixmap tinted_;
+    QSize source_size_;  // the size of the picture in its file
+    mutable QPixmap pixmap_;
+    mutable QSize pixmap_for_;  // the device size pixmap_ was got for
+    mutable QPixmap tinted_;
+    mutable qint64 tinted_from_ = 0;  // cacheKey of the pixmap tinted_ was made from
     Fit fit_;
     QColor modulate_{255, 255, 255, 255};
 };

@@ -194,5 +194,27 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
     EXPECT_LE(bottom.y(), c().current_scroll->viewport()->height());
 }
 
+TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
+    std::string name;
+    for (int i = 0; i < 60; ++i) name += "Ж";
+    open_with(json::array({game("zirk", "2024-05-03T23:41:07", {name, "Гоша"},
+                                json::array({transfer(name.c_str(), "Гоша", 350)}))}),
+              360, 780);
+    QList<ui::PanelVBox*> ps = panel_widgets();
+    ASSERT_EQ(ps.size(), 1);
+    QWidget* viewport = c().current_scroll->viewport();
+    EXPECT_LE(ps[0]->mapTo(viewport, QPoint(ps[0]->width(), 0)).x(), viewport->width())
+        << "the panel runs past the right edge of the screen and the names are cut off";
+    EXPECT_EQ(c().current_scroll->horizontalScrollBar()->maximum(), 0);
+    const auto lines = ps[0]->_visible_children();
+    ASSERT_EQ(lines.size(), 3u);
+    for (QWidget* line : {lines[1], lines[2]}) {
+        auto* l = qobject_cast<ui::KitLabel*>(line);
+        EXPECT_LE(l->width(), ps[0]->width());
+        EXPECT_GE(l->height(), 2 * l->minimumSizeHint().height()) << l->text().left(8).toStdString()
+                                                                  << " was not broken into lines";
+    }
+}
+
 }  // namespace
 }  // namespace zirk::testing

@@ -70,6 +70,7 @@ TEST_F(GameLandscapeTest, TheWindowsProportionsChooseTheLayout) {
         {412, 915, "phone portrait"},
         {800, 800, "tablet portrait"},  // a square is upright
         {400, 600, "tablet portrait"},
+        {500, 300, "tablet landscape"},  // narrow enough for the kit to scale the buttons
     };
     const json record = zirk_game(3);
     for (const Case& k : cases) {

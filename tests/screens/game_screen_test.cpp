@@ -1,7 +1,11 @@
 // The game screen played through real presses on a real controller: every scoring
 // control, undo to the bottom, a restart after every step, leaving, finishing with and
 // without the confirmation, the bank dialog, damaged and odd records.
+#include <deque>
 #include <limits>
+#include <random>
+
+#include <QScrollArea>
 
 #include "screens/game_test_support.h"
 
@@ -309,6 +313,107 @@ TEST_F(GameScreenTest, TheLogButtonCountsTheKeptActions) {
     for (int k = 0; k < 25; ++k) press(QStringLiteral("ДАЛЬШЕ"));
     EXPECT_EQ(game_control(*this, "log")->toolTip(), QStringLiteral("Последние действия: 20"));
     EXPECT_EQ(read_array(read_json(SAVE_PATH), "history").size(), 20u);
+}
+
+// A long evening at the table: 200 seeded random presses of every scoring control and of
+// ОТМЕНА through the real screen, in both modes and several window shapes. After every
+// press the money still adds up to zero, the file holds exactly the game on show, and an
+// undo has put back exactly the state before the action it took back.
+struct LongPlayCase {
+    const char* name;
+    const char* mode;
+    std::size_t players;
+    std::vector<ColorBallChoice> balls;
+    int w, h;
+    unsigned seed;
+};
+
+Money money_total(const json& record) {
+    Money sum = read_int(record, "bank", 0);
+    for (const json& p : read_array(record, "players")) sum += read_int(p, "balance", 0);
+    return sum;
+}
+
+json turn_values(const json& record) {
+    return json{{"players", read_array(record, "players")},
+                {"bank", read_int(record, "bank", 0)},
+                {"current_index", read_int(record, "current_index", 0)},
+                {"direction", read_int(record, "direction", 1)}};
+}
+
+TEST_F(GameScreenTest, TwoHundredRandomPressesKeepTheMoneyTheFileAndUndoExact) {
+    const LongPlayCase cases[] = {
+        {"ZIRK, 3 players, phone", "zirk", 3, {}, 412, 915, 7u},
+        {"ZIRK, 5 players, small phone (scrolls)", "zirk", 5, {}, 360, 780, 11u},
+        {"KOLHOZ, 4 players, three balls, tablet", "kolhoz", 4, {{0, 200}, {2, 300}, {5, 450}}, 600, 960, 23u},
+        {"KOLHOZ, 2 players, one ball, phone", "kolhoz", 2, {{3, 250}}, 412, 915, 42u},
+    };
+    for (const LongPlayCase& lc : cases) {
+        SCOPED_TRACE(lc.name);
+        open(new_game(lc.mode, first_names(lc.players), 100, lc.balls), lc.w, lc.h);
+        const bool zirk = std::string(lc.mode) == "zirk";
+        std::mt19937 rng(lc.seed);
+        std::deque<json> undoable;  // the states before the kept actions, newest at the back
+        int undos = 0;
+        const bool failed_before = ::testing::Test::HasFailure();
+
+        // A press on a control of the game view, scrolled into sight first when the view scrolls.
+        auto press_shown = [&](QAbstractButton* b) {
+            ASSERT_NE(b, nullptr);
+            if (c().current_scroll) c().current_scroll->ensureWidgetVisible(b);
+            pump();
+            click(b);
+        };
+
+        for (int step = 1; step <= 200; ++step) {
+            const json before = c().game_state;
+            const std::size_t balls = read_array(before, "color_balls").size();
+            const char* keys[] = {"pot", "plus", "penalty", "next", "reverse", "undo", "undo"};
+            const std::string key = keys[rng() % 7];
+            const std::string what = "step " + std::to_string(step) + " (" + key + ")";
+            sound.plays.clear();
+            if (key == "pot" && zirk) {
+                press_shown(game_control(*this, "zirk"));
+            } else if (key == "pot" && balls == 1) {
+                press_shown(by_name<QAbstractButton>(QStringLiteral("SingleColorButton")));
+            } else if (key == "pot") {
+                press_shown(by_name<QAbstractButton>(QStringLiteral("MultiColorButton")));
+                QList<QAbstractButton*> choices;
+                for (auto* b : all<QAbstractButton>())
+                    if (b->objectName() == QLatin1String("ColorPickerBall")) choices << b;
+                ASSERT_EQ(static_cast<std::size_t>(choices.size()), balls) << what << ": the picker did not open";
+                click(choices[static_cast<int>(rng() % balls)]);
+            } else {
+                press_shown(game_control(*this, key.c_str()));
+            }
+            const json& g = c().game_state;
+            ASSERT_EQ(c().current_view, "game") << what;
+            EXPECT_EQ(money_total(g), 0) << what << ": the balances and the bank no longer add up to zero";
+            EXPECT_EQ(read_json(SAVE_PATH), g) << what << ": the file does not hold the game on show";
+            EXPECT_LE(read_array(g, "history").size(), 20u) << what;
+            if (key == "undo") {
+                if (undoable.empty()) {
+                    EXPECT_EQ(dialog_message(top_dialog()), QStringLiteral("Нет действий для отмены")) << what;
+                    EXPECT_EQ(g, before) << what << ": an undo with nothing to undo changed the game";
+                    ASSERT_TRUE(click(QStringLiteral("ПОНЯТНО")));
+                } else {
+                    EXPECT_EQ(turn_values(g), undoable.back()) << what << ": undo did not restore the state before";
+                    undoable.pop_back();
+                    ++undos;
+                }
+            } else {
+                EXPECT_NE(turn_values(g), turn_values(before)) << what << ": the press changed nothing";
+                undoable.push_back(turn_values(before));
+                if (undoable.size() > 20) undoable.pop_front();
+                EXPECT_TRUE(dialogs().isEmpty()) << what << ": a dialog stayed open";
+            }
+            EXPECT_EQ(read_array(g, "history").size(), undoable.size()) << what;
+            // One clear failure rather than 200 echoes of it.
+            if (!failed_before && ::testing::Test::HasFailure()) break;
+        }
+        EXPECT_GT(undos, 20) << "the mix must exercise undo";
+        destroy();
+    }
 }
 
 }  // namespace
