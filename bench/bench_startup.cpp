@@ -1,15 +1,18 @@
 // Start-up: from just before QApplication to the first painted frame of the home view, and
 // the peak memory at that moment, for the real app against a minimal Qt Widgets program
-// that shows one empty window of the same size. Targets: at most 1.5 times each.
+// that shows one empty window of the same size. Targets: at most 1.5 times each. For scale,
+// a third program shows the empty window with one line of text in the app's font.
 //
 // A QApplication can be made once per process, so every sample is a fresh process: the
 // benchmark runs this same program again (/proc/self/exe) with the variant to start as its
 // first argument. The child makes its QApplication and window, shows it, runs the event loop
 // until the window has had its first real paint on the offscreen platform, then writes its
-// figures into a pipe and ends at once. No Qt object exists in the parent.
+// figures into a pipe and ends at once. No Qt object exists in the parent. The app's child
+// also says where its time went (QApplication, platform services, window icon, start(),
+// building to painting); BM_StartupRatio samples the app and the empty window in turns and
+// reports the medians and their ratios.
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +26,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -78,27 +79,50 @@ double peak_rss_mib() {
     return kib / 1024.0;
 }
 
-// Notes the first paint event the window itself receives once it is armed.
+// Watches every event of the application once armed. The first paint event of the window
+// starts the frame; the children are painted right after it, in the same repaint, and the
+// frame is flushed before anything else is handled, so the first event after that burst
+// of paint events that is not one marks the frame as shown. That moment (and the peak
+// memory then) is what is taken, not the end of the event-loop pass, which may go on with
+// work queued behind the frame.
 class FirstPaint : public QObject {
 public:
+    explicit FirstPaint(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
     bool armed = false;
+    bool painting = false;
     bool painted = false;
+    double shown_at = 0;
+    double peak_mib = 0;
+
+    void finish() {
+        if (painted) return;
+        shown_at = monotonic_s();
+        peak_mib = peak_rss_mib();
+        painted = true;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (armed && event->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(watched, event);
+        if (!armed || painted) return false;
+        if (!painting) {
+            if (watched == window_ && event->type() == QEvent::Paint) painting = true;
+        } else if (event->type() != QEvent::Paint) {
+            finish();
+        }
+        return false;
     }
+
+private:
+    QWidget* window_;
 };
 
-// Runs the event loop until the window has been painted. The paint event arrives while the
-// backing store repaints the whole window tree; the frame is complete (children painted,
-// flushed) when the event being handled returns.
+// Runs the event loop until the window has been painted and the frame shown.
 bool wait_for_first_paint(FirstPaint& watch) {
     QElapsedTimer limit;
     limit.start();
     while (!watch.painted) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (watch.painting) watch.finish();  // the pass that painted ended with nothing after it
         if (limit.elapsed() > 20000) return false;
     }
     return true;
@@ -128,17 +152,16 @@ bool wait_for_first_paint(FirstPaint& watch) {
     const double t0 = monotonic_s();
     QApplication app(argc, argv);
     QWidget window;
-    FirstPaint watch;
-    window.installEventFilter(&watch);
+    FirstPaint watch(&window);
     window.resize(WINDOW_W, WINDOW_H);
     watch.armed = true;
     window.show();
     sample.ok = wait_for_first_paint(watch) ? 1 : 0;
-    const double t1 = monotonic_s();
+    const double t1 = watch.shown_at;
     sample.since_qapp_s = t1 - t0;
     sample.since_spawn_s = t1 - spawned_at;
     sample.before_qapp_s = t0 - spawned_at;
-    sample.peak_rss_mib = peak_rss_mib();
+    sample.peak_rss_mib = watch.peak_mib;
     send_and_exit(fd, sample);
 }
 
@@ -155,17 +178,16 @@ bool wait_for_first_paint(FirstPaint& watch) {
     QWidget window;
     QLabel line(QStringLiteral("ТЕКУЩИЙ ИГРОК"), &window);
     line.move(20, 20);
-    FirstPaint watch;
-    window.installEventFilter(&watch);
+    FirstPaint watch(&window);
     window.resize(WINDOW_W, WINDOW_H);
     watch.armed = true;
     window.show();
     sample.ok = wait_for_first_paint(watch) ? 1 : 0;
-    const double t1 = monotonic_s();
+    const double t1 = watch.shown_at;
     sample.since_qapp_s = t1 - t0;
     sample.since_spawn_s = t1 - spawned_at;
     sample.before_qapp_s = t0 - spawned_at;
-    sample.peak_rss_mib = peak_rss_mib();
+    sample.peak_rss_mib = watch.peak_mib;
     send_and_exit(fd, sample);
 }
 
@@ -194,37 +216,29 @@ bool wait_for_first_paint(FirstPaint& watch) {
     const double t_platform = monotonic_s();
 
     zirk::MainController controller(services);
-    FirstPaint watch;
-    controller.installEventFilter(&watch);
+    FirstPaint watch(&controller);
     controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
+    const double t_icon0 = monotonic_s();
+    controller.setWindowIcon(QIcon(QStringLiteral(":/assets/zirk_logo.png")));
+    const double t_icon1 = monotonic_s();
     controller.resize(WINDOW_W, WINDOW_H);
     controller.show();
     const double s0 = monotonic_s();
     controller.start();
     const double s1 = monotonic_s();
-    // As app/main.cpp does: the icon (decoded in full when set) once the first frame is out.
-    double t_icon0 = 0, t_icon1 = 0;
-    bool icon_before_paint = false;
-    QTimer::singleShot(0, &controller, [&] {
-        icon_before_paint = !watch.painted;
-        t_icon0 = monotonic_s();
-        controller.setWindowIcon(QIcon(QStringLiteral(":/assets/zirk_logo.png")));
-        t_icon1 = monotonic_s();
-    });
     // A paint before start() would show the empty stage, not the home view.
     watch.armed = true;
     sample.ok = (wait_for_first_paint(watch) && controller.current_view == QLatin1String("home")) ? 1 : 0;
-    const double t1 = monotonic_s();
+    const double t1 = watch.shown_at;
     sample.since_qapp_s = t1 - t0;
     sample.since_spawn_s = t1 - spawned_at;
     sample.before_qapp_s = t0 - spawned_at;
-    sample.peak_rss_mib = peak_rss_mib();
+    sample.peak_rss_mib = watch.peak_mib;
     sample.qapp_s = t_qapp - t0;
     sample.platform_s = t_platform - t_qapp;
     sample.icon_s = t_icon1 - t_icon0;
     sample.start_call_s = s1 - s0;
     sample.paint_s = t1 - s1;
-    if (icon_before_paint) std::fprintf(stderr, "bench_startup: the icon was set before the first paint\n");
     send_and_exit(fd, sample);
 }
 
@@ -290,9 +304,6 @@ struct Figures {
     }
 };
 
-Figures g_plain;  // kept for a look in a debugger; the ratio benchmark samples afresh
-Figures g_app;
-
 void report(benchmark::State& state, const Figures& f) {
     state.counters["first_frame_ms_median"] = median(f.since_qapp) * 1e3;
     state.counters["from_spawn_ms_median"] = median(f.since_spawn) * 1e3;
@@ -314,7 +325,10 @@ void run_variant(benchmark::State& state, const char* variant, Figures& figures)
     report(state, figures);
 }
 
-void BM_StartupPlainWindow(benchmark::State& state) { run_variant(state, "plain", g_plain); }
+void BM_StartupPlainWindow(benchmark::State& state) {
+    Figures figures;
+    run_variant(state, "plain", figures);
+}
 
 void BM_StartupTextWindow(benchmark::State& state) {
     Figures figures;
@@ -322,13 +336,14 @@ void BM_StartupTextWindow(benchmark::State& state) {
 }
 
 void BM_StartupApp(benchmark::State& state) {
-    run_variant(state, "app", g_app);
-    if (g_app.start_call.empty()) return;
-    state.counters["qapp_font_ms"] = median(g_app.qapp) * 1e3;
-    state.counters["platform_ms"] = median(g_app.platform) * 1e3;
-    state.counters["icon_ms"] = median(g_app.icon) * 1e3;
-    state.counters["start_ms"] = median(g_app.start_call) * 1e3;
-    state.counters["to_paint_ms"] = median(g_app.paint) * 1e3;
+    Figures app;
+    run_variant(state, "app", app);
+    if (app.start_call.empty()) return;
+    state.counters["qapp_font_ms"] = median(app.qapp) * 1e3;
+    state.counters["platform_ms"] = median(app.platform) * 1e3;
+    state.counters["icon_ms"] = median(app.icon) * 1e3;
+    state.counters["start_ms"] = median(app.start_call) * 1e3;
+    state.counters["to_paint_ms"] = median(app.paint) * 1e3;
 }
 
 // The two side by side, sampled in turns so that a busy moment of the machine weighs on both

@@ -1,6 +1,8 @@
 // The KOLHOZ colour control: the button of the one configured coloured ball, tinted in its
 // colour, or the three-ball button that opens the colour picker, where each configured
 // ball has a tinted button of its own.
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -146,7 +148,8 @@ void MainController::_show_color_picker_dialog() {
 
     ui::Card* card = _premium_card(QStringLiteral("green"));
     card->setObjectName(QStringLiteral("ColorPickerCard"));
-    card->setMinimumWidth(tablet ? std::min(width() - 56, 500) : 300);
+    // At least 300 everywhere; a tablet widens it to the smaller of its width less 56 and 500.
+    card->setMinimumWidth(tablet ? std::max(300, std::min(width() - 56, 500)) : 300);
     centre->addWidget(card, 0, Qt::AlignCenter);
 
     auto* inner = new QWidget;

@@ -64,6 +64,33 @@ ui::PanelVBox* metric_panel(MainController& c, const QString& accent, const QStr
     return panel;
 }
 
+// Set while _show_game builds the phone portrait layout again in a scroll area because the
+// standing build did not fit the window (see below). The build is synchronous, so a flag
+// for the duration of the call is enough.
+bool g_force_game_scroll = false;
+
+// Whether the items of a standing (non-scrolling) content column need more height than
+// the window gives it, wrapped texts included. Then the controls at the bottom would be
+// cut off by the window's edge and some could not be pressed at all.
+bool column_overflows(QVBoxLayout* column) {
+    QWidget* host = column->parentWidget();
+    auto* frame = host != nullptr ? qobject_cast<ui::MarginBox*>(host->parentWidget()) : nullptr;
+    if (frame == nullptr || frame->width() <= 0 || frame->height() <= 0) return false;
+    const QMarginsF m = frame->margins();
+    const int width = static_cast<int>(frame->width() - m.left() - m.right());
+    const int room = static_cast<int>(frame->height() - m.top() - m.bottom());
+    // Widgets just added to a shown column are shown only at the next turn of the event loop,
+    // and until then the layout leaves them out: show them now (as Qt is about to).
+    for (int k = 0; k < column->count(); ++k) {
+        QWidget* item = column->itemAt(k)->widget();
+        if (item != nullptr && !item->testAttribute(Qt::WA_WState_ExplicitShowHide)) item->show();
+    }
+    column->activate();
+    const int needed =
+        column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalMinimumSize().height();
+    return needed > room;
+}
+
 }  // namespace
 
 void MainController::_show_game(const json& state) {
@@ -81,7 +108,8 @@ void MainController::_show_game(const json& state) {
 
     const Money n = player_count(game_state);
     const bool upright = !_is_landscape();
-    const bool scrolls = upright && !_tablet_portrait() && (n >= 5 || (_short_layout() && n >= 4));
+    const bool scrolls =
+        upright && !_tablet_portrait() && (g_force_game_scroll || n >= 5 || (_short_layout() && n >= 4));
     QVBoxLayout* column = _root(scrolls);
     int gap = _rg(9);
     if (!upright || _tablet_portrait()) gap = 4;
@@ -121,6 +149,16 @@ void MainController::_show_game(const json& state) {
         _show_game_tablet_portrait(column, mode, i, list, current, target);
     } else {
         _show_game_phone_portrait_zoned(column, mode, i, list, current, target);
+        // Two or three players normally stand without scrolling, but a small phone (360 x 640)
+        // or a current player's name wrapped onto several lines can make the column taller
+        // than the window. Rather than lose ЗАВЕРШИТЬ ИГРУ below the edge, build it once more
+        // in a scroll area, with the controls following the direction line.
+        if (!scrolls && column_overflows(column)) {
+            const json record = game_state;
+            g_force_game_scroll = true;
+            _show_game(record);
+            g_force_game_scroll = false;
+        }
     }
 }
 

@@ -175,7 +175,9 @@ TEST_F(ColorBallsTest, ThePickerCardWidensOnTablets) {
         int w, h;
         int min_width;
     };
-    const WidthCase cases[] = {{412, 915, 300}, {800, 1000, 500}, {520, 800, 464}, {960, 600, 500}};
+    const WidthCase cases[] = {{412, 915, 300}, {800, 1000, 500}, {520, 800, 464}, {960, 600, 500},
+                                 // a narrow tablet-shaped window keeps the card at 300 at least
+                                 {340, 500, 300}};
     for (const WidthCase& wc : cases) {
         SCOPED_TRACE(std::to_string(wc.w) + "x" + std::to_string(wc.h));
         show(new_game("kolhoz", first_names(3), 100, {{0, 200}, {2, 300}}), wc.w, wc.h);
