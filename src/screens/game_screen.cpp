@@ -111,6 +111,11 @@ void MainController::_show_game(const json& state) {
     const bool scrolls =
         upright && !_tablet_portrait() && (g_force_game_scroll || n >= 5 || (_short_layout() && n >= 4));
     QVBoxLayout* column = _root(scrolls);
+    // A column aligned to the top is laid out at its plain size hint, which leaves out the
+    // extra lines of a wrapped name, and the rows below it would be squeezed under their
+    // minimum. The scrolling column keeps its items at the top with a trailing stretch
+    // instead (added below, after the layout).
+    if (scrolls) column->setAlignment(Qt::Alignment());
     int gap = _rg(9);
     if (!upright || _tablet_portrait()) gap = 4;
     else if (_short_layout()) gap = 7;
@@ -149,6 +154,7 @@ void MainController::_show_game(const json& state) {
         _show_game_tablet_portrait(column, mode, i, list, current, target);
     } else {
         _show_game_phone_portrait_zoned(column, mode, i, list, current, target);
+        if (scrolls) column->addStretch(1);
         // Two or three players normally stand without scrolling, but a small phone (360 x 640)
         // or a current player's name wrapped onto several lines can make the column taller
         // than the window. Rather than lose ЗАВЕРШИТЬ ИГРУ below the edge, build it once more

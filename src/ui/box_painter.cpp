@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -249,7 +250,16 @@ namespace {
 
 const char* const kCasterName = "zirk_shadow_caster";
 const char* const kHostName = "zirk_shadow_host";
-const char* const kSelfPaintingProp = "zirk_paints_hosted_shadows";
+
+// The containers that paint the shadows they host themselves (see mark_self_painting_host).
+// Kept in a set rather than asked of each widget by property name: the host search asks it
+// of every ancestor of every caster on every move, and a name lookup costs more than the
+// rest of that search.
+QSet<const QObject*>& self_painting_hosts() {
+    static QSet<const QObject*> hosts;
+    return hosts;
+}
+bool paints_hosted_shadows(const QWidget* w) { return self_painting_hosts().contains(w); }
 
 class ShadowHost;
 
@@ -366,7 +376,7 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o != host) return false;
-        if (e->type() == QEvent::Paint && !host->property(kSelfPaintingProp).toBool() && !casters.isEmpty()) {
+        if (e->type() == QEvent::Paint && !paints_hosted_shadows(host) && !casters.isEmpty()) {
             QPainter p(host);
             p.setClipRegion(static_cast<QPaintEvent*>(e)->region());
             paint(p);
@@ -394,7 +404,7 @@ void CasterWatch::reevaluate() {
         while (a) {
             // A kit box that paints its own fill would hide a shadow drawn below it: it hosts
             // the shadow (clipped at its edges) even when the shadow does not fit inside.
-            if (QRectF(a->rect()).contains(r) || a->property(kSelfPaintingProp).toBool() || a->isWindow() ||
+            if (QRectF(a->rect()).contains(r) || paints_hosted_shadows(a) || a->isWindow() ||
                 is_scroll_viewport(a->parentWidget()) || is_scroll_viewport(a)) {
                 chosen = a;
                 break;
@@ -447,7 +457,9 @@ void ShadowCaster::paint_hosted(QWidget* host, QPainter& p) {
 }
 
 void ShadowCaster::mark_self_painting_host(QWidget* host) {
-    if (host) host->setProperty(kSelfPaintingProp, true);
+    if (!host || self_painting_hosts().contains(host)) return;
+    self_painting_hosts().insert(host);
+    QObject::connect(host, &QObject::destroyed, [](QObject* gone) { self_painting_hosts().remove(gone); });
 }
 
 QWidget* ShadowCaster::host_of(const QWidget* w) {

@@ -134,8 +134,10 @@ SlotChild slot_child_of(QWidget* w, std::optional<double> slot_width) {
     c.fill_h = (sp.horizontalPolicy() & QSizePolicy::GrowFlag) != 0;
     c.fill_v = (sp.verticalPolicy() & QSizePolicy::GrowFlag) != 0;
     c.expand_v = (sp.verticalPolicy() & QSizePolicy::ExpandFlag) != 0;
-    c.place_h = place_of(w, kPlaceH);
-    c.place_v = place_of(w, kPlaceV);
+    // Looking a property up by name is slow, and the place only counts where the child
+    // does not fill its slot.
+    if (!c.fill_h) c.place_h = place_of(w, kPlaceH);
+    if (!c.fill_v) c.place_v = place_of(w, kPlaceV);
     const QSize ms = w->minimumSize();
     const QSize mh = w->minimumSizeHint();
     const double mw = std::max(ms.width(), std::max(0, mh.width()));

@@ -9,6 +9,9 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMovie>
+#include <QPicture>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +40,59 @@ QMarginsF drawn_margins(const BoxStyle& s) {
     return QMarginsF(std::max(0.0, s.margin_or_zero(BoxStyle::Left)), std::max(0.0, s.margin_or_zero(BoxStyle::Top)),
                      std::max(0.0, s.margin_or_zero(BoxStyle::Right)),
                      std::max(0.0, s.margin_or_zero(BoxStyle::Bottom)));
+}
+
+// QLabel's own minimum size hint of a plain-text label, remembered by everything it depends
+// on. Each view is built anew from the record, so the same names, captions and amounts are
+// measured again on every rebuild; shaping them costs more than the rest of building a label.
+struct PlainHintKey {
+    QString text;
+    QFont font;
+    int align;
+    int margin;
+    int indent;
+    int frame;
+    QMargins contents;
+    QSize min;
+    int max_w;
+    int direction;
+    bool operator==(const PlainHintKey& o) const {
+        return text == o.text && font == o.font && align == o.align && margin == o.margin && indent == o.indent &&
+               frame == o.frame && contents == o.contents && min == o.min && max_w == o.max_w &&
+               direction == o.direction;
+    }
+};
+
+size_t qHash(const PlainHintKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font, k.align, k.margin, k.indent, k.min.width(), k.min.height(), k.max_w);
+}
+
+QSize label_min_hint(const QLabel* l) {
+    // Only a plain, non-empty, non-interactive text without pictures is measured from its text
+    // and look alone; anything else asks QLabel.
+    const QString t = l->text();
+    if (t.isEmpty() || l->textFormat() != Qt::PlainText || !l->pixmap().isNull() || !l->picture().isNull() ||
+        l->movie() != nullptr ||
+        (l->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+        return l->QLabel::minimumSizeHint();
+    l->ensurePolished(); // as QLabel does before measuring: polishing may change the font
+    static QHash<PlainHintKey, QSize> known;
+    PlainHintKey k{t,
+                   l->font(),
+                   int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0),
+                   l->margin(),
+                   l->indent(),
+                   l->frameWidth(),
+                   l->contentsMargins(),
+                   l->minimumSize(),
+                   l->maximumWidth(),
+                   int(l->layoutDirection())};
+    const auto found = known.constFind(k);
+    if (found != known.constEnd()) return *found;
+    const QSize s = l->QLabel::minimumSizeHint();
+    if (known.size() >= 2048) known.clear(); // a long game shows ever new amounts
+    known.insert(std::move(k), s);
+    return s;
 }
 
 } // namespace
@@ -111,7 +167,7 @@ bool KitLabel::draws_wrapped() const {
 }
 
 QSize KitLabel::minimumSizeHint() const {
-    QSize s = QLabel::minimumSizeHint();
+    QSize s = label_min_hint(this);
     if (clip_) {
         s.setWidth(0);
     } else if (draws_wrapped() && s.width() > 0) {
@@ -131,7 +187,7 @@ QSize KitLabel::minimumSizeHint() const {
 QSize KitLabel::sizeHint() const {
     QSize s = minimumSizeHint();
     // Where there is room, a wrapping label keeps its words whole.
-    if (!clip_ && draws_wrapped()) s.setWidth(std::max(s.width(), QLabel::minimumSizeHint().width()));
+    if (!clip_ && draws_wrapped()) s.setWidth(std::max(s.width(), label_min_hint(this).width()));
     return s.expandedTo(minimumSize());
 }
 

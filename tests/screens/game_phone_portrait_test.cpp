@@ -118,7 +118,9 @@ struct ScrollCase {
 
 TEST_F(GamePhonePortraitTest, OnlyTallContentOnAnUprightPhoneScrolls) {
     const ScrollCase cases[] = {
-        {412, 820, 4, true, 7},   {412, 821, 4, false, 8}, {412, 915, 3, false, 8}, {360, 640, 3, false, 7},
+        {412, 820, 4, true, 7},   {412, 821, 4, false, 8}, {412, 915, 3, false, 8},
+        // three players do not fit 640: the column scrolls rather than cut off the last controls
+        {360, 640, 3, true, 7},
         {412, 915, 5, true, 8},   {412, 800, 2, false, 7}, {600, 960, 5, false, 4}, {915, 412, 5, false, 4},
         {960, 600, 5, false, 4},
     };
@@ -195,7 +197,11 @@ TEST_F(GamePhonePortraitTest, LongNamesNeverWidenTheScreenPastTheWindow) {
             json record = new_game("kolhoz", names, 100, {{0, 200}, {1, 300}});
             record["current_index"] = current;
             show(record, win.w, win.h);
-            const int inner = win.w - 2 * (win.w <= 390 ? 7 : 10);
+            // The width inside the screen margins (less the scroll bar when a wrapped name made
+            // the column scroll).
+            const int margins_inner = win.w - 2 * (win.w <= 390 ? 7 : 10);
+            const int inner = by_name(QStringLiteral("ContentColumn"))->width();
+            EXPECT_LE(inner, margins_inner);
             EXPECT_EQ(geo(by_name(QStringLiteral("CurrentPlayerCard"))).width(), inner);
             EXPECT_EQ(geo(by_name(QStringLiteral("GameActionRow"))).width(), inner);
             for (QWidget* row : named(QStringLiteral("RosterRow"))) EXPECT_EQ(row->width(), inner);
@@ -206,6 +212,48 @@ TEST_F(GamePhonePortraitTest, LongNamesNeverWidenTheScreenPastTheWindow) {
     }
     show(new_game("zirk", {names[0], "Борис"}), 412, 915);
     EXPECT_GT(by_name(QStringLiteral("CurrentPlayerCard"))->height(), 118) << "the card grows for the wrapped name";
+}
+
+// A column that would not fit the window (a small phone, or a current player's name wrapped
+// onto several lines) scrolls rather than losing its last controls below the window's edge,
+// and in a scrolling column a wrapped name never squeezes the rows under their height.
+TEST_F(GamePhonePortraitTest, AColumnTallerThanTheWindowScrollsAndKeepsEveryRowWhole) {
+    struct FitCase {
+        const char* name;
+        int w, h;
+        std::size_t players;
+        bool long_name;
+        bool scrolls;
+    };
+    const FitCase cases[] = {
+        {"small phone, 2 players", 360, 640, 2, false, true},
+        {"small phone, 3 players", 360, 640, 3, false, true},
+        {"360 x 780, 3 players, three-line name", 360, 780, 3, true, true},
+        {"360 x 780, 3 players", 360, 780, 3, false, false},
+        {"412 x 915, 3 players, three-line name", 412, 915, 3, true, false},
+        {"412 x 915, 5 players, two-line name", 412, 915, 5, true, true},
+        {"360 x 780, 5 players, long name", 360, 780, 5, true, true},
+    };
+    for (const FitCase& fc : cases) {
+        SCOPED_TRACE(fc.name);
+        std::vector<std::string> names = first_names(fc.players);
+        if (fc.long_name) names[0] = "Константин Константинопольский";
+        show(new_game("zirk", names), fc.w, fc.h);
+        EXPECT_EQ(!c().current_scroll.isNull(), fc.scrolls);
+        QWidget* column = by_name(QStringLiteral("ContentColumn"));
+        ASSERT_NE(column, nullptr);
+        // Every control lies inside the column (reachable, by scrolling when it scrolls) ...
+        QWidget* finish = game_control(*this, "finish");
+        ASSERT_NE(finish, nullptr);
+        EXPECT_LE(finish->mapTo(column, QPoint(0, finish->height())).y(), column->height())
+            << "ЗАВЕРШИТЬ ИГРУ is cut off below the window";
+        if (!fc.scrolls) EXPECT_LE(geo(finish).bottom(), fc.h);
+        // ... and nothing was squeezed to make room for the wrapped name.
+        QWidget* card = by_name(QStringLiteral("CurrentPlayerCard"));
+        EXPECT_GE(card->height(), card->heightForWidth(card->width())) << "the name spills out of its card";
+        for (QWidget* row : named(QStringLiteral("RosterRow")))
+            EXPECT_GE(row->height(), row->minimumHeight()) << "a roster row is squeezed";
+    }
 }
 
 }  // namespace
