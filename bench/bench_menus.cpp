@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QTemporaryDir>
@@ -99,6 +100,16 @@ struct Stage {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+    // Until nothing is left to do: the scroll area fits its content in over a few rounds of
+    // posted events (the list's height, then the scroll bar and the narrower width), and the
+    // view is open only once that has settled and been painted.
+    void settle_fully() {
+        settle();
+        QEventLoop loop;
+        for (int round = 0; round < 50 && loop.processEvents(QEventLoop::AllEvents); ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
     zirk::platform::FakeSoundOutput sound;
     zirk::platform::FakeOrientation orientation;
     zirk::platform::FakeLinkOpener links;
@@ -125,7 +136,7 @@ void BM_OpenCompletedGames(benchmark::State& state) {
     Stage stage(folder.dir.path());
     for (auto _ : state) {
         stage.controller->_show_completed_history();
-        stage.settle();
+        stage.settle_fully();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     QWidget* list = stage.controller->findChild<QWidget*>(QStringLiteral("HistoryList"));

@@ -1,25 +1,40 @@
 // The completed-games screen: the archive, newest first, one read-only panel per game with
 // its mode, when it ended, who played and the transfers that settled it.
 //
-// An archive has no limit, so the panels are not all made when the screen opens. The list
-// knows the height of every panel from its texts alone (measured with the same labels the
-// panel will hold) and makes a panel only when it comes near the visible part of the scroll
-// area. The screen therefore scrolls over its whole height from the start and looks the same
-// as if every panel had been made at once.
+// An archive has no limit and every archived game carries its whole action log, so opening
+// the screen is kept close to the cost of reading the file:
+//  - the archive is read keeping only the few keys the panels show (the log and the rest of
+//    each game are checked as JSON but never built);
+//  - the list knows the height of every panel from its texts alone, measured once per
+//    distinct text shape with the kit's own label, so the scroll area spans the whole list
+//    from the start;
+//  - a panel is one widget that paints its box and its few lines itself, exactly as a kit
+//    panel holding kit labels would, and it is made only when it comes into view.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <memory>
-#include <unordered_map>
 
+#include <QFontMetricsF>
 #include <QHash>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
-#include <QStringList>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "screens/main_controller.h"
+#include "storage/atomic_file.h"
+#include "storage/data_files.h"
+#include "storage/json_text.h"
+#include "ui/box_painter.h"
+#include "ui/wrapped_text.h"
 
 namespace zirk {
 
@@ -28,6 +43,141 @@ namespace {
 constexpr int TITLE_FONT = 14;
 constexpr int NAMES_FONT = 13;
 constexpr int LINE_FONT = 12;
+
+// ---- Reading the archive ----
+
+// Walks a text that scan_json_array accepted (so every bracket, text and number is known to
+// be well formed) and builds, of each archived game, only the keys its panel shows; the log
+// and the rest of a game are stepped over without being built.
+class ArchiveWalker {
+public:
+    ArchiveWalker(std::string_view text, std::size_t open_bracket)
+        : p_(text.data() + open_bracket), end_(text.data() + text.size()) {}
+
+    void read(json& games, std::size_t& entries) {
+        ++p_;  // "["
+        space();
+        if (*p_ == ']') return;
+        for (;;) {
+            ++entries;
+            if (*p_ == '{') {
+                games.push_back(game());
+            } else {
+                skip_value();
+            }
+            space();
+            if (*p_ != ',') return;  // "]"
+            ++p_;
+            space();
+        }
+    }
+
+private:
+    static bool shown_key(std::string_view k) {
+        return k == "mode" || k == "completed_at" || k == "created_at" || k == "players" || k == "settlement";
+    }
+
+    void space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    // From the opening quote to just past the closing one.
+    void skip_text() {
+        const char* from = ++p_;
+        for (;;) {
+            const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end_ - from)));
+            const char* run = quote;
+            while (run > from && run[-1] == '\\') --run;
+            from = quote + 1;
+            if (((quote - run) & 1) == 0) break;  // not escaped
+        }
+        p_ = from;
+    }
+
+    void skip_value() {
+        if (*p_ == '"') {
+            skip_text();
+        } else if (*p_ == '{' || *p_ == '[') {
+            int depth = 0;
+            do {
+                const char c = *p_;
+                if (c == '"') {
+                    skip_text();
+                    continue;
+                }
+                if (c == '{' || c == '[') ++depth;
+                else if (c == '}' || c == ']') --depth;
+                ++p_;
+            } while (depth > 0);
+        } else {
+            while (p_ != end_ && *p_ != ',' && *p_ != ']' && *p_ != '}' && *p_ != ' ' && *p_ != '\n' &&
+                   *p_ != '\r' && *p_ != '\t') {
+                ++p_;
+            }
+        }
+    }
+
+    json game() {
+        json out = json::object();
+        ++p_;  // "{"
+        space();
+        if (*p_ == '}') {
+            ++p_;
+            return out;
+        }
+        for (;;) {
+            const char* key_from = p_;
+            skip_text();
+            std::string_view key(key_from + 1, static_cast<std::size_t>(p_ - key_from - 2));
+            std::string decoded;
+            if (key.find('\\') != std::string_view::npos) {
+                decoded = json::parse(key_from, p_).get<std::string>();
+                key = decoded;
+            }
+            space();
+            ++p_;  // ":"
+            space();
+            const char* value_from = p_;
+            skip_value();
+            // A repeated key: the last value wins, as when the file is read whole.
+            if (shown_key(key)) out[std::string(key)] = json::parse(value_from, p_);
+            space();
+            if (*p_ != ',') break;  // "}"
+            ++p_;
+            space();
+        }
+        ++p_;
+        return out;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+struct ArchiveGames {
+    json games = json::array();  // the entries that are JSON objects, in archive order
+    std::size_t entries = 0;     // all the entries of the archive
+};
+
+// The archive's games with the keys the panels show; no entries when the archive is
+// missing, unreadable or not an array (the same files the archive loader refuses).
+ArchiveGames load_archive_games(const QString& data_dir) {
+    ArchiveGames out;
+    const std::optional<std::string> text =
+        read_whole_file(std::filesystem::path(data_dir.toStdString()) / HISTORY_PATH);
+    if (!text) return out;
+    const JsonArrayShape shape = scan_json_array(*text);
+    if (!shape.is_array) return out;
+    try {
+        out.games.get_ref<json::array_t&>().reserve(shape.elements);
+        ArchiveWalker(*text, shape.open_bracket).read(out.games, out.entries);
+    } catch (...) {
+        return ArchiveGames{};  // out of memory
+    }
+    return out;
+}
+
+// ---- The texts of a game ----
 
 // "%s → %s: %d ₽"
 QString transfer_line(const json& transfer) {
@@ -41,26 +191,234 @@ QString transfer_line(const json& transfer) {
     return QStringLiteral("%1 → %2: %3 ₽").arg(from, to, QString::number(amount));
 }
 
+// How one line of a panel is drawn and how much room it takes.
+struct LineMetrics {
+    double height = 0.0;
+    int ink_above = 0;  // see KitLabel::ink_room
+    int ink_below = 0;
+};
+
+enum LineKind { TITLE = 0, NAMES = 1, TRANSFER = 2, NOBODY = 3 };
+
+struct Line {
+    QString text;
+    LineKind kind = TRANSFER;
+    bool wraps = false;
+};
+
 // The texts of one archived game, read with their defaults.
 struct HistoryEntryTexts {
     bool zirk = true;
-    QString title;
-    QString names;
-    QStringList lines;         // one per transfer, or "Никто никому не должен"
-    bool nobody_owes = false;  // the line is the muted "nobody owes" line
+    std::vector<Line> lines;  // title, names, then one per transfer or "Никто никому не должен"
+    double fixed_height = 0.0;  // of the lines that never wrap
 };
 
-HistoryEntryTexts history_entry_texts(const json& entry);
+int font_of(LineKind kind) {
+    switch (kind) {
+    case TITLE: return TITLE_FONT;
+    case NAMES: return NAMES_FONT;
+    default: return LINE_FONT;
+    }
+}
+
+QColor color_of(LineKind kind) {
+    switch (kind) {
+    case TITLE: return ui::GOLD;
+    case NOBODY: return ui::MUTED;
+    default: return ui::TEXT;
+    }
+}
+
+HistoryEntryTexts history_entry_texts(const json& entry) {
+    HistoryEntryTexts out;
+    out.zirk = read_text(entry, "mode", "zirk") == "zirk";
+    std::string when;
+    if (entry.contains("completed_at")) {
+        when = read_text(entry, "completed_at", "");
+    } else if (entry.contains("created_at")) {
+        when = read_text(entry, "created_at", "");
+    }
+    const auto add = [&out](QString text, LineKind kind) {
+        const bool wraps = ui::label_wraps(text);
+        out.lines.push_back(Line{std::move(text), kind, wraps});
+    };
+    add((out.zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ")) + QStringLiteral("  •  ") +
+            QString::fromStdString(when),
+        TITLE);
+
+    QStringList names;
+    for (const json& player : read_array(entry, "players")) {
+        if (player.is_object()) names << QString::fromStdString(read_text(player, "name", ""));
+    }
+    add(names.join(QStringLiteral(", ")), NAMES);
+
+    const json& settlement = read_array(entry, "settlement");
+    if (settlement.empty()) {
+        add(QStringLiteral("Никто никому не должен"), NOBODY);
+    } else {
+        for (const json& transfer : settlement) {
+            if (transfer.is_object()) add(transfer_line(transfer), TRANSFER);
+        }
+    }
+    return out;
+}
+
+// ---- One panel ----
+
+// A panel of the archive: the gold or green panel box with its lines, painted as a kit panel
+// holding one kit label per line would be (same places, fonts, colours and line breaking).
+// Its texts are its accessible name (the title) and description (the other lines).
+class HistoryPanel : public QWidget {
+public:
+    struct Drawn {
+        QString text;
+        const QFont* font = nullptr;
+        QColor color;
+        bool wraps = false;
+        LineMetrics metrics;
+    };
+
+    HistoryPanel(const ui::BoxStyle& style, const ui::PanelParams& params, std::vector<Drawn> lines, QWidget* parent)
+        : QWidget(parent), style_(style), params_(params) {
+        setObjectName(QStringLiteral("HistoryPanel"));
+        setProperty("history_border_color", style_.border_color);
+        ui::ShadowCaster::attach(this, &HistoryPanel::shadow_style);
+        set_lines(std::move(lines));
+    }
+    // New lines (the same texts measured for another width).
+    void set_lines(std::vector<Drawn> lines) {
+        lines_ = std::move(lines);
+        QStringList texts;
+        QVariantList colors, fonts, heights;
+        for (const Drawn& line : lines_) {
+            texts << line.text;
+            colors << line.color;
+            fonts << line.font->pixelSize();
+            heights << line.metrics.height;
+        }
+        setAccessibleName(texts.value(0));
+        setAccessibleDescription(texts.mid(1).join(QLatin1Char('\n')));
+        setProperty("history_lines", texts);
+        setProperty("history_line_colors", colors);
+        setProperty("history_line_fonts", fonts);
+        setProperty("history_line_heights", heights);
+        update();
+    }
+    ~HistoryPanel() override { ui::ShadowCaster::detach(this); }
+
+    const ui::BoxStyle& box_style() const { return style_; }
+
+    // The rectangles of the lines in a panel of this size, as the kit panel lays out its children.
+    std::vector<QRect> line_rects(QSize size) const {
+        std::vector<ui::SlotChild> children(lines_.size());
+        for (std::size_t i = 0; i < lines_.size(); ++i) children[i].min = QSizeF(0.0, lines_[i].metrics.height);
+        const auto rects = ui::panel_layout(children, params_, QSizeF(size));
+        std::vector<QRect> out;
+        out.reserve(rects.size());
+        for (const auto& r : rects) out.push_back(r ? ui::snap_rect(*r) : QRect());
+        return out;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.save();
+        ui::paint_box(p, QRectF(rect()), style_);
+        p.restore();
+        const std::vector<QRect> rects = line_rects(size());
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const Drawn& line = lines_[i];
+            const QRect& r = rects[i];
+            if (line.text.isEmpty() || r.isEmpty()) continue;
+            p.save();
+            // A line that does not wrap and is wider than the panel runs on to the panel's edge.
+            p.setClipRect(line.wraps ? r : QRect(r.x(), r.y(), std::max(r.width(), width() - r.x()), r.height()));
+            p.setFont(*line.font);
+            const QRect area = r.adjusted(0, line.metrics.ink_above, 0, -line.metrics.ink_below);
+            const Qt::LayoutDirection direction = line.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            const Qt::Alignment align = QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter);
+            if (line.wraps) {
+                p.setPen(line.color);
+                ui::draw_wrapped_text(p, QRectF(area), align, line.text, *line.font);
+            } else {
+                QPalette palette;
+                palette.setColor(QPalette::WindowText, line.color);
+                int flags = static_cast<int>(align) | Qt::TextDontClip;
+                flags |= direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+                style()->drawItemText(&p, area, flags, palette, true, line.text, QPalette::WindowText);
+            }
+            p.restore();
+        }
+    }
+
+private:
+    static const ui::BoxStyle& shadow_style(const QWidget* w) { return static_cast<const HistoryPanel*>(w)->style_; }
+
+    ui::BoxStyle style_;
+    ui::PanelParams params_;
+    std::vector<Drawn> lines_;
+};
+
+// ---- Measuring ----
+
+// How far the drawn marks of a text rise above its font's ascent and sink below its descent,
+// in whole pixels (what KitLabel::ink_room works out for a label), from the marks of its
+// characters one by one: a line's marks are the union of those of its characters. Only for
+// texts whose every character comes from the font itself and stands on its own (no combining
+// mark, no surrogate pair, no control character); false otherwise.
+bool ink_by_character(const QString& text, const QFont& font, int& above, int& below) {
+    struct Ink {
+        bool own = false;  // drawn from the font itself and standing on its own
+        double top = 0.0, bottom = 0.0;
+        bool empty = true;
+    };
+    static QHash<quint64, Ink> known;  // per pixel size and character, for the life of the app
+    static QHash<int, QFontMetricsF> metrics;
+    const int px = font.pixelSize();
+    auto fm_at = metrics.find(px);
+    if (fm_at == metrics.end()) fm_at = metrics.insert(px, QFontMetricsF(font));
+    const QFontMetricsF& fm = *fm_at;
+    double top = 0.0, bottom = 0.0;
+    bool any = false;
+    for (const QChar ch : text) {
+        const quint64 key = (static_cast<quint64>(px) << 16) | ch.unicode();
+        auto at = known.constFind(key);
+        if (at == known.constEnd()) {
+            Ink ink;
+            ink.own = !ch.isSurrogate() && !ch.isMark() && ch.category() != QChar::Other_Control &&
+                      ch.category() != QChar::Other_Format && !ch.isNonCharacter() && fm.inFont(ch);
+            if (ink.own) {
+                const QRectF r = fm.tightBoundingRect(QString(ch));
+                ink.empty = r.isEmpty();
+                ink.top = r.top();
+                ink.bottom = r.bottom();
+            }
+            at = known.insert(key, ink);
+        }
+        if (!at->own) return false;
+        if (at->empty) continue;
+        top = any ? std::min(top, at->top) : at->top;
+        bottom = any ? std::max(bottom, at->bottom) : at->bottom;
+        any = true;
+    }
+    above = below = 0;
+    if (any) {
+        constexpr double SLACK = 1e-6;
+        above = std::max(0, static_cast<int>(std::ceil(-top - fm.ascent() - SLACK)));
+        below = std::max(0, static_cast<int>(std::ceil(bottom - fm.descent() - SLACK)));
+    }
+    return true;
+}
+
+// ---- The list ----
 
 // The panels of the archive, one under the other with the column's gap between them. Its
-// height is that of all the panels; a panel is made when it comes near the visible part of
-// the scroll area and then stays. The dynamic properties "built_panels" and
-// "height_mismatches" (panels whose real height differed from the one foreseen) tell how it
-// went.
+// height is that of all the panels; a panel is made when it comes into view (on the first
+// frame only what is on screen; while scrolling, half a screen ahead) and then stays. The
+// dynamic property "built_panels" tells how many were made.
 class HistoryList : public QWidget {
 public:
     HistoryList(MainController* controller, std::vector<HistoryEntryTexts> entries, int gap, QScrollArea* scroll);
-    ~HistoryList() override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -79,65 +437,36 @@ private:
         int total = 0;
     };
 
-    ui::KitLabel* make_label(const QString& text, int font, bool muted) const;
     static double label_slot_height(ui::KitLabel* label, double inner_w);
-    double one_line_height(const QString& text, int font) const;
-    double wrapped_height(const QString& text, int font, double inner_w) const;
+    LineMetrics measure(const Line& line, double inner_w) const;
+    LineMetrics one_line_metrics(const QString& text, LineKind kind) const;
+    LineMetrics wrapped_metrics(const QString& text, LineKind kind, double inner_w) const;
+    double inner_width(int width) const;
     int panel_height(std::size_t i, int width) const;
     std::shared_ptr<const Placement> placement(int width) const;
-    QWidget* build_panel(std::size_t i);
-    void build_near_view();
+    std::vector<HistoryPanel::Drawn> lines_for(std::size_t i, int width) const;
+    HistoryPanel* build_panel(std::size_t i, int width);
+    void build_near_view(bool ahead);
     void place_built();
-    void check_height(std::size_t i, int width, int predicted);
+    bool settling(const Placement& p) const;
 
     MainController* controller_;
     std::vector<HistoryEntryTexts> entries_;
     int gap_;
     QPointer<QScrollArea> scroll_;
+    ui::BoxStyle gold_style_;
+    ui::BoxStyle green_style_;
     ui::PanelParams panel_params_;
-    std::vector<double> fixed_heights_;  // the lines that never wrap, per entry
+    QFont fonts_[4];
+    double line_height_[4] = {};  // a one-line label of the font without marks beyond its line
     // Measurements and placements, kept as they are asked for.
-    mutable QHash<QString, double> one_line_cache_;
-    mutable QHash<QString, double> wrapped_cache_;
+    mutable QHash<QString, LineMetrics> one_line_cache_;
+    mutable QHash<QString, LineMetrics> wrapped_cache_;
     mutable std::vector<std::shared_ptr<const Placement>> placements_;
-    std::vector<QWidget*> built_;
+    std::vector<HistoryPanel*> built_;
     int built_count_ = 0;
-    int height_mismatches_ = 0;
+    bool retry_queued_ = false;
 };
-
-HistoryEntryTexts history_entry_texts(const json& entry) {
-    HistoryEntryTexts out;
-    out.zirk = read_text(entry, "mode", "zirk") == "zirk";
-    std::string when;
-    if (entry.contains("completed_at")) {
-        when = read_text(entry, "completed_at", "");
-    } else if (entry.contains("created_at")) {
-        when = read_text(entry, "created_at", "");
-    }
-    out.title = (out.zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ")) + QStringLiteral("  •  ") +
-                QString::fromStdString(when);
-
-    QStringList names;
-    for (const json& player : read_array(entry, "players")) {
-        if (player.is_object()) names << QString::fromStdString(read_text(player, "name", ""));
-    }
-    out.names = names.join(QStringLiteral(", "));
-
-    const json& settlement = read_array(entry, "settlement");
-    if (settlement.empty()) {
-        out.nobody_owes = true;
-        out.lines << QStringLiteral("Никто никому не должен");
-    } else {
-        for (const json& transfer : settlement) {
-            if (transfer.is_object()) out.lines << transfer_line(transfer);
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-// ---- The list ----
 
 HistoryList::HistoryList(MainController* controller, std::vector<HistoryEntryTexts> entries, int gap,
                          QScrollArea* scroll)
@@ -148,39 +477,38 @@ HistoryList::HistoryList(MainController* controller, std::vector<HistoryEntryTex
     setSizePolicy(policy);
     built_.assign(entries_.size(), nullptr);
     setProperty("built_panels", 0);
-    setProperty("height_mismatches", 0);
 
-    // The insets and the gap of a panel (the same for both accents).
-    ui::PanelVBox* probe = controller_->_panel(QStringLiteral("green"));
-    panel_params_ = probe->params();
-    delete probe;
+    // The look, the insets and the gap of a kit panel, and the fonts of kit labels.
+    {
+        std::unique_ptr<ui::PanelVBox> gold(controller_->_panel(QStringLiteral("gold")));
+        std::unique_ptr<ui::PanelVBox> green(controller_->_panel(QStringLiteral("green")));
+        gold_style_ = gold->panel_style.value_or(ui::BoxStyle{});
+        green_style_ = green->panel_style.value_or(ui::BoxStyle{});
+        panel_params_ = green->params();
+    }
+    for (LineKind kind : {TITLE, NAMES, TRANSFER, NOBODY}) {
+        std::unique_ptr<ui::KitLabel> probe(controller_->_label(QString(), font_of(kind), color_of(kind)));
+        fonts_[kind] = probe->font();
+        std::unique_ptr<ui::KitLabel> zero(controller_->_label(QStringLiteral("0"), font_of(kind), color_of(kind)));
+        const ui::KitLabel::InkRoom room = zero->ink_room();
+        line_height_[kind] = label_slot_height(zero.get(), 0.0) - room.above - room.below;
+    }
 
-    fixed_heights_.resize(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const HistoryEntryTexts& e = entries_[i];
+    for (HistoryEntryTexts& e : entries_) {
         double sum = 0.0;
-        const auto add = [&](const QString& text, int font) {
-            if (!ui::label_wraps(text)) sum += one_line_height(text, font);
-        };
-        add(e.title, TITLE_FONT);
-        add(e.names, NAMES_FONT);
-        for (const QString& line : e.lines) add(line, LINE_FONT);
-        fixed_heights_[i] = sum;
+        for (const Line& line : e.lines) {
+            if (!line.wraps) sum += one_line_metrics(line.text, line.kind).height;
+        }
+        e.fixed_height = sum;
     }
 
     if (scroll_ != nullptr) {
-        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { build_near_view(); });
+        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { build_near_view(true); });
     }
 }
 
-HistoryList::~HistoryList() = default;
-
-ui::KitLabel* HistoryList::make_label(const QString& text, int font, bool muted) const {
-    return controller_->_label(text, font, muted ? ui::MUTED : (font == TITLE_FONT ? ui::GOLD : ui::TEXT));
-}
-
 // The height a label takes in a panel whose inner width is `inner_w`: the larger of its own
-// minimum and what its text needs, at that width when it wraps.
+// minimum and what its text needs, at that width when it wraps (the kit panel's rule).
 double HistoryList::label_slot_height(ui::KitLabel* label, double inner_w) {
     const QSize own = label->minimumSize();
     const QSize hint = label->minimumSizeHint();
@@ -193,45 +521,72 @@ double HistoryList::label_slot_height(ui::KitLabel* label, double inner_w) {
     return h;
 }
 
-// One line of text is as high as the fonts its characters come from make it; every digit
-// comes from the same font, so texts that differ only in their digits share a height.
-double HistoryList::one_line_height(const QString& text, int font) const {
+// A line that does not wrap is as high as the fonts of its characters make it and as the
+// marks of its characters reach: its height depends on which characters it holds, not on
+// their order or count, and every digit comes from the same font.
+LineMetrics HistoryList::one_line_metrics(const QString& text, LineKind kind) const {
     QString key = text;
     for (QChar& ch : key) {
         if (ch.isDigit()) ch = QLatin1Char('0');
     }
-    key += QChar(0x1f) + QString::number(font);
+    std::sort(key.begin(), key.end());
+    key.erase(std::unique(key.begin(), key.end()), key.end());
+    key += QChar(0x1f) + QString::number(font_of(kind));
+    LineMetrics m;
+    if (!text.isEmpty() && ink_by_character(text, fonts_[kind], m.ink_above, m.ink_below)) {
+        // One font: the line box of that font and the marks of the characters.
+        m.height = line_height_[kind] + m.ink_above + m.ink_below;
+        return m;
+    }
     const auto found = one_line_cache_.constFind(key);
     if (found != one_line_cache_.constEnd()) return *found;
-    std::unique_ptr<ui::KitLabel> label(make_label(text, font, false));
-    const double h = label_slot_height(label.get(), 0.0);
-    one_line_cache_.insert(key, h);
-    return h;
+    std::unique_ptr<ui::KitLabel> label(controller_->_label(text, font_of(kind), color_of(kind)));
+    m.height = label_slot_height(label.get(), 0.0);
+    const ui::KitLabel::InkRoom room = label->ink_room();
+    m.ink_above = room.above;
+    m.ink_below = room.below;
+    one_line_cache_.insert(key, m);
+    return m;
 }
 
-double HistoryList::wrapped_height(const QString& text, int font, double inner_w) const {
-    const QString key = text + QChar(0x1f) + QString::number(font) + QChar(0x1f) + QString::number(inner_w);
+LineMetrics HistoryList::wrapped_metrics(const QString& text, LineKind kind, double inner_w) const {
+    const QString key =
+        text + QChar(0x1f) + QString::number(font_of(kind)) + QChar(0x1f) + QString::number(inner_w);
     const auto found = wrapped_cache_.constFind(key);
     if (found != wrapped_cache_.constEnd()) return *found;
-    std::unique_ptr<ui::KitLabel> label(make_label(text, font, false));
-    const double h = label_slot_height(label.get(), inner_w);
-    wrapped_cache_.insert(key, h);
-    return h;
+    LineMetrics m;
+    // Lines far wider than any character of the font: broken as the label breaks them.
+    if (inner_w >= 8.0 * font_of(kind) && ink_by_character(text, fonts_[kind], m.ink_above, m.ink_below)) {
+        m.height = ui::wrapped_text_height(text, fonts_[kind], static_cast<double>(std::lround(inner_w))) +
+                   m.ink_above + m.ink_below;
+        wrapped_cache_.insert(key, m);
+        return m;
+    }
+    std::unique_ptr<ui::KitLabel> label(controller_->_label(text, font_of(kind), color_of(kind)));
+    m.height = label_slot_height(label.get(), inner_w);
+    const ui::KitLabel::InkRoom room = label->ink_room();
+    m.ink_above = room.above;
+    m.ink_below = room.below;
+    wrapped_cache_.insert(key, m);
+    return m;
+}
+
+LineMetrics HistoryList::measure(const Line& line, double inner_w) const {
+    return line.wraps ? wrapped_metrics(line.text, line.kind, inner_w) : one_line_metrics(line.text, line.kind);
+}
+
+double HistoryList::inner_width(int width) const {
+    return std::max(0.0, static_cast<double>(width) - panel_params_.padding_left - panel_params_.padding_right);
 }
 
 int HistoryList::panel_height(std::size_t i, int width) const {
     const HistoryEntryTexts& e = entries_[i];
-    const double inner_w =
-        std::max(0.0, static_cast<double>(width) - panel_params_.padding_left - panel_params_.padding_right);
-    double sum = fixed_heights_[i];
-    const auto add = [&](const QString& text, int font) {
-        if (ui::label_wraps(text)) sum += wrapped_height(text, font, inner_w);
-    };
-    add(e.title, TITLE_FONT);
-    add(e.names, NAMES_FONT);
-    for (const QString& line : e.lines) add(line, LINE_FONT);
-    const std::size_t n = 2 + e.lines.size();
-    sum += panel_params_.separation * static_cast<double>(n - 1);
+    const double inner_w = inner_width(width);
+    double sum = e.fixed_height;
+    for (const Line& line : e.lines) {
+        if (line.wraps) sum += wrapped_metrics(line.text, line.kind, inner_w).height;
+    }
+    sum += panel_params_.separation * static_cast<double>(e.lines.size() - 1);
     return static_cast<int>(std::ceil(sum + panel_params_.padding_top + panel_params_.padding_bottom - 1e-9));
 }
 
@@ -267,39 +622,53 @@ QSize HistoryList::sizeHint() const { return QSize(0, heightForWidth(width() > 0
 
 QSize HistoryList::minimumSizeHint() const { return sizeHint(); }
 
-QWidget* HistoryList::build_panel(std::size_t i) {
+std::vector<HistoryPanel::Drawn> HistoryList::lines_for(std::size_t i, int width) const {
     const HistoryEntryTexts& e = entries_[i];
-    ui::PanelVBox* panel = controller_->_panel(e.zirk ? QStringLiteral("gold") : QStringLiteral("green"));
-    panel->setObjectName(QStringLiteral("HistoryPanel"));
-    panel->setProperty("zirk_history_index", static_cast<qulonglong>(i));
-    ui::KitLabel* title = make_label(e.title, TITLE_FONT, false);
-    title->setObjectName(QStringLiteral("HistoryTitle"));
-    panel->add(title);
-    ui::KitLabel* names = make_label(e.names, NAMES_FONT, false);
-    names->setObjectName(QStringLiteral("HistoryNames"));
-    panel->add(names);
-    for (const QString& line : e.lines) {
-        ui::KitLabel* label = make_label(line, LINE_FONT, e.nobody_owes);
-        label->setObjectName(QStringLiteral("HistoryLine"));
-        panel->add(label);
+    const double inner_w = inner_width(width);
+    std::vector<HistoryPanel::Drawn> lines;
+    lines.reserve(e.lines.size());
+    for (const Line& line : e.lines) {
+        lines.push_back(HistoryPanel::Drawn{line.text, &fonts_[line.kind], color_of(line.kind), line.wraps,
+                                            measure(line, inner_w)});
     }
-    panel->setParent(this);
+    return lines;
+}
+
+HistoryPanel* HistoryList::build_panel(std::size_t i, int width) {
+    const HistoryEntryTexts& e = entries_[i];
+    auto* panel = new HistoryPanel(e.zirk ? gold_style_ : green_style_, panel_params_, lines_for(i, width), this);
+    panel->setProperty("zirk_history_index", static_cast<qulonglong>(i));
     return panel;
 }
 
-void HistoryList::build_near_view() {
+// True while the scroll area is still fitting the list in: the list is not yet as high as its
+// panels. Panels made now would be placed again a moment later.
+bool HistoryList::settling(const Placement& p) const {
+    return scroll_ != nullptr && scroll_->viewport()->isAncestorOf(this) && height() < p.total;
+}
+
+void HistoryList::build_near_view(bool ahead) {
     if (entries_.empty() || width() <= 0) return;
     const std::shared_ptr<const Placement> held = placement(width());
     const Placement& p = *held;
+    if (!ahead && built_count_ == 0 && settling(p)) {
+        // The resize that ends the fitting makes them; should none come, the next pass does.
+        if (!retry_queued_) {
+            retry_queued_ = true;
+            QTimer::singleShot(0, this, [this] { build_near_view(false); });
+        }
+        return;
+    }
     int from = 0, to = p.total;
     if (scroll_ != nullptr && scroll_->viewport() != nullptr && scroll_->viewport()->isAncestorOf(this)) {
         const QWidget* viewport = scroll_->viewport();
         const int top = mapFrom(viewport, QPoint(0, 0)).y();
         const int h = viewport->height();
-        // Half a viewport's worth above and below, so that a scroll step never uncovers an
-        // empty slot (every step makes what it is about to show).
-        from = top - h / 2;
-        to = top + h + h / 2;
+        // While scrolling, half a viewport's worth above and below, so that a scroll step
+        // never uncovers an empty slot (every step makes what it is about to show).
+        const int margin = ahead ? h / 2 : 0;
+        from = top - margin;
+        to = top + h + margin;
     }
     // The first panel whose bottom lies below `from`.
     const auto first = std::lower_bound(p.tops.begin(), p.tops.end(), from);
@@ -308,20 +677,13 @@ void HistoryList::build_near_view() {
     for (; i < entries_.size() && p.tops[i] < to; ++i) {
         if (p.tops[i] + p.heights[i] < from) continue;
         if (built_[i] == nullptr) {
-            built_[i] = build_panel(i);
+            built_[i] = build_panel(i, width());
             ++built_count_;
             setProperty("built_panels", built_count_);
             built_[i]->setGeometry(0, p.tops[i], width(), p.heights[i]);
             built_[i]->show();
-            check_height(i, width(), p.heights[i]);
         }
     }
-}
-
-void HistoryList::check_height(std::size_t i, int width, int predicted) {
-    QWidget* panel = built_[i];
-    const int real = panel->hasHeightForWidth() ? panel->heightForWidth(width) : panel->minimumSizeHint().height();
-    if (real != predicted) setProperty("height_mismatches", ++height_mismatches_);
 }
 
 void HistoryList::place_built() {
@@ -329,10 +691,10 @@ void HistoryList::place_built() {
     const std::shared_ptr<const Placement> held = placement(width());
     const Placement& p = *held;
     for (std::size_t i = 0; i < built_.size(); ++i) {
-        if (built_[i] != nullptr) {
-            built_[i]->setGeometry(0, p.tops[i], width(), p.heights[i]);
-            check_height(i, width(), p.heights[i]);
-        }
+        if (built_[i] == nullptr) continue;
+        // The wrapped lines break anew at another width.
+        if (built_[i]->width() != width()) built_[i]->set_lines(lines_for(i, width()));
+        built_[i]->setGeometry(0, p.tops[i], width(), p.heights[i]);
     }
 }
 
@@ -340,13 +702,15 @@ void HistoryList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->oldSize().width() != width()) updateGeometry();
     place_built();
-    build_near_view();
+    build_near_view(false);
 }
 
 void HistoryList::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    build_near_view();
+    build_near_view(false);
 }
+
+}  // namespace
 
 // ---- The screen ----
 
@@ -357,8 +721,9 @@ void MainController::_show_completed_history() {
     QVBoxLayout* column = _root(true);
     _header(QStringLiteral("ИСТОРИЯ ИГР"), [this] { _show_home(); });
 
-    const json archive = _load_completed_history();
-    if (archive.empty()) {
+    // The archive as _load_completed_history reads it, of each game only what its panel shows.
+    const ArchiveGames archive = load_archive_games(services().data_dir);
+    if (archive.entries == 0) {
         auto* empty = _label(QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
         empty->setObjectName(QStringLiteral("HistoryEmpty"));
         column->addWidget(empty);
@@ -366,10 +731,8 @@ void MainController::_show_completed_history() {
     }
 
     std::vector<HistoryEntryTexts> entries;
-    entries.reserve(archive.size());
-    for (const json& entry : archive) {
-        if (entry.is_object()) entries.push_back(history_entry_texts(entry));
-    }
+    entries.reserve(archive.games.size());
+    for (const json& entry : archive.games) entries.push_back(history_entry_texts(entry));
     // An archive of nothing but foreign entries shows the header alone.
     if (entries.empty()) return;
     column->addWidget(new HistoryList(this, std::move(entries), column->spacing(), current_scroll.data()));

@@ -111,6 +111,16 @@ QVBoxLayout* vstack(int gap) {
     return layout;
 }
 
+// Lines stacked `gap` apart with no insets; a negative gap draws them that much closer than
+// touching (a Qt box layout would take a negative spacing for "use the style's default").
+ui::PanelVBox* line_stack(int gap) {
+    auto* box = new ui::PanelVBox;
+    box->padding_left = box->padding_right = box->padding_top = box->padding_bottom = 0;
+    box->set_separation(gap);
+    box->relayout();
+    return box;
+}
+
 QHBoxLayout* hrow(int gap) {
     auto* layout = new QHBoxLayout;
     layout->setSpacing(gap);
@@ -199,18 +209,18 @@ QWidget* current_player_card(MainController& c, const QString& accent, const jso
 
     QHBoxLayout* line = hrow(8);
     QWidget* row = bare_box(line, QStringLiteral("CurrentPlayerRow"));
-    QVBoxLayout* lines = vstack(-2);
-    QWidget* who = bare_box(lines, QStringLiteral("CurrentPlayerWho"));
+    ui::PanelVBox* who = line_stack(-2);
+    who->setObjectName(QStringLiteral("CurrentPlayerWho"));
     ui::KitLabel* caption = c._label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
-    lines->addWidget(caption);
+    who->add(caption);
     ui::KitLabel* name = c._label(name_of(current), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     if (!s.phone) {
         cut_at_end(name);
         who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
-    lines->addWidget(name);
+    who->add(name);
     line->addWidget(who, 1);
 
     const Money balance = read_int(current, "balance", 0);
@@ -282,16 +292,16 @@ QWidget* action_head(MainController& c, bool zirk) {
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     logo->set_modulate(LOGO_OPACITY);
     line->addWidget(logo, 0, Qt::AlignVCenter);
-    QVBoxLayout* lines = vstack(-3);
-    QWidget* titles = bare_box(lines, QStringLiteral("GameActionTitles"));
+    ui::PanelVBox* titles = line_stack(-3);
+    titles->setObjectName(QStringLiteral("GameActionTitles"));
     ui::KitLabel* title =
         c._label(zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 9, zirk ? ui::GOLD : ui::GREEN, true);
     title->setObjectName(QStringLiteral("GameActionTitle"));
-    lines->addWidget(title);
+    titles->add(title);
     ui::KitLabel* subtitle = c._label(zirk ? QStringLiteral("КЛАССИЧЕСКАЯ ИГРА") : QStringLiteral("ДИНАМИЧНАЯ ИГРА"),
                                       7, ui::MUTED, true);
     subtitle->setObjectName(QStringLiteral("GameActionSubtitle"));
-    lines->addWidget(subtitle);
+    titles->add(subtitle);
     titles->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(titles, 0, Qt::AlignVCenter);
     line->addStretch(1);

@@ -14,6 +14,16 @@ namespace zirk {
 
 namespace {
 
+// Lines stacked `gap` apart with no insets; a negative gap draws them that much closer than
+// touching (a Qt box layout would take a negative spacing for "use the style's default").
+ui::PanelVBox* line_stack(int gap) {
+    auto* box = new ui::PanelVBox;
+    box->padding_left = box->padding_right = box->padding_top = box->padding_bottom = 0;
+    box->set_separation(gap);
+    box->relayout();
+    return box;
+}
+
 struct PhonePortraitSizes {
     int card_min_h;
     int name_font;
@@ -70,22 +80,22 @@ void MainController::_show_game_phone_portrait_zoned(QVBoxLayout* column, const 
     // 1. The current player.
     ui::Card* card = _premium_card(accent, s.card_min_h);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
-    auto* stack = new QWidget;
-    auto* lines = new QVBoxLayout(stack);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(-1);
-    lines->addWidget(_label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true));
+    ui::PanelVBox* stack = line_stack(-1);
+    stack->setObjectName(QStringLiteral("CurrentPlayerLines"));
+    ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true);
+    caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
+    stack->add(caption);
     ui::KitLabel* name = _label(QString::fromStdString(read_text(current, "name", "")), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     // A name too wide for the card goes onto more lines (a single word too long for a line
     // is cut off at the card's edge): it never widens the screen past the window.
     name->setWordWrap(true);
     name->set_clip_text(true);
-    lines->addWidget(name);
+    stack->add(name);
     const Money balance = read_int(current, "balance", 0);
     ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
-    lines->addWidget(money);
+    stack->add(money);
     ui::set_shrink(stack, Qt::Vertical, ui::Place::Center);
     card->add(stack);
     column->addWidget(card);

@@ -16,6 +16,16 @@ namespace zirk {
 
 namespace {
 
+// Lines stacked `gap` apart with no insets; a negative gap draws them that much closer than
+// touching (a Qt box layout would take a negative spacing for "use the style's default").
+ui::PanelVBox* line_stack(int gap) {
+    auto* box = new ui::PanelVBox;
+    box->padding_left = box->padding_right = box->padding_top = box->padding_bottom = 0;
+    box->set_separation(gap);
+    box->relayout();
+    return box;
+}
+
 struct TabletPortraitSizes {
     int card_min_h;
     int caption_font;  // "ТЕКУЩИЙ ИГРОК"
@@ -116,17 +126,15 @@ void MainController::_show_game_tablet_portrait(QVBoxLayout* column, const QStri
     auto* card_line = new QHBoxLayout(card_row);
     card_line->setContentsMargins(0, 0, 0, 0);
     card_line->setSpacing(8);
-    auto* who = new QWidget;
-    auto* who_lines = new QVBoxLayout(who);
-    who_lines->setContentsMargins(0, 0, 0, 0);
-    who_lines->setSpacing(-2);
+    ui::PanelVBox* who = line_stack(-2);
+    who->setObjectName(QStringLiteral("CurrentPlayerWho"));
     ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
-    who_lines->addWidget(caption);
+    who->add(caption);
     ui::KitLabel* name =
         clipped(_label(QString::fromStdString(read_text(current, "name", "")), s.name_font, ui::TEXT, true));
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
-    who_lines->addWidget(name);
+    who->add(name);
     who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     card_line->addWidget(who, 1);
     const Money balance = read_int(current, "balance", 0);

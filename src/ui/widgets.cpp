@@ -137,8 +137,13 @@ KitLabel::InkRoom KitLabel::ink_room() const {
     const QString t = text();
     const QFont f = font();
     if (ink_known_ && t == ink_text_ && f == ink_font_) return ink_room_;
+    // Shared by all labels: every rebuild of a view measures the same texts again.
+    static QHash<std::pair<QString, QFont>, InkRoom> known;
+    const auto found = known.constFind(std::pair(t, f));
     InkRoom room;
-    if (!t.isEmpty()) {
+    if (found != known.constEnd()) {
+        room = *found;
+    } else if (!t.isEmpty()) {
         // The line box of a font is its ascent plus its descent, but hinting at small pixel
         // sizes lifts the marks over capitals higher than the ascent (DejaVu Sans at 8 px:
         // ascent 7.4, top of "Й" 9). One line holding every character is tall enough for
@@ -154,6 +159,8 @@ KitLabel::InkRoom KitLabel::ink_room() const {
             room.above = std::max(0, static_cast<int>(std::ceil(-ink.top() - fm.ascent() - SLACK)));
             room.below = std::max(0, static_cast<int>(std::ceil(ink.bottom() - fm.descent() - SLACK)));
         }
+        if (known.size() >= 2048) known.clear(); // a long game shows ever new amounts
+        known.insert(std::pair(t, f), room);
     }
     ink_text_ = t;
     ink_font_ = f;

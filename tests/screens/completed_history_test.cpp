@@ -33,31 +33,39 @@ protected:
         c()._show_completed_history();
         pump();
     }
-    // The panels on show, top to bottom, each as its lines of text.
-    std::vector<QStringList> panels() {
-        QList<ui::PanelVBox*> found;
-        for (auto* p : all<ui::PanelVBox>()) {
-            if (p->objectName() == QLatin1String("HistoryPanel")) found.push_back(p);
-        }
+    // The game panels made so far, top to bottom.
+    QList<QWidget*> panel_widgets() {
+        QList<QWidget*> found;
+        for (auto* p : c().findChildren<QWidget*>(QStringLiteral("HistoryPanel"))) found.push_back(p);
         std::sort(found.begin(), found.end(), [this](QWidget* a, QWidget* b) {
             return a->mapTo(&c(), QPoint()).y() < b->mapTo(&c(), QPoint()).y();
         });
+        return found;
+    }
+    static QStringList lines_of(QWidget* panel) { return panel->property("history_lines").toStringList(); }
+    static QColor color_of(QWidget* panel, int line) {
+        return panel->property("history_line_colors").toList().value(line).value<QColor>();
+    }
+    static int font_of(QWidget* panel, int line) {
+        return panel->property("history_line_fonts").toList().value(line).toInt();
+    }
+    // The panels on show, top to bottom, each as its lines of text.
+    std::vector<QStringList> panels() {
         std::vector<QStringList> out;
-        for (auto* p : found) {
-            QStringList lines;
-            for (QWidget* child : p->_visible_children()) {
-                if (auto* l = qobject_cast<QLabel*>(child)) lines << l->text();
-            }
-            out.push_back(lines);
+        for (QWidget* p : panel_widgets()) {
+            if (p->isVisibleTo(&c())) out.push_back(lines_of(p));
         }
         return out;
     }
-    QList<ui::PanelVBox*> panel_widgets() {
-        QList<ui::PanelVBox*> found;
-        for (auto* p : c().findChildren<ui::PanelVBox*>()) {
-            if (p->objectName() == QLatin1String("HistoryPanel")) found.push_back(p);
-        }
-        return found;
+    // The height a kit panel holding one kit label per line of `panel` takes at the panel's
+    // width: the game panels are drawn in its place and must stand exactly as it would.
+    int kit_panel_height(QWidget* panel) {
+        const QStringList lines = lines_of(panel);
+        const bool gold = color_of(panel, 0) == ui::GOLD && panel->property("history_border_color").value<QColor>() ==
+                                                              ui::panel_style(c()._vp(), "gold", false).border_color;
+        std::unique_ptr<ui::PanelVBox> kit(c()._panel(gold ? QStringLiteral("gold") : QStringLiteral("green")));
+        for (int i = 0; i < lines.size(); ++i) kit->add(c()._label(lines[i], font_of(panel, i), color_of(panel, i)));
+        return kit->hasHeightForWidth() ? kit->heightForWidth(panel->width()) : kit->minimumSizeHint().height();
     }
 };
 
@@ -92,23 +100,22 @@ TEST_F(HistoryScreen, ListsTheGamesNewestFirstWithTheirTexts) {
                                      "Сергей → Пётр: 350 ₽"}));
     EXPECT_EQ(shown[1], (QStringList{"ЗИРК  •  2024-05-01T20:12:09", "Аня, Боря", "Никто никому не должен"}));
 
-    // Gold for ZIRK (a missing mode included), green otherwise; the Part's colours and sizes.
-    QList<ui::PanelVBox*> ps = panel_widgets();
-    std::sort(ps.begin(), ps.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    // Gold for ZIRK (a missing mode included), green otherwise; the colours and sizes of the lines.
+    QList<QWidget*> ps = panel_widgets();
     ASSERT_EQ(ps.size(), 2);
-    EXPECT_EQ(ps[0]->panel_style->border_color, QColor(0x1d, 0x6f, 0x4b));
-    EXPECT_EQ(ps[1]->panel_style->border_color, QColor(0x7c, 0x61, 0x28));
-    const auto kit = [](QWidget* w) { return qobject_cast<ui::KitLabel*>(w); };
-    const auto first = ps[0]->_visible_children();
-    EXPECT_EQ(kit(first[0])->color(), ui::GOLD);
-    EXPECT_EQ(kit(first[0])->font().pixelSize(), 14);
-    EXPECT_EQ(kit(first[1])->color(), ui::TEXT);
-    EXPECT_EQ(kit(first[1])->font().pixelSize(), 13);
-    EXPECT_EQ(kit(first[2])->color(), ui::TEXT);
-    EXPECT_EQ(kit(first[2])->font().pixelSize(), 12);
-    const auto second = ps[1]->_visible_children();
-    EXPECT_EQ(kit(second[2])->color(), ui::MUTED);
-    EXPECT_EQ(kit(second[2])->font().pixelSize(), 12);
+    EXPECT_EQ(ps[0]->property("history_border_color").value<QColor>(), QColor(0x1d, 0x6f, 0x4b));
+    EXPECT_EQ(ps[1]->property("history_border_color").value<QColor>(), QColor(0x7c, 0x61, 0x28));
+    EXPECT_EQ(color_of(ps[0], 0), ui::GOLD);
+    EXPECT_EQ(font_of(ps[0], 0), 14);
+    EXPECT_EQ(color_of(ps[0], 1), ui::TEXT);
+    EXPECT_EQ(font_of(ps[0], 1), 13);
+    EXPECT_EQ(color_of(ps[0], 2), ui::TEXT);
+    EXPECT_EQ(font_of(ps[0], 2), 12);
+    EXPECT_EQ(color_of(ps[1], 2), ui::MUTED);
+    EXPECT_EQ(font_of(ps[1], 2), 12);
+    // A screen reader reads each panel: the title as its name, the other lines as its description.
+    EXPECT_EQ(ps[0]->accessibleName(), "КОЛХОЗ  •  2024-05-03T23:41:07");
+    EXPECT_EQ(ps[0]->accessibleDescription(), "Иван, Пётр, Сергей\nИван → Пётр: 350 ₽\nСергей → Пётр: 350 ₽");
 
     ASSERT_TRUE(click(QStringLiteral("Назад")));
     EXPECT_EQ(c().current_view, "home");
@@ -147,6 +154,10 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
         {"Константин", "Александра", "Владимир", "Екатерина", "Святослав"},
         {"Аня", "Боря", "Вика"},
         {"Очень-очень-длинное-имя-без-пробелов-которое-не-влезет", "Гоша"},
+        // A combining accent, a character from outside the font's range and a tab: measured
+        // the slow way, by a kit label.
+        {"Йо\u0301жик", "Лёша🎱", "Ё\tЙ"},
+        {"Ёжик Йогурт Щука Юла", "Ъ", "Ь", "Ф", "Ы"},
     };
     json archive = json::array();
     for (int i = 0; i < 300; ++i) {
@@ -172,13 +183,15 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
     bar->setValue(bar->maximum());
     pump();
     EXPECT_EQ(list->property("built_panels").toInt(), 300) << "every panel is there once scrolled to";
-    EXPECT_EQ(list->property("height_mismatches").toInt(), 0)
-        << "a made panel was not as high as its slot: the screen would jump while scrolling";
 
     // Panels stand one under the other with the column's gap, and the last one ends the list.
-    QList<ui::PanelVBox*> ps = panel_widgets();
-    std::sort(ps.begin(), ps.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QList<QWidget*> ps = panel_widgets();
     ASSERT_EQ(ps.size(), 300);
+    for (QWidget* p : ps) {
+        ASSERT_EQ(p->height(), kit_panel_height(p))
+            << lines_of(p).join(" | ").toStdString()
+            << ": the panel is not as high as a kit panel with these lines (cut-off or misplaced text)";
+    }
     const int gap = c().screen->spacing();
     for (int i = 1; i < ps.size(); ++i) {
         ASSERT_EQ(ps[i]->y(), ps[i - 1]->geometry().bottom() + 1 + gap) << "panel " << i;
@@ -186,9 +199,9 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
     }
     EXPECT_EQ(ps.back()->geometry().bottom() + 1, list->height());
     // The newest game is at the top, the oldest at the end.
-    EXPECT_EQ(qobject_cast<QLabel*>(ps.front()->_visible_children()[1])->text(), "Иван, Пётр");
-    EXPECT_EQ(qobject_cast<QLabel*>(ps.back()->_visible_children()[1])->text(),
-              "Очень-очень-длинное-имя-без-пробелов-которое-не-влезет, Гоша");
+    EXPECT_EQ(lines_of(ps.front()).value(1), "Иван, Пётр");
+    EXPECT_EQ(lines_of(ps.back()).value(1), "Ёжик Йогурт Щука Юла, Ъ, Ь, Ф, Ы");
+    EXPECT_EQ(lines_of(ps[ps.size() - 3]).value(1), "Очень-очень-длинное-имя-без-пробелов-которое-не-влезет, Гоша");
     // The end of the list can be scrolled into view.
     const QPoint bottom = ps.back()->mapTo(c().current_scroll->viewport(), QPoint(0, ps.back()->height()));
     EXPECT_LE(bottom.y(), c().current_scroll->viewport()->height());
@@ -200,19 +213,55 @@ TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
     open_with(json::array({game("zirk", "2024-05-03T23:41:07", {name, "Гоша"},
                                 json::array({transfer(name.c_str(), "Гоша", 350)}))}),
               360, 780);
-    QList<ui::PanelVBox*> ps = panel_widgets();
+    QList<QWidget*> ps = panel_widgets();
     ASSERT_EQ(ps.size(), 1);
     QWidget* viewport = c().current_scroll->viewport();
     EXPECT_LE(ps[0]->mapTo(viewport, QPoint(ps[0]->width(), 0)).x(), viewport->width())
         << "the panel runs past the right edge of the screen and the names are cut off";
     EXPECT_EQ(c().current_scroll->horizontalScrollBar()->maximum(), 0);
-    const auto lines = ps[0]->_visible_children();
-    ASSERT_EQ(lines.size(), 3u);
-    for (QWidget* line : {lines[1], lines[2]}) {
-        auto* l = qobject_cast<ui::KitLabel*>(line);
-        EXPECT_LE(l->width(), ps[0]->width());
-        EXPECT_GE(l->height(), 2 * l->minimumSizeHint().height()) << l->text().left(8).toStdString()
-                                                                  << " was not broken into lines";
+    const QStringList lines = lines_of(ps[0]);
+    const QVariantList heights = ps[0]->property("history_line_heights").toList();
+    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(heights.size(), 3);
+    for (int i : {1, 2}) {
+        EXPECT_GE(heights[i].toDouble(), 2 * heights[0].toDouble() * 12 / 14)
+            << lines[i].left(8).toStdString() << " was not broken into lines";
+    }
+    EXPECT_EQ(ps[0]->height(), kit_panel_height(ps[0]));
+}
+
+// The screen reads of each game only what its panels show, stepping over the rest (the log
+// above all); the file is still refused or read exactly as the archive loader reads it.
+TEST_F(HistoryScreen, ReadsTheArchiveAsTheLoaderDoes) {
+    struct Case {
+        const char* what;
+        std::string text;
+        QStringList titles;  // empty: the empty-archive line
+    };
+    const std::vector<Case> cases = {
+        {"escaped key, repeated key, brackets and quotes inside a skipped log",
+         R"([{"mod\u0065": "kolhoz", "completed_at": "A", "log": [{"text": "a \"q\" \\ } ] { [ \\"}, 1.5e3, null],)"
+         R"( "completed_at": "B\u00e9", "players": [{"name": "Я"}]}])",
+         {"КОЛХОЗ  •  Bé"}},
+        {"byte order mark, entries that are not games",
+         "\xEF\xBB\xBF [ {\"mode\":\"zirk\",\"created_at\":\"C\"} , 5, [1, {\"mode\": \"kolhoz\"}], \"x\" ]",
+         {"ЗИРК  •  C"}},
+        {"cut off", R"([{"mode": "zirk"})", {}},
+        {"text after the array", R"([{"mode": "zirk"}] x)", {}},
+        {"a lone surrogate in a skipped log", R"([{"mode": "zirk", "log": ["\ud800"]}])", {}},
+        {"broken UTF-8 in a skipped log", "[{\"mode\": \"zirk\", \"log\": [\"\xC3\x28\"]}]", {}},
+        {"a number too large in a skipped log", R"([{"mode": "zirk", "log": [1e999]}])", {}},
+        {"an object, not an array", R"({"mode": "zirk"})", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        write_file(HISTORY_PATH, k.text);
+        open_with(std::nullopt);
+        QStringList titles;
+        for (const QStringList& p : panels()) titles << p.value(0);
+        EXPECT_EQ(titles, k.titles);
+        EXPECT_EQ(label(QStringLiteral("Сохранённых игр пока нет")) != nullptr, k.titles.isEmpty());
+        destroy();
     }
 }
 

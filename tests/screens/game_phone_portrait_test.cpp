@@ -228,7 +228,8 @@ TEST_F(GamePhonePortraitTest, AColumnTallerThanTheWindowScrollsAndKeepsEveryRowW
     const FitCase cases[] = {
         {"small phone, 2 players", 360, 640, 2, false, true},
         {"small phone, 3 players", 360, 640, 3, false, true},
-        {"360 x 780, 3 players, three-line name", 360, 780, 3, true, true},
+        {"360 x 740, 3 players, three-line name", 360, 740, 3, true, true},
+        {"360 x 740, 3 players", 360, 740, 3, false, false},
         {"360 x 780, 3 players", 360, 780, 3, false, false},
         {"412 x 915, 3 players, three-line name", 412, 915, 3, true, false},
         {"412 x 915, 5 players, two-line name", 412, 915, 5, true, true},
