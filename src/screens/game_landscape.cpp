@@ -111,16 +111,6 @@ QVBoxLayout* vstack(int gap) {
     return layout;
 }
 
-// Lines stacked `gap` apart with no insets; a negative gap draws them that much closer than
-// touching (a Qt box layout would take a negative spacing for "use the style's default").
-ui::PanelVBox* line_stack(int gap) {
-    auto* box = new ui::PanelVBox;
-    box->padding_left = box->padding_right = box->padding_top = box->padding_bottom = 0;
-    box->set_separation(gap);
-    box->relayout();
-    return box;
-}
-
 QHBoxLayout* hrow(int gap) {
     auto* layout = new QHBoxLayout;
     layout->setSpacing(gap);
@@ -209,7 +199,7 @@ QWidget* current_player_card(MainController& c, const QString& accent, const jso
 
     QHBoxLayout* line = hrow(8);
     QWidget* row = bare_box(line, QStringLiteral("CurrentPlayerRow"));
-    ui::PanelVBox* who = line_stack(-2);
+    ui::PanelVBox* who = ui::line_stack(-2);
     who->setObjectName(QStringLiteral("CurrentPlayerWho"));
     ui::KitLabel* caption = c._label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
@@ -292,7 +282,7 @@ QWidget* action_head(MainController& c, bool zirk) {
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     logo->set_modulate(LOGO_OPACITY);
     line->addWidget(logo, 0, Qt::AlignVCenter);
-    ui::PanelVBox* titles = line_stack(-3);
+    ui::PanelVBox* titles = ui::line_stack(-3);
     titles->setObjectName(QStringLiteral("GameActionTitles"));
     ui::KitLabel* title =
         c._label(zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 9, zirk ? ui::GOLD : ui::GREEN, true);

@@ -14,16 +14,6 @@ namespace zirk {
 
 namespace {
 
-// Lines stacked `gap` apart with no insets; a negative gap draws them that much closer than
-// touching (a Qt box layout would take a negative spacing for "use the style's default").
-ui::PanelVBox* line_stack(int gap) {
-    auto* box = new ui::PanelVBox;
-    box->padding_left = box->padding_right = box->padding_top = box->padding_bottom = 0;
-    box->set_separation(gap);
-    box->relayout();
-    return box;
-}
-
 struct PhonePortraitSizes {
     int card_min_h;
     int name_font;
@@ -80,7 +70,7 @@ void MainController::_show_game_phone_portrait_zoned(QVBoxLayout* column, const 
     // 1. The current player.
     ui::Card* card = _premium_card(accent, s.card_min_h);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
-    ui::PanelVBox* stack = line_stack(-1);
+    ui::PanelVBox* stack = ui::line_stack(-1);
     stack->setObjectName(QStringLiteral("CurrentPlayerLines"));
     ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));

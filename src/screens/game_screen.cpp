@@ -325,8 +325,7 @@ void MainController::_game_action(const std::string& action, Money color_index) 
     if (!result.effective) return;
     if (!result.sound.empty()) _play_game_action_sound(result.sound);
     _save_state(game_state);
-    const json record = game_state;
-    _show_game(record);
+    _show_game(game_state);  // it works from a copy of its own
 }
 
 void MainController::_undo_action() {
@@ -338,8 +337,7 @@ void MainController::_undo_action() {
     }
     if (!result.effective) return;
     _save_state(game_state);
-    const json record = game_state;
-    _show_game(record);
+    _show_game(game_state);  // it works from a copy of its own
 }
 
 // ---- Leaving and finishing ----

@@ -16,16 +16,6 @@ namespace zirk {
 
 namespace {
 
-// Lines stacked `gap` apart with no insets; a negative gap draws them that much closer than
-// touching (a Qt box layout would take a negative spacing for "use the style's default").
-ui::PanelVBox* line_stack(int gap) {
-    auto* box = new ui::PanelVBox;
-    box->padding_left = box->padding_right = box->padding_top = box->padding_bottom = 0;
-    box->set_separation(gap);
-    box->relayout();
-    return box;
-}
-
 struct TabletPortraitSizes {
     int card_min_h;
     int caption_font;  // "ТЕКУЩИЙ ИГРОК"
@@ -126,7 +116,7 @@ void MainController::_show_game_tablet_portrait(QVBoxLayout* column, const QStri
     auto* card_line = new QHBoxLayout(card_row);
     card_line->setContentsMargins(0, 0, 0, 0);
     card_line->setSpacing(8);
-    ui::PanelVBox* who = line_stack(-2);
+    ui::PanelVBox* who = ui::line_stack(-2);
     who->setObjectName(QStringLiteral("CurrentPlayerWho"));
     ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));

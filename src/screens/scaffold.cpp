@@ -218,11 +218,8 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(logo, 0, Qt::AlignVCenter);
 
-    auto* brand = new ui::PanelVBox;
+    ui::PanelVBox* brand = ui::line_stack(-3);
     brand->setObjectName(QStringLiteral("HeaderBrand"));
-    brand->padding_left = brand->padding_right = brand->padding_top = brand->padding_bottom = 0;
-    brand->set_separation(-3);
-    brand->relayout();
     brand->add(_label(QStringLiteral("ZIRK Dedora"), s.brand_font, ui::GOLD));
     if (!title.trimmed().isEmpty()) brand->add(_label(title, s.title_font, QColor(0x8d, 0x96, 0x8f)));
     brand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

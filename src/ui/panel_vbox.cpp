@@ -390,4 +390,12 @@ void MarginBox::childEvent(QChildEvent* e) {
     }
 }
 
+PanelVBox* line_stack(int gap) {
+    auto* box = new PanelVBox;
+    box->padding_left = box->padding_right = box->padding_top = box->padding_bottom = 0;
+    box->set_separation(gap);
+    box->relayout();
+    return box;
+}
+
 } // namespace zirk::ui

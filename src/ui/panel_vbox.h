@@ -117,6 +117,10 @@ private:
 
 using PANEL_VBOX = PanelVBox;
 
+// Lines stacked `gap` apart with no insets; a negative gap draws them that much closer than
+// touching (a Qt box layout would take a negative spacing for "use the style's default").
+PanelVBox* line_stack(int gap);
+
 // ---- The margin box ---------------------------------------------------------------------
 
 // A container that lays every child widget over its whole inner area (inset by its margins),
