@@ -7,6 +7,7 @@
 
 #include "core/game.h"
 #include "core/settlement.h"
+#include "screens/box_holders.h"
 #include "screens/main_controller.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -14,17 +15,6 @@
 namespace zirk {
 
 namespace {
-
-QWidget* make_box(Qt::Orientation direction, int spacing) {
-    auto* holder = new QWidget;
-    QBoxLayout* layout = direction == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(holder))
-                                                   : static_cast<QBoxLayout*>(new QHBoxLayout(holder));
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return holder;
-}
-
-QBoxLayout* box_of(QWidget* holder) { return holder ? qobject_cast<QBoxLayout*>(holder->layout()) : nullptr; }
 
 ui::KitLineEdit* number_field(MainController& c, Money value) {
     auto* field = new ui::KitLineEdit;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/setup.h"
+#include "screens/box_holders.h"
 #include "screens/main_controller.h"
 #include "screens/stage_widgets.h"
 #include "ui/panel_vbox.h"
@@ -14,18 +15,6 @@
 namespace zirk {
 
 namespace {
-
-// A widget holding a box of the given direction, without margins.
-QWidget* make_box(Qt::Orientation direction, int spacing) {
-    auto* holder = new QWidget;
-    QBoxLayout* layout = direction == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(holder))
-                                                   : static_cast<QBoxLayout*>(new QHBoxLayout(holder));
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return holder;
-}
-
-QBoxLayout* box_of(QWidget* holder) { return holder ? qobject_cast<QBoxLayout*>(holder->layout()) : nullptr; }
 
 // The logo fitted into a square, proportions kept, centred.
 QWidget* logo_square(int side) {
