@@ -144,6 +144,11 @@ void MainController::_show_history_dialog() {
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setMinimumHeight(LIST_MIN_HEIGHT);
+    // A scroll area fills its list with the window colour: the Stage's dark ground, not the
+    // toolkit's light default.
+    QPalette ground = scroll->palette();
+    ground.setColor(QPalette::Window, QColor(0x05, 0x0a, 0x08));
+    scroll->setPalette(ground);
 
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("HistoryList"));

@@ -1,6 +1,9 @@
 // Construction, start-up, orientation, size changes and the storage wrappers.
 #include "screens/main_controller.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+
 #include <cmath>
 #include <filesystem>
 
@@ -39,10 +42,11 @@ MainController::MainController(const Services& services, QWidget* parent)
     setup_.players.clear();
     setup_.draw_order.clear();
     setup_.color_balls.clear();
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x05, 0x0a, 0x08));
-    setPalette(pal);
+}
+
+void MainController::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.fillRect(event->rect(), QColor(0x05, 0x0a, 0x08));
 }
 
 MainController::~MainController() {

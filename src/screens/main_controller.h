@@ -345,6 +345,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The Stage's dark ground, painted here rather than set in the palette, which every widget
+    // of every rebuilt view would otherwise inherit and resolve again.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void _run_reveal_step(QPointer<QLineEdit> field, int step);
