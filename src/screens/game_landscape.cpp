@@ -161,34 +161,6 @@ void keep_whole_text(ui::KitButton* button) {
     button->setMinimumWidth(static_cast<int>(std::ceil(need + text_w)));
 }
 
-// A centred one-line label that, once its text no longer fits, keeps the start of the text
-// and loses its end (a plain centred label would lose both ends).
-class CutAtEnd : public QObject {
-public:
-    CutAtEnd(QLabel* label, Qt::Alignment fits) : QObject(label), fits_(fits) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-            auto* label = static_cast<QLabel*>(watched);
-            const bool fits = QFontMetricsF(label->font()).horizontalAdvance(label->text()) <=
-                              label->contentsRect().width();
-            const Qt::Alignment wanted = fits ? fits_ : (Qt::AlignLeft | Qt::AlignVCenter);
-            if (label->alignment() != wanted) label->setAlignment(wanted);
-        }
-        return false;
-    }
-
-private:
-    Qt::Alignment fits_;
-};
-
-ui::KitLabel* cut_at_end(ui::KitLabel* label) {
-    label->setWordWrap(false);
-    label->set_clip_text(true);
-    label->installEventFilter(new CutAtEnd(label, label->alignment()));
-    return label;
-}
-
 QString name_of(const json& player) { return QString::fromStdString(read_text(player, "name", "")); }
 
 // ---- The info column ----
@@ -207,7 +179,7 @@ QWidget* current_player_card(MainController& c, const QString& accent, const jso
     ui::KitLabel* name = c._label(name_of(current), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     if (!s.phone) {
-        cut_at_end(name);
+        ui::cut_at_end(name);
         who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     who->add(name);
@@ -306,7 +278,7 @@ QWidget* meta_line(MainController& c, const LandscapeSizes& s) {
     text->setObjectName(QStringLiteral("GameMetaText"));
     // One line: on the phone it asks for its whole width, on the tablet it is cut off.
     if (s.phone) text->setWordWrap(false);
-    else cut_at_end(text);
+    else ui::cut_at_end(text);
     meta->add(text);
     return keep_height(meta);
 }
@@ -368,7 +340,7 @@ void build_board(MainController& c, QVBoxLayout* column, const QString& mode, Mo
     QWidget* metrics = c._game_metrics_row(mode, target, metric_sizes);
     if (!s.phone) {
         for (ui::KitLabel* label : metrics->findChildren<ui::KitLabel*>()) {
-            if (label->clip_text()) cut_at_end(label);
+            if (label->clip_text()) ui::cut_at_end(label);
         }
     }
     controls->addWidget(keep_height(metrics));

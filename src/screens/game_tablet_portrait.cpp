@@ -71,35 +71,6 @@ QWidget* button_row(const QString& name, int height, std::initializer_list<QWidg
     return row;
 }
 
-// Keeps a centred one-line label readable from its start: while its text fits it stays
-// centred, and once the text is wider than the label it is aligned left, so that it is cut
-// off at its end rather than at both ends.
-class CutAtEnd : public QObject {
-public:
-    explicit CutAtEnd(QLabel* label) : QObject(label), centred_(label->alignment()) { label->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) {
-            auto* label = static_cast<QLabel*>(watched);
-            const bool overflows = label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
-            const Qt::Alignment wanted = overflows ? (Qt::AlignLeft | Qt::AlignVCenter) : centred_;
-            if (label->alignment() != wanted) label->setAlignment(wanted);
-        }
-        return false;
-    }
-
-private:
-    Qt::Alignment centred_;
-};
-
-// A one-line label cut off at the end of its space instead of widening its row.
-ui::KitLabel* clipped(ui::KitLabel* label) {
-    label->setWordWrap(false);
-    label->set_clip_text(true);
-    new CutAtEnd(label);
-    return label;
-}
-
 }  // namespace
 
 void MainController::_show_game_tablet_portrait(QVBoxLayout* column, const QString& mode, Money current_index,
@@ -122,7 +93,7 @@ void MainController::_show_game_tablet_portrait(QVBoxLayout* column, const QStri
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
     who->add(caption);
     ui::KitLabel* name =
-        clipped(_label(QString::fromStdString(read_text(current, "name", "")), s.name_font, ui::TEXT, true));
+        ui::cut_at_end(_label(QString::fromStdString(read_text(current, "name", "")), s.name_font, ui::TEXT, true));
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     who->add(name);
     who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -152,7 +123,7 @@ void MainController::_show_game_tablet_portrait(QVBoxLayout* column, const QStri
     ui::PanelVBox* meta = _panel(QStringLiteral("muted"), true);
     meta->setObjectName(QStringLiteral("GameMeta"));
     meta->setMinimumHeight(s.meta_h);
-    ui::KitLabel* meta_text = clipped(_label(_game_meta_text(), s.meta_font, ui::MUTED, true));
+    ui::KitLabel* meta_text = ui::cut_at_end(_label(_game_meta_text(), s.meta_font, ui::MUTED, true));
     meta_text->setObjectName(QStringLiteral("GameMetaText"));
     meta->add(meta_text);
     column->addWidget(meta);

@@ -245,6 +245,35 @@ void KitLabel::paintEvent(QPaintEvent* e) {
     style()->drawItemText(&p, area, flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
+namespace {
+class CutAtEnd : public QObject {
+public:
+    explicit CutAtEnd(QLabel* label) : QObject(label), fits_(label->alignment()) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Show || t == QEvent::FontChange) {
+            auto* label = static_cast<QLabel*>(watched);
+            const bool fits =
+                QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width();
+            const Qt::Alignment wanted = fits ? fits_ : (Qt::AlignLeft | Qt::AlignVCenter);
+            if (label->alignment() != wanted) label->setAlignment(wanted);
+        }
+        return false;
+    }
+
+private:
+    Qt::Alignment fits_;
+};
+}  // namespace
+
+KitLabel* cut_at_end(KitLabel* label) {
+    label->setWordWrap(false);
+    label->set_clip_text(true);
+    new CutAtEnd(label);
+    return label;
+}
+
 bool label_wraps(const QString& text) {
     if (text.contains(QLatin1Char('\n')) || text.contains(QChar(0x2028)) || text.contains(QLatin1Char('\r')))
         return true;

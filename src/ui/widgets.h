@@ -78,6 +78,11 @@ private:
 // True when a label text wraps: more than 34 characters (code points) or a line break.
 bool label_wraps(const QString& text);
 
+// Makes a label one line, cut off at the end of its space instead of widening its row. While
+// its text fits it keeps its alignment; once the text is wider than the label it is aligned
+// left, so that it loses its end rather than both ends (as a centred label would).
+KitLabel* cut_at_end(KitLabel* label);
+
 KitLabel* label(Viewport vp, const QString& text, int font_size = 18, QColor color = TEXT,
                 bool center = false);
 
