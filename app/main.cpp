@@ -68,14 +68,7 @@ int main(int argc, char** argv) {
     }
 
     zirk::platform::DesktopPlatform platform;
-    zirk::Services services;
-    services.sound = &platform.sound;
-    services.orientation = &platform.orientation;
-    services.links = &platform.links;
-    services.clock = &platform.clock;
-    services.shuffler = &platform.shuffler;
-    services.scheduler = &platform.scheduler;
-    services.data_dir = data_dir;
+    zirk::Services services = zirk::services_of(platform, data_dir);
 
     // The controller is the window: it fills it and follows every change of its size.
     zirk::MainController controller(services);

@@ -43,16 +43,10 @@ json new_record(const Game& game) {
 }
 
 // A controller on a phone window over fake services and a fresh data folder.
-class Table {
+class Table : public platform::FakePlatform {
 public:
     explicit Table(const Game& game) {
-        services_.sound = &sound_;
-        services_.orientation = &orientation_;
-        services_.links = &links_;
-        services_.clock = &clock_;
-        services_.shuffler = &shuffler_;
-        services_.scheduler = &scheduler_;
-        services_.data_dir = dir_.path();
+        services_ = services_of(*this, dir_.path());
         controller_ = std::make_unique<MainController>(services_);
         controller_->resize(412, 915);
         controller_->show();
@@ -87,12 +81,6 @@ public:
 
 private:
     QTemporaryDir dir_;
-    platform::FakeSoundOutput sound_;
-    platform::FakeOrientation orientation_;
-    platform::FakeLinkOpener links_;
-    platform::FakeClock clock_;
-    platform::FakeShuffler shuffler_;
-    platform::FakeScheduler scheduler_;
     Services services_;
     std::unique_ptr<MainController> controller_;
 };

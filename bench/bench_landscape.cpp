@@ -17,17 +17,10 @@ namespace {
 using namespace zirk;
 
 // A controller over fake services and a temporary data folder, in a window of its own.
-class Bench {
+class Bench : public platform::FakePlatform {
 public:
     Bench(int w, int h) {
-        Services s;
-        s.sound = &sound;
-        s.orientation = &orientation;
-        s.links = &links;
-        s.clock = &clock;
-        s.shuffler = &shuffler;
-        s.scheduler = &scheduler;
-        s.data_dir = dir.path();
+        Services s = services_of(*this, dir.path());
         controller = std::make_unique<MainController>(s);
         controller->resize(w, h);
         controller->show();
@@ -90,12 +83,6 @@ public:
     }
 
     QTemporaryDir dir;
-    platform::FakeSoundOutput sound;
-    platform::FakeOrientation orientation;
-    platform::FakeLinkOpener links;
-    platform::FakeClock clock;
-    platform::FakeShuffler shuffler;
-    platform::FakeScheduler scheduler;
     std::unique_ptr<MainController> controller;
 };
 

@@ -74,15 +74,9 @@ ArchiveFolder& folder_of(int games) {
 }
 
 // A started controller as a window of its own.
-struct Stage {
+struct Stage : public zirk::platform::FakePlatform {
     explicit Stage(const QString& data_dir, int w = 412, int h = 915) {
-        services.sound = &sound;
-        services.orientation = &orientation;
-        services.links = &links;
-        services.clock = &clock;
-        services.shuffler = &shuffler;
-        services.scheduler = &scheduler;
-        services.data_dir = data_dir;
+        services = zirk::services_of(*this, data_dir);
         controller = std::make_unique<zirk::MainController>(services);
         controller->resize(w, h);
         controller->show();
@@ -110,12 +104,6 @@ struct Stage {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    zirk::platform::FakeSoundOutput sound;
-    zirk::platform::FakeOrientation orientation;
-    zirk::platform::FakeLinkOpener links;
-    zirk::platform::FakeClock clock;
-    zirk::platform::FakeShuffler shuffler;
-    zirk::platform::FakeScheduler scheduler;
     zirk::Services services;
     std::unique_ptr<zirk::MainController> controller;
 };

@@ -205,14 +205,7 @@ bool wait_for_first_paint(FirstPaint& watch) {
     const double t_qapp = monotonic_s();
 
     zirk::platform::DesktopPlatform platform;
-    zirk::Services services;
-    services.sound = &platform.sound;
-    services.orientation = &platform.orientation;
-    services.links = &platform.links;
-    services.clock = &platform.clock;
-    services.shuffler = &platform.shuffler;
-    services.scheduler = &platform.scheduler;
-    services.data_dir = data_dir.path();
+    zirk::Services services = zirk::services_of(platform, data_dir.path());
     const double t_platform = monotonic_s();
 
     zirk::MainController controller(services);

@@ -22,17 +22,10 @@ using namespace zirk;
 namespace {
 
 // A controller over fakes and a temporary folder, showing a running game at 600 x 960.
-class TabletGame {
+class TabletGame : public platform::FakePlatform {
 public:
     TabletGame(const std::string& mode, std::size_t players) {
-        Services s;
-        s.sound = &sound_;
-        s.orientation = &orientation_;
-        s.links = &links_;
-        s.clock = &clock_;
-        s.shuffler = &shuffler_;
-        s.scheduler = &scheduler_;
-        s.data_dir = dir_.path();
+        Services s = services_of(*this, dir_.path());
         controller_ = std::make_unique<MainController>(s);
         controller_->resize(600, 960);
         controller_->show();
@@ -44,10 +37,10 @@ public:
         GameSetup setup = GameSetup::fresh(mode);
         setup.players.assign(NAMES, NAMES + players);
         setup.draw_order = setup.players;
-        StartResult started = start_game(setup, "100", clock_.value, [](std::vector<std::string>&) {});
+        StartResult started = start_game(setup, "100", clock.value, [](std::vector<std::string>&) {});
         json game = started.record.value_or(json::object());
         // A log as full as it gets, as in a game well under way.
-        for (int k = 0; k < 24; ++k) apply_action(game, k % 3 == 0 ? "next" : "plus", 0, clock_.value);
+        for (int k = 0; k < 24; ++k) apply_action(game, k % 3 == 0 ? "next" : "plus", 0, clock.value);
         controller_->_show_game(game);
         settle();
     }
@@ -73,12 +66,6 @@ public:
 
 private:
     QTemporaryDir dir_;
-    platform::FakeSoundOutput sound_;
-    platform::FakeOrientation orientation_;
-    platform::FakeLinkOpener links_;
-    platform::FakeClock clock_;
-    platform::FakeShuffler shuffler_;
-    platform::FakeScheduler scheduler_;
     std::unique_ptr<MainController> controller_;
 };
 

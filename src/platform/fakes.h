@@ -110,4 +110,14 @@ private:
     long seq_ = 0;
 };
 
+// All fakes in one place, for tests, benchmarks and the screenshot tool.
+struct FakePlatform {
+    FakeSoundOutput sound;
+    FakeOrientation orientation;
+    FakeLinkOpener links;
+    FakeClock clock;
+    FakeShuffler shuffler;
+    FakeScheduler scheduler;
+};
+
 }  // namespace zirk::platform

@@ -60,6 +60,21 @@ struct Services {
     QString data_dir;  // the folder of the three data files
 };
 
+// The services of a bundle of platform services (the desktop ones, or the fakes) over a
+// data folder.
+template <class Platform>
+Services services_of(Platform& platform, const QString& data_dir) {
+    Services s;
+    s.sound = &platform.sound;
+    s.orientation = &platform.orientation;
+    s.links = &platform.links;
+    s.clock = &platform.clock;
+    s.shuffler = &platform.shuffler;
+    s.scheduler = &platform.scheduler;
+    s.data_dir = data_dir;
+    return s;
+}
+
 class MainController : public QWidget {
     Q_OBJECT
 public:

@@ -34,14 +34,7 @@ void SceneContext::write_json(const char* file_name, const json& value) {
 }
 
 MainController& SceneContext::start(int w, int h) {
-    Services s;
-    s.sound = &sound;
-    s.orientation = &orientation;
-    s.links = &links;
-    s.clock = &clock;
-    s.shuffler = &shuffler;
-    s.scheduler = &scheduler;
-    s.data_dir = dir_.path();
+    Services s = services_of(*this, dir_.path());
     controller_ = std::make_unique<MainController>(s);
     controller_->resize(w, h);
     controller_->show();

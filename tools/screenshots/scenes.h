@@ -20,7 +20,7 @@ namespace zirk::shots {
 
 // One rendering: a fresh temporary data folder, fake platform services and (after
 // start()) the controller as a window of its own.
-class SceneContext {
+class SceneContext : public platform::FakePlatform {
 public:
     SceneContext();
     ~SceneContext();
@@ -31,12 +31,6 @@ public:
     QString data_dir() const { return dir_.path(); }
     // Writes a data file (SAVE_PATH, HISTORY_PATH, SETTINGS_PATH) the way the app does.
     void write_json(const char* file_name, const json& value);
-    platform::FakeLinkOpener links;
-    platform::FakeSoundOutput sound;
-    platform::FakeOrientation orientation;
-    platform::FakeClock clock;
-    platform::FakeShuffler shuffler;
-    platform::FakeScheduler scheduler;
 
     // ---- Start-up and driving ----
     // Makes the controller W x H, shows it offscreen and runs its start-up.

@@ -40,15 +40,9 @@
 
 namespace zirk::testing {
 
-class ControllerHarness {
+class ControllerHarness : public platform::FakePlatform {
 public:
     QTemporaryDir dir;
-    platform::FakeSoundOutput sound;
-    platform::FakeOrientation orientation;
-    platform::FakeLinkOpener links;
-    platform::FakeClock clock;
-    platform::FakeShuffler shuffler;
-    platform::FakeScheduler scheduler;
     std::unique_ptr<MainController> controller;
 
     ControllerHarness() = default;
@@ -59,14 +53,7 @@ public:
     QString data_dir() const { return dir.path(); }
 
     Services services() {
-        Services s;
-        s.sound = &sound;
-        s.orientation = &orientation;
-        s.links = &links;
-        s.clock = &clock;
-        s.shuffler = &shuffler;
-        s.scheduler = &scheduler;
-        s.data_dir = dir.path();
+        Services s = services_of(*this, dir.path());
         return s;
     }
 
