@@ -324,8 +324,7 @@ void MainController::_game_action(const std::string& action, Money color_index) 
     }
     if (!result.effective) return;
     if (!result.sound.empty()) _play_game_action_sound(result.sound);
-    _save_state(game_state);
-    _show_game(game_state);  // it works from a copy of its own
+    _save_state_during(game_state, [this] { _show_game(game_state); });  // it copies the record
 }
 
 void MainController::_undo_action() {
@@ -336,8 +335,7 @@ void MainController::_undo_action() {
         return;
     }
     if (!result.effective) return;
-    _save_state(game_state);
-    _show_game(game_state);  // it works from a copy of its own
+    _save_state_during(game_state, [this] { _show_game(game_state); });  // it copies the record
 }
 
 // ---- Leaving and finishing ----

@@ -141,6 +141,12 @@ void MainController::_queue_game_layout_refresh() {
 
 bool MainController::_save_state(json& state) { return save_state(folder_path(services_.data_dir), state); }
 
+bool MainController::_save_state_during(json& state, const std::function<void()>& work) {
+    BackgroundSave saving(folder_path(services_.data_dir), state);
+    work();
+    return saving.wait();
+}
+
 json MainController::_load_state() { return load_state(folder_path(services_.data_dir)); }
 
 bool MainController::_delete_state() { return delete_state(folder_path(services_.data_dir)); }

@@ -209,6 +209,9 @@ public:
 
     // ==== Storage, clock, shuffle, links ====
     bool _save_state(json& state);
+    // Saves `state` (as it is now) while `work` runs: the wait for the disk overlaps the
+    // work, and the call returns once both are done, with what _save_state would return.
+    bool _save_state_during(json& state, const std::function<void()>& work);
     json _load_state();
     bool _delete_state();
     bool _append_history(json& state);

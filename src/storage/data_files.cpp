@@ -87,6 +87,27 @@ bool save_state(const fs::path& dir, json& state) {
     return write_json_file(dir / SAVE_PATH, state);
 }
 
+BackgroundSave::BackgroundSave(const fs::path& dir, json& state) {
+    if (!state.is_object()) return;
+    state["app_data_id"] = APP_DATA_ID;
+    try {
+        file_ = dir / SAVE_PATH;
+        text_ = to_file_text(state);
+        if (text_.empty()) return;
+        thread_ = std::thread([this] { ok_ = write_file_atomically(file_, text_); });
+    } catch (...) {
+        // No thread to be had (or no memory for the text): save here and now.
+        ok_ = save_state(dir, state);
+    }
+}
+
+BackgroundSave::~BackgroundSave() { wait(); }
+
+bool BackgroundSave::wait() {
+    if (thread_.joinable()) thread_.join();
+    return ok_;
+}
+
 json load_state(const fs::path& dir) {
     std::optional<json> value = read_json_file(dir / SAVE_PATH);
     if (!value || !value->is_object()) return json::object();

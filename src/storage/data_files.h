@@ -4,7 +4,9 @@
 // atomic_file.h), stamps the data tag into the record written, and reports whether it
 // reached the disk. Every read takes any file, however damaged, and never throws.
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/record.h"
 
@@ -23,6 +25,26 @@ inline constexpr const char* UNREADABLE_HISTORY_PREFIX = "zirk_dedora_history.js
 // Stamps "app_data_id" into `state` itself, then replaces the file with it. False, with
 // the file left as it was, when the write fails or `state` is not a JSON object.
 bool save_state(const std::filesystem::path& dir, json& state);
+
+// save_state carried out on a thread of its own while the caller goes on with other work
+// (waiting for the disk is most of a save's time). `state` is stamped and turned into text
+// at once, so the caller may change it afterwards. wait() gives what save_state would have
+// returned; the destructor waits as well, so the write is finished when the object goes.
+class BackgroundSave {
+public:
+    BackgroundSave(const std::filesystem::path& dir, json& state);
+    ~BackgroundSave();
+    BackgroundSave(const BackgroundSave&) = delete;
+    BackgroundSave& operator=(const BackgroundSave&) = delete;
+
+    bool wait();
+
+private:
+    std::filesystem::path file_;
+    std::string text_;
+    std::thread thread_;
+    bool ok_ = false;
+};
 
 // The stored game, exactly as parsed, when the file exists, can be read, holds one JSON
 // object and that object's "app_data_id", taken as text, is APP_DATA_ID; otherwise an

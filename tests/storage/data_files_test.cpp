@@ -192,6 +192,41 @@ TEST(ActiveGameFile, FailedSaveIsReportedAndKeepsThePreviousGame) {
     EXPECT_EQ(read_bytes(dir / SAVE_PATH), before);
 }
 
+// The controller rebuilds the game view while the save runs and changes the record soon
+// after; the file must hold the record as it was handed over, and a failure must still
+// reach the caller.
+TEST(ActiveGameFile, BackgroundSaveWritesTheRecordAsHandedOverAndReportsFailure) {
+    TempFolder dir;
+    json state = small_game("Иван", 100);
+    {
+        BackgroundSave saving(dir.path(), state);
+        EXPECT_EQ(state["app_data_id"], APP_DATA_ID);
+        const json handed_over = state;
+        state["players"][0]["balance"] = 999;
+        EXPECT_TRUE(saving.wait());
+        EXPECT_TRUE(saving.wait()) << "a second wait gives the same answer";
+        EXPECT_EQ(load_state(dir.path()), handed_over);
+    }
+    {
+        BackgroundSave saving(dir.path(), state);
+    }  // the destructor waits for the write
+    EXPECT_EQ(load_state(dir.path()), state);
+    EXPECT_EQ(dir.names(), Names{SAVE_PATH});
+
+    const std::string before = read_bytes(dir / SAVE_PATH);
+    json bigger = small_game(std::string(20000, 'Z'), 200);
+    {
+        DiskFull full(4096);
+        BackgroundSave saving(dir.path(), bigger);
+        EXPECT_FALSE(saving.wait()) << "a failed write was reported as saved";
+    }
+    EXPECT_EQ(read_bytes(dir / SAVE_PATH), before);
+
+    json not_a_record = json::array({1, 2});
+    EXPECT_FALSE(BackgroundSave(dir.path(), not_a_record).wait());
+    EXPECT_EQ(not_a_record, json::array({1, 2}));
+}
+
 TEST(ActiveGameFile, CreatesTheDataFolderOnFirstSave) {
     TempFolder dir;
     json state = small_game("Иван", 0);
