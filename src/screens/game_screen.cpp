@@ -1,9 +1,11 @@
 // The game screen frame: preparing the record and the scaffold, choosing the layout, the
 // pieces every layout shows (balance colours, metrics, roster rows, the controls), the
 // scoring and undo wiring to the engine, and the leave and finish flows.
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/actions.h"
@@ -91,6 +93,33 @@ bool column_overflows(QVBoxLayout* column) {
     return needed > room;
 }
 
+// Keeps the stage's layer holding `inside` hidden while a view is built in it, and shows it
+// whole at the end. Items added to a shown column are each shown on their own, and the
+// column laid out again for every one; hidden, it is laid out once, when shown. A layer that
+// left the stage meanwhile (the build went on to another view) stays as it is.
+class BuiltOutOfSight {
+public:
+    BuiltOutOfSight(QWidget* stage, QWidget* inside) : stage_(stage), layer_(inside) {
+        while (layer_ && layer_->parentWidget() != stage) layer_ = layer_->parentWidget();
+        if (layer_) layer_->hide();
+    }
+    ~BuiltOutOfSight() {
+        if (!layer_ || layer_->parentWidget() != stage_) return;
+        layer_->show();
+        // Showing polishes every new widget and asks for its first paint "later", by posted
+        // events that would only come after the paint already due, and paint the view once
+        // more. They go through now, into that one paint.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+    BuiltOutOfSight(const BuiltOutOfSight&) = delete;
+    BuiltOutOfSight& operator=(const BuiltOutOfSight&) = delete;
+
+private:
+    QWidget* stage_;
+    QPointer<QWidget> layer_;
+};
+
 }  // namespace
 
 void MainController::_show_game(const json& state) {
@@ -111,6 +140,7 @@ void MainController::_show_game(const json& state) {
     const bool scrolls =
         upright && !_tablet_portrait() && (g_force_game_scroll || n >= 5 || (_short_layout() && n >= 4));
     QVBoxLayout* column = _root(scrolls);
+    const BuiltOutOfSight held(this, column->parentWidget());
     // A column aligned to the top is laid out at its plain size hint, which leaves out the
     // extra lines of a wrapped name, and the rows below it would be squeezed under their
     // minimum. The scrolling column keeps its items at the top with a trailing stretch

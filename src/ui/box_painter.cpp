@@ -404,7 +404,10 @@ void CasterWatch::reevaluate() {
         while (a) {
             // A kit box that paints its own fill would hide a shadow drawn below it: it hosts
             // the shadow (clipped at its edges) even when the shadow does not fit inside.
-            if (QRectF(a->rect()).contains(r) || paints_hosted_shadows(a) || a->isWindow() ||
+            // A layer laid over the whole window hosts what reaches past it: drawn into the
+            // window itself, the shadow would lie under the layers' backdrop, unseen.
+            const bool window_layer = a->parentWidget() != nullptr && a->parentWidget()->isWindow();
+            if (QRectF(a->rect()).contains(r) || paints_hosted_shadows(a) || a->isWindow() || window_layer ||
                 is_scroll_viewport(a->parentWidget()) || is_scroll_viewport(a)) {
                 chosen = a;
                 break;

@@ -28,10 +28,11 @@ int shadow_cache_count();
 void clear_shadow_cache();
 
 // Shadows of kit widgets are drawn outside the widget, into the nearest ancestor that holds the
-// whole shadow or is a kit box painting its own fill (Card, PanelVBox), stopping at a window or
-// a scroll area's content; after that ancestor has painted itself and before its children, so that the shadow lies under the widget and its
-// siblings. ShadowCaster does this for one widget: the widget keeps its box filling its own
-// rect and reports its current style through the callback.
+// whole shadow or is a kit box painting its own fill (Card, PanelVBox), stopping at a layer laid
+// over a window (a direct child of one), a window or a scroll area's content; after that
+// ancestor has painted itself and before its children, so that the shadow lies under the
+// widget and its siblings. ShadowCaster does this for one widget: the widget keeps its box
+// filling its own rect and reports its current style through the callback.
 class ShadowCaster {
 public:
     using StyleFn = const BoxStyle& (*)(const QWidget*);

@@ -3,6 +3,7 @@
 // scrolls, the scroll decision, the gap, the watermark, fonts and clicks.
 #include "screens/game_test_support.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -235,11 +236,27 @@ TEST_F(GamePhonePortraitTest, AColumnTallerThanTheWindowScrollsAndKeepsEveryRowW
         {"412 x 915, 5 players, two-line name", 412, 915, 5, true, true},
         {"360 x 780, 5 players, long name", 360, 780, 5, true, true},
     };
+    // The first build, given up for the scrolling one, must never turn up as a window of its own.
+    class StrayWindows : public QObject {
+    public:
+        int shown = 0;
+        QWidget* stage = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->isWidgetType() && o != stage && static_cast<QWidget*>(o)->isWindow())
+                ++shown;
+            return false;
+        }
+    } stray;
+    if (!controller) start(cases[0].w, cases[0].h);
+    stray.stage = &c();
+    QApplication::instance()->installEventFilter(&stray);
     for (const FitCase& fc : cases) {
         SCOPED_TRACE(fc.name);
         std::vector<std::string> names = first_names(fc.players);
         if (fc.long_name) names[0] = "Константин Константинопольский";
+        stray.shown = 0;
         show(new_game("zirk", names), fc.w, fc.h);
+        EXPECT_EQ(stray.shown, 0) << "a window of its own was shown besides the app's";
         EXPECT_EQ(!c().current_scroll.isNull(), fc.scrolls);
         QWidget* column = by_name(QStringLiteral("ContentColumn"));
         ASSERT_NE(column, nullptr);
@@ -254,6 +271,7 @@ TEST_F(GamePhonePortraitTest, AColumnTallerThanTheWindowScrollsAndKeepsEveryRowW
         EXPECT_GE(card->height(), card->heightForWidth(card->width())) << "the name spills out of its card";
         for (QWidget* row : named(QStringLiteral("RosterRow")))
             EXPECT_GE(row->height(), row->minimumHeight()) << "a roster row is squeezed";
+        EXPECT_TRUE(column->isVisible());
     }
 }
 

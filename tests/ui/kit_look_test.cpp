@@ -192,5 +192,38 @@ TEST(KitLook, ShadowFallsOutsideTheButtonOntoWhatIsBehindIt) {
     EXPECT_EQ(img.pixelColor(60, 79), QColor(0x05, 0x4c, 0x30));
 }
 
+// The app's views are layers over the whole window: an opaque backdrop, then a transparent
+// layer with the controls. A button flush with the edge of its column has a shadow reaching
+// past every box inside that layer; drawn into the window itself it would lie under the
+// backdrop, unseen.
+TEST(KitLook, ShadowReachingPastItsColumnStaysAboveTheBackdropLayer) {
+    const Viewport vp{540, 960};
+    QWidget window;
+    window.resize(300, 200);
+    auto* backdrop = new Backdrop;
+    backdrop->setParent(&window);
+    backdrop->setGeometry(window.rect());
+    auto* layer = new QWidget(&window);
+    layer->setGeometry(window.rect());
+    auto* column = new QWidget(layer);
+    column->setGeometry(10, 10, 280, 180);
+    auto* b = button(vp, "ПЛЮС", "primary", 58);
+    b->setParent(column);
+    b->setGeometry(0, 40, 280, 58);  // flush left and right: the shadow does not fit the column
+    window.show();
+    QApplication::processEvents();
+    b->setAttribute(Qt::WA_UnderMouse, false);
+    EXPECT_EQ(ShadowCaster::host_of(b), layer);
+    const QImage img = window.grab().toImage();
+    const QImage bare = [&] {
+        b->hide();
+        QApplication::processEvents();
+        return window.grab().toImage();
+    }();
+    const QPoint below(150, 10 + 40 + 58 + 4);
+    EXPECT_LT(img.pixelColor(below).value(), bare.pixelColor(below).value() - 3)
+        << "the shadow of the button was drawn under the backdrop";
+}
+
 } // namespace
 } // namespace zirk::ui
