@@ -265,7 +265,9 @@ TEST_F(GamePhonePortraitTest, AColumnTallerThanTheWindowScrollsAndKeepsEveryRowW
         ASSERT_NE(finish, nullptr);
         EXPECT_LE(finish->mapTo(column, QPoint(0, finish->height())).y(), column->height())
             << "ЗАВЕРШИТЬ ИГРУ is cut off below the window";
-        if (!fc.scrolls) EXPECT_LE(geo(finish).bottom(), fc.h);
+        if (!fc.scrolls) {
+            EXPECT_LE(geo(finish).bottom(), fc.h);
+        }
         // ... and nothing was squeezed to make room for the wrapped name.
         QWidget* card = by_name(QStringLiteral("CurrentPlayerCard"));
         EXPECT_GE(card->height(), card->heightForWidth(card->width())) << "the name spills out of its card";

@@ -217,7 +217,9 @@ TEST_F(SetupScreen, RefusalsOfTheDrawAndTheStartComeInTheirOrder) {
         EXPECT_FALSE(file_exists(SAVE_PATH)) << "a refused start wrote a game";
         EXPECT_EQ(name_fields().size(), k.names.size());
         for (int i = 0; i < k.names.size(); ++i) EXPECT_EQ(name_fields().at(i)->text(), k.names.at(i));
-        if (!names_bad) EXPECT_EQ(shown_draw().size(), 2) << "the draw made by the start stays on show";
+        if (!names_bad) {
+            EXPECT_EQ(shown_draw().size(), 2) << "the draw made by the start stays on show";
+        }
     }
 }
 

@@ -51,7 +51,9 @@ TEST_F(StartUp, TheStoredFileDecidesTheFirstView) {
         if (c.file) write_file(SAVE_PATH, *c.file);
         start();
         EXPECT_EQ(controller->current_view, QString::fromLatin1(c.view));
-        if (c.file) EXPECT_TRUE(file_exists(SAVE_PATH)) << "start-up never deletes the file";
+        if (c.file) {
+            EXPECT_TRUE(file_exists(SAVE_PATH)) << "start-up never deletes the file";
+        }
         if (std::string(c.view) != "settlement") {
             EXPECT_TRUE(controller->game_state.empty()) << "start-up leaves game_state empty on " << c.view;
         }
