@@ -6,15 +6,13 @@
 
 #include <string>
 
-#include <QApplication>
-#include <QFont>
-
 #include "game_table.h"
+#include "widget_bench_main.h"
 
 namespace zirk::bench {
 namespace {
 
-constexpr GameSpec GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"kolhoz", 5, 4}};
+constexpr TableGame GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"kolhoz", 5, 4}};
 
 void BM_ScoringActionEndToEnd(benchmark::State& state) {
     GameTable table(412, 915);
@@ -60,14 +58,4 @@ void register_all() {
 }  // namespace
 }  // namespace zirk::bench
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    zirk::bench::register_all();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv, zirk::bench::register_all); }

@@ -4,10 +4,8 @@
 // screen should stay within: 2.5 for both.
 #include <vector>
 
-#include <QApplication>
-#include <QFont>
-
 #include "game_table.h"
+#include "widget_bench_main.h"
 
 namespace zirk::bench {
 namespace {
@@ -17,7 +15,7 @@ struct Window {
 };
 constexpr Window WINDOWS[] = {{915, 412}, {800, 450}, {960, 600}};
 
-GameSpec game_of(int64_t k) { return k == 0 ? GameSpec{"zirk", 5, 0} : GameSpec{"kolhoz", 5, 4}; }
+TableGame game_of(int64_t k) { return k == 0 ? TableGame{"zirk", 5, 0} : TableGame{"kolhoz", 5, 4}; }
 
 void BM_ScoringAction(benchmark::State& state) {
     const Window win = WINDOWS[state.range(0)];
@@ -65,12 +63,4 @@ BENCHMARK(BM_RebuildAfterTurning)->Apply(windows_and_modes);
 }  // namespace
 }  // namespace zirk::bench
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv); }

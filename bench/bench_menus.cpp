@@ -23,6 +23,7 @@
 #include "screens/main_controller.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -161,13 +162,4 @@ BENCHMARK(BM_HomeRepaintUnchanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv); }

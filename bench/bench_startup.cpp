@@ -143,6 +143,19 @@ bool wait_for_first_paint(FirstPaint& watch) {
     std::_Exit(0);  // the figures are taken; tearing the app down is not start-up
 }
 
+// Fills in the figures every child gives once its window has shown its first frame (`ok`
+// when it has, and the controller shows the home view for the app), and sends them.
+[[noreturn]] void send_first_frame(int fd, Sample sample, const FirstPaint& watch, bool ok, double t0,
+                                   double spawned_at) {
+    const double t1 = watch.shown_at;
+    sample.ok = ok ? 1 : 0;
+    sample.since_qapp_s = t1 - t0;
+    sample.since_spawn_s = t1 - spawned_at;
+    sample.before_qapp_s = t0 - spawned_at;
+    sample.peak_rss_mib = watch.peak_mib;
+    send_and_exit(fd, sample);
+}
+
 // The minimal program: one empty window.
 [[noreturn]] void run_plain_child(int fd, double spawned_at) {
     Sample sample;
@@ -156,13 +169,7 @@ bool wait_for_first_paint(FirstPaint& watch) {
     window.resize(WINDOW_W, WINDOW_H);
     watch.armed = true;
     window.show();
-    sample.ok = wait_for_first_paint(watch) ? 1 : 0;
-    const double t1 = watch.shown_at;
-    sample.since_qapp_s = t1 - t0;
-    sample.since_spawn_s = t1 - spawned_at;
-    sample.before_qapp_s = t0 - spawned_at;
-    sample.peak_rss_mib = watch.peak_mib;
-    send_and_exit(fd, sample);
+    send_first_frame(fd, sample, watch, wait_for_first_paint(watch), t0, spawned_at);
 }
 
 // For scale: the minimal window with one line of text in the app's font, which is what
@@ -182,13 +189,7 @@ bool wait_for_first_paint(FirstPaint& watch) {
     window.resize(WINDOW_W, WINDOW_H);
     watch.armed = true;
     window.show();
-    sample.ok = wait_for_first_paint(watch) ? 1 : 0;
-    const double t1 = watch.shown_at;
-    sample.since_qapp_s = t1 - t0;
-    sample.since_spawn_s = t1 - spawned_at;
-    sample.before_qapp_s = t0 - spawned_at;
-    sample.peak_rss_mib = watch.peak_mib;
-    send_and_exit(fd, sample);
+    send_first_frame(fd, sample, watch, wait_for_first_paint(watch), t0, spawned_at);
 }
 
 // The real app as app/main.cpp starts it, over an empty temporary data folder.
@@ -221,18 +222,13 @@ bool wait_for_first_paint(FirstPaint& watch) {
     const double s1 = monotonic_s();
     // A paint before start() would show the empty stage, not the home view.
     watch.armed = true;
-    sample.ok = (wait_for_first_paint(watch) && controller.current_view == QLatin1String("home")) ? 1 : 0;
-    const double t1 = watch.shown_at;
-    sample.since_qapp_s = t1 - t0;
-    sample.since_spawn_s = t1 - spawned_at;
-    sample.before_qapp_s = t0 - spawned_at;
-    sample.peak_rss_mib = watch.peak_mib;
+    const bool ok = wait_for_first_paint(watch) && controller.current_view == QLatin1String("home");
     sample.qapp_s = t_qapp - t0;
     sample.platform_s = t_platform - t_qapp;
     sample.icon_s = t_icon1 - t_icon0;
     sample.start_call_s = s1 - s0;
-    sample.paint_s = t1 - s1;
-    send_and_exit(fd, sample);
+    sample.paint_s = watch.shown_at - s1;
+    send_first_frame(fd, sample, watch, ok, t0, spawned_at);
 }
 
 // Starts this program again as the child `variant` and reads what it sends back.

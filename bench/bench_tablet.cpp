@@ -2,15 +2,13 @@
 // on ПЛЮС, the engine, the write of the active game file, the rebuild of the whole view and
 // its frame painted) against painting the same view again unchanged. The goal is an action
 // that costs at most 2.5 times a plain repaint.
-#include <QApplication>
-#include <QFont>
-
 #include "game_table.h"
+#include "widget_bench_main.h"
 
 namespace zirk::bench {
 namespace {
 
-constexpr GameSpec GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"kolhoz", 5, 4}};
+constexpr TableGame GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"kolhoz", 5, 4}};
 
 void BM_TabletScoringAction(benchmark::State& state) {
     GameTable table(600, 960);
@@ -28,13 +26,4 @@ BENCHMARK(BM_TabletScoringAction)
 }  // namespace
 }  // namespace zirk::bench
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv); }

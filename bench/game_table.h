@@ -25,7 +25,7 @@
 
 namespace zirk::bench {
 
-struct GameSpec {
+struct TableGame {
     const char* mode;
     int players;
     int colours;  // coloured balls in a KOLHOZ game
@@ -53,13 +53,13 @@ public:
 
     // Shows a game with long names and a full log (the view lists the newest entries, and
     // every save writes all of them), stored as the app would have stored it.
-    void show_game(const GameSpec& spec) {
+    void show_game(const TableGame& game_kind) {
         static const char* NAMES[] = {"Константин", "Александра", "Владимир", "Екатерина", "Святослав"};
-        GameSetup setup = GameSetup::fresh(spec.mode);
-        setup.players.assign(NAMES, NAMES + spec.players);
+        GameSetup setup = GameSetup::fresh(game_kind.mode);
+        setup.players.assign(NAMES, NAMES + game_kind.players);
         setup.draw_order = setup.players;
         setup.color_balls.clear();
-        for (int k = 0; k < spec.colours; ++k) setup.color_balls.push_back({k, 200 + 50 * k});
+        for (int k = 0; k < game_kind.colours; ++k) setup.color_balls.push_back({k, 200 + 50 * k});
         StartResult started = start_game(setup, "100", clock.now(), [](std::vector<std::string>&) {});
         json game = started.record.value_or(json::object());
         for (int k = 0; k < 24; ++k) apply_action(game, k % 3 == 0 ? "next" : "plus", 0, clock.now());

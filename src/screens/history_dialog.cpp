@@ -135,14 +135,7 @@ void MainController::_show_history_dialog() {
     content->addWidget(_premium_divider());
 
     // The entries, newest at the top.
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("HistoryScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = ui::vertical_scroll_area(QStringLiteral("HistoryScroll"));
     scroll->setMinimumHeight(LIST_MIN_HEIGHT);
     // A scroll area fills its list with the window colour: the Stage's dark ground, not the
     // toolkit's light default.

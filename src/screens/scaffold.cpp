@@ -151,14 +151,7 @@ QVBoxLayout* MainController::_root(bool scrollable) {
     box->setSpacing(_rg(9));
 
     if (scrollable) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("ScreenScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setWidgetResizable(true);
-        scroll->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
+        QScrollArea* scroll = ui::vertical_scroll_area(QStringLiteral("ScreenScroll"));
         column->setAutoFillBackground(false);
         // The column is as wide as the visible area and as high as its items need: they
         // stand at its top however much room is left below.

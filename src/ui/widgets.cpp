@@ -933,6 +933,18 @@ void KitScrollBar::paintEvent(QPaintEvent*) {
     paint_box(p, QRectF(t), hot ? thumb_hover : thumb);
 }
 
+QScrollArea* vertical_scroll_area(const QString& name) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
 void style_scrollbar(Viewport vp, QScrollArea* scroll) {
     if (!scroll) return;
     auto* bar = new KitScrollBar(Qt::Vertical, device_is_tablet(vp) ? 14 : 11);

@@ -26,13 +26,7 @@ protected:
         return QRect(w->mapTo(&c(), QPoint(0, 0)), w->size());
     }
 
-    QList<QWidget*> named(const QString& name) {
-        QList<QWidget*> out;
-        for (QWidget* w : all<QWidget>()) {
-            if (w->objectName() == name) out << w;
-        }
-        return out;
-    }
+    QList<QWidget*> named(const QString& name) { return all_named(name); }
 };
 
 struct SizeRow {

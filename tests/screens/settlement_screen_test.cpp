@@ -32,12 +32,7 @@ protected:
         ASSERT_EQ(c().current_view, "settlement");
     }
     QLineEdit* table_cost() { return by_name<QLineEdit>(QStringLiteral("SettlementTableCost")); }
-    QList<QLineEdit*> payments() {
-        QList<QLineEdit*> out;
-        for (QLineEdit* e : fields())
-            if (e->objectName() == QStringLiteral("SettlementPayment")) out << e;
-        return out;
-    }
+    QList<QLineEdit*> payments() { return all_named<QLineEdit>(QStringLiteral("SettlementPayment")); }
     // The texts of the results area, top to bottom.
     QStringList results() {
         QStringList out;

@@ -23,30 +23,10 @@ protected:
         pump();
     }
 
-    QList<QLineEdit*> name_fields() {
-        QList<QLineEdit*> out;
-        for (QLineEdit* e : fields())
-            if (e->objectName() == QStringLiteral("SetupPlayerName")) out << e;
-        return out;
-    }
-    QList<QWidget*> named(const QString& name) {
-        QList<QWidget*> out;
-        for (QWidget* w : all<QWidget>())
-            if (w->objectName() == name) out << w;
-        return out;
-    }
-    QList<QComboBox*> combos() {
-        QList<QComboBox*> out;
-        for (QComboBox* b : all<QComboBox>())
-            if (b->objectName() == QStringLiteral("SetupColorChoice")) out << b;
-        return out;
-    }
-    QList<QLineEdit*> color_costs() {
-        QList<QLineEdit*> out;
-        for (QLineEdit* e : fields())
-            if (e->objectName() == QStringLiteral("SetupColorCost")) out << e;
-        return out;
-    }
+    QList<QLineEdit*> name_fields() { return all_named<QLineEdit>(QStringLiteral("SetupPlayerName")); }
+    QList<QWidget*> named(const QString& name) { return all_named(name); }
+    QList<QComboBox*> combos() { return all_named<QComboBox>(QStringLiteral("SetupColorChoice")); }
+    QList<QLineEdit*> color_costs() { return all_named<QLineEdit>(QStringLiteral("SetupColorCost")); }
     // The drawn names as the drawn-order area shows them (empty when it shows nothing).
     QStringList shown_draw() {
         QStringList out;

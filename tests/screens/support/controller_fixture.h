@@ -159,6 +159,16 @@ public:
         return found;
     }
 
+    // Every visible widget of type T with this object name, in tree order.
+    template <class T = QWidget>
+    QList<T*> all_named(const QString& object_name) {
+        QList<T*> found;
+        for (T* w : all<T>()) {
+            if (w->objectName() == object_name) found.push_back(w);
+        }
+        return found;
+    }
+
     template <class T = QWidget>
     T* by_name(const QString& object_name, bool only_visible = true) {
         for (T* w : all<T>(only_visible)) {
