@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QSoundEffect>
 #include <QTimer>
@@ -51,6 +53,16 @@ bool DesktopLinkOpener::open(const QString& url) {
     const QUrl link(url, QUrl::StrictMode);
     if (!link.isValid() || link.scheme().isEmpty()) return false;
     return QDesktopServices::openUrl(link);
+}
+
+ShareOutcome DesktopSharer::share(const QString& text) {
+    QClipboard* clipboard = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                                ? QGuiApplication::clipboard()
+                                : nullptr;
+    if (clipboard == nullptr) return ShareOutcome::Failed;
+    clipboard->setText(text, QClipboard::Clipboard);
+    // Read back: a clipboard that refused the text must not be reported as holding it.
+    return clipboard->text(QClipboard::Clipboard) == text ? ShareOutcome::Copied : ShareOutcome::Failed;
 }
 
 Now SystemClock::now() const {

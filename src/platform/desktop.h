@@ -1,6 +1,7 @@
 #pragma once
 // The platform services of a desktop system: QSoundEffect playback, no orientation
-// control, the system browser, the system clock, a randomly seeded shuffle and Qt timers.
+// control, the system browser, the clipboard for sharing, the system clock, a randomly
+// seeded shuffle and Qt timers.
 #include <array>
 #include <memory>
 #include <random>
@@ -9,6 +10,7 @@
 #include "platform/link_opener.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
+#include "platform/sharer.h"
 #include "platform/shuffler.h"
 #include "platform/sound_output.h"
 
@@ -39,6 +41,13 @@ public:
 class DesktopLinkOpener : public LinkOpener {
 public:
     bool open(const QString& url) override;
+};
+
+// Puts the text on the system clipboard; Failed when there is no clipboard or it did not
+// take the text.
+class DesktopSharer : public Sharer {
+public:
+    ShareOutcome share(const QString& text) override;
 };
 
 class SystemClock : public Clock {

@@ -11,6 +11,7 @@
 #include "platform/link_opener.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
+#include "platform/sharer.h"
 #include "platform/shuffler.h"
 #include "platform/sound_output.h"
 
@@ -54,6 +55,17 @@ public:
     }
     bool result = true;
     std::vector<QString> opened;
+};
+
+// Keeps every text it is handed, in order, and answers with `outcome`.
+class FakeSharer : public Sharer {
+public:
+    ShareOutcome share(const QString& text) override {
+        shared.push_back(text);
+        return outcome;
+    }
+    ShareOutcome outcome = ShareOutcome::Copied;
+    std::vector<QString> shared;
 };
 
 class FakeClock : public Clock {
