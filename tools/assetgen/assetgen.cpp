@@ -299,6 +299,11 @@ QImage felt(int w, int h, const FeltLook& look) {
 
 // A shaded ball (key light from the upper left, a sharp highlight, bounce light from the cloth
 // below and a thin rim), 4x4 supersampled for a clean edge.
+//
+// A dark ball sits on near-black faces (the ZIRK button, the ZIRK block of the home pictures),
+// where its own shading would vanish: it gets a silver rim along its whole edge, brightest where
+// the key light grazes it and never dimmer than a grey that stands out from black, and a broad
+// soft highlight around the sharp one, so that its outline and roundness read at 18 px.
 QImage render_ball(int size, const QColor& colour) {
     QImage img = new_image(size, size);
     const double base[3] = {colour.red() / 255.0, colour.green() / 255.0, colour.blue() / 255.0};
@@ -315,6 +320,7 @@ QImage render_ball(int size, const QColor& colour) {
         const double n = std::sqrt(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]);
         for (double& c : H) c /= n;
     }
+    const double light_xy = std::sqrt(L[0] * L[0] + L[1] * L[1]);
     const int ss = 4;
     for (int y = 0; y < size; ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -334,11 +340,23 @@ QImage render_ball(int size, const QColor& colour) {
                     const double specular = 0.95 * ipow(nh, 64) + 0.10 * ipow(nh, 12);
                     const double bounce = std::max(0.0, py * 0.8 + nz * 0.2) * ipow(std::sqrt(rr), 2);
                     const double rim = ipow(1.0 - nz, 3);
+                    // Dark balls only: the edge band and how strongly the light catches it there
+                    // (1 toward the key light, 0 on the far side).
+                    const double rho = std::sqrt(rr);
+                    const double band = dark ? smoothstep(0.74, 0.93, rho) : 0.0;
+                    const double toward_light =
+                        rho > 0.0 ? 0.5 + 0.5 * (px * L[0] + py * L[1]) / (rho * light_xy) : 0.5;
+                    const double soft = dark ? 0.30 * ipow(nh, 10) : 0.0;
                     for (int k = 0; k < 3; ++k) {
                         double c = base[k] * (0.1 + 0.78 * diff + 0.32 * ipow(diff, 4)) + base[k] * 0.4 * bounce;
                         if (dark) c += 0.05 * diff + 0.32 * rim * (0.6 + 0.4 * (k == 1 ? 1.0 : 0.85));
                         else c += 0.10 * rim * base[k];
-                        c = c * (1.0 - 0.28 * ipow(std::sqrt(rr), 6)) + specular;
+                        c = c * (1.0 - 0.28 * ipow(rho, 6)) + specular + soft;
+                        if (dark) {
+                            static constexpr double SILVER[3] = {0.80, 0.82, 0.86};
+                            const double lit = 0.70 + 0.26 * toward_light;
+                            c = mix(c, SILVER[k] * lit, band);
+                        }
                         acc[k] += c;
                     }
                 }
@@ -594,6 +612,29 @@ struct HomeLayout {
     std::uint64_t seed;
 };
 
+// The ZIRK block's card, inside its touch area.
+QRectF zirk_card_rect(const HomeLayout& layout) {
+    const double u = layout.unit;
+    return layout.spots[0].rect(layout.w, layout.h).adjusted(6.0 * u, 3.5 * u, -6.0 * u, -3.5 * u);
+}
+
+// The artwork of a game block: a square at the left of its card.
+struct GameArt {
+    QPointF centre;
+    double side;
+};
+GameArt game_art(const QRectF& card, double u) {
+    const double side = std::min(card.height() * 0.78, 78.0 * u);
+    return {QPointF(card.left() + 18 * u + side / 2.0, card.center().y()), side};
+}
+
+// The black ball of the ZIRK block, in pixels of the picture: the square its image is drawn in.
+QRectF zirk_ball_rect(const HomeLayout& layout) {
+    const GameArt art = game_art(zirk_card_rect(layout), layout.unit);
+    const double d = double(std::lround(art.side * 0.86));
+    return QRectF(art.centre.x() - d / 2.0, art.centre.y() - d / 2.0, d, d);
+}
+
 void fill_soft_shadow(QPainter& p, const QList<QPainterPath>& shapes, int w, int h, double blur, QPointF offset,
                       double alpha) {
     QImage layer = new_image(w, h);
@@ -816,7 +857,7 @@ QImage render_home(const HomeLayout& layout, const QImage& logo_img, const QImag
     // ---- Card rectangles (inside their touch areas).
     auto spot = [&](int i) { return layout.spots[i].rect(W, Hh); };
     const double game_inset_x = 6.0 * u, game_inset_y = 3.5 * u;
-    const QRectF zirk_r = spot(0).adjusted(game_inset_x, game_inset_y, -game_inset_x, -game_inset_y);
+    const QRectF zirk_r = zirk_card_rect(layout);
     QRectF kolhoz_r = spot(1).adjusted(game_inset_x, game_inset_y, -game_inset_x, -game_inset_y);
     if (layout.band) kolhoz_r.setBottom(std::min(kolhoz_r.bottom(), PHONE_BAND_TOP * Hh - 3.0 * u));
     const double row_inset_y = 3.0 * u, row_inset_x = 2.0 * u;
@@ -863,8 +904,9 @@ QImage render_home(const HomeLayout& layout, const QImage& logo_img, const QImag
     };
     for (const Game& g : games) {
         draw_card(p, g.r, 18 * u, g.look, u);
-        const double art = std::min(g.r.height() * 0.78, 78.0 * u);
-        const QPointF art_c(g.r.left() + 18 * u + art / 2.0, g.r.center().y());
+        const GameArt game_art_box = game_art(g.r, u);
+        const double art = game_art_box.side;
+        const QPointF art_c = game_art_box.centre;
         if (g.zirk) {
             QRadialGradient halo(art_c, art * 0.75);
             halo.setColorAt(0.0, QColor(240, 196, 94, 60));
@@ -872,8 +914,8 @@ QImage render_home(const HomeLayout& layout, const QImage& logo_img, const QImag
             p.setPen(Qt::NoPen);
             p.setBrush(halo);
             p.drawEllipse(art_c, art * 0.75, art * 0.75);
-            const double d = art * 0.86;
-            const QImage b = black_ball.scaled(int(std::lround(d)), int(std::lround(d)), Qt::KeepAspectRatio,
+            const QRectF ball_r = zirk_ball_rect(layout);
+            const QImage b = black_ball.scaled(int(ball_r.width()), int(ball_r.height()), Qt::KeepAspectRatio,
                                                Qt::SmoothTransformation);
             p.drawImage(QPointF(art_c.x() - b.width() / 2.0, art_c.y() - b.height() / 2.0), b);
         } else {
@@ -1199,17 +1241,21 @@ QList<QImage> rack_balls() {
             render_ball(BALL_SIZE * 2, QColor(BALL_COLOURS[3].hex))};
 }
 const QColor BLACK_BALL(0x1a, 0x1b, 0x1d);
+HomeLayout phone_home_layout() {
+    return {PHONE_HOME_W, PHONE_HOME_H, 3.0, PHONE_HOTSPOTS, true, 0.092, 122, 0.198, 0.226, 0.250, 0.0, 31};
+}
+HomeLayout tablet_home_layout() {
+    return {TABLET_HOME_W, TABLET_HOME_H, TABLET_HOME_W / 600.0, TABLET_HOTSPOTS, false,
+            0.105, 150, 0.222, 0.250, 0.275, 0.571, 37};
+}
 } // namespace
 
 QImage home_phone() {
-    HomeLayout layout{PHONE_HOME_W, PHONE_HOME_H, 3.0, PHONE_HOTSPOTS, true, 0.092, 122, 0.198, 0.226, 0.250, 0.0, 31};
-    return render_home(layout, render_logo(512), render_ball(BALL_SIZE * 3, BLACK_BALL), rack_balls());
+    return render_home(phone_home_layout(), render_logo(512), render_ball(BALL_SIZE * 3, BLACK_BALL), rack_balls());
 }
 
 QImage home_tablet() {
-    HomeLayout layout{TABLET_HOME_W, TABLET_HOME_H, TABLET_HOME_W / 600.0, TABLET_HOTSPOTS, false,
-                  0.105, 150, 0.222, 0.250, 0.275, 0.571, 37};
-    return render_home(layout, render_logo(512), render_ball(BALL_SIZE * 3, BLACK_BALL), rack_balls());
+    return render_home(tablet_home_layout(), render_logo(512), render_ball(BALL_SIZE * 3, BLACK_BALL), rack_balls());
 }
 
 QList<Asset> generate_all() {
@@ -1333,6 +1379,12 @@ QImage contact_sheet(const QList<Asset>& assets) {
     const int row_y = y + 14;
     for (const QString& f : ball_files) {
         const QImage b = find(f);
+        if (f == QLatin1String("ui/ball_black.png")) {
+            // The black ball is used on the ZIRK button: show it on that face.
+            p.setPen(QPen(QColor(0xf6, 0xca, 0x63), 2));
+            p.setBrush(QColor(0x02, 0x03, 0x02));
+            p.drawRoundedRect(QRectF(bx - 2, row_y - 6, 60, 14 + 20 + 28 + 28 + 40 + 56 + 6 * 6 + 6), 10, 10);
+        }
         int yy = row_y;
         for (int s : {14, 20, 28, 28, 40, 56}) {
             put(b, QRectF(bx + (56 - s) / 2.0, yy, s, s));
