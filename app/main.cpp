@@ -11,6 +11,7 @@
 
 #include "platform/desktop.h"
 #include "screens/main_controller.h"
+#include "ui/tooltip.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     for (const QString& held : held_messages) std::fprintf(stderr, "%s\n", qPrintable(held));
     held_messages.clear();
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    zirk::ui::install_kit_tooltips();
 
     const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
