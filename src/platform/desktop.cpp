@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QByteArrayList>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -47,6 +48,19 @@ void DesktopSoundOutput::play(SoundChannel channel, SoundClip clip, double volum
     if (!effect) return;
     effect->setVolume(static_cast<float>(std::clamp(gain_from_db(volume_db), 0.0, 1.0)));
     effect->play();
+}
+
+bool DesktopOnScreenKeyboard::present() const {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("android") || platform == QLatin1String("ios")) return true;
+    // The input method modules Qt loads: the one named by QT_IM_MODULE, or the first that loads
+    // of the list in QT_IM_MODULES.
+    const QByteArray virtual_keyboard("qtvirtualkeyboard");
+    if (qgetenv("QT_IM_MODULE").trimmed() == virtual_keyboard) return true;
+    for (const QByteArray& module : qgetenv("QT_IM_MODULES").split(';')) {
+        if (module.trimmed() == virtual_keyboard) return true;
+    }
+    return false;
 }
 
 bool DesktopLinkOpener::open(const QString& url) {

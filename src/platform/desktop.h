@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/link_opener.h"
+#include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
 #include "platform/sharer.h"
@@ -36,6 +37,14 @@ public:
     bool has_control() const override { return false; }
     ScreenOrientation current() const override { return ScreenOrientation::Unspecified; }
     void request(ScreenOrientation) override {}
+};
+
+// Qt brings up a keyboard on the screen through its input method only on the touch platforms
+// (Android, iOS) and where the Qt Virtual Keyboard input method is loaded; anywhere else the
+// input method reports none and typing comes from a keyboard outside the window.
+class DesktopOnScreenKeyboard : public OnScreenKeyboard {
+public:
+    bool present() const override;
 };
 
 class DesktopLinkOpener : public LinkOpener {
@@ -79,6 +88,7 @@ struct DesktopPlatform {
     SystemClock clock;
     RandomShuffler shuffler;
     QtScheduler scheduler;
+    DesktopOnScreenKeyboard keyboard;
 };
 
 }  // namespace zirk::platform

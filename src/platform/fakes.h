@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/link_opener.h"
+#include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
 #include "platform/sharer.h"
@@ -45,6 +46,14 @@ public:
     std::function<void(ScreenOrientation)> on_request;
     ScreenOrientation setting = ScreenOrientation::Unspecified;
     std::vector<ScreenOrientation> requests;
+};
+
+// A device with a keyboard on its screen (a phone), or without one (a desktop) when `on_screen`
+// is turned off.
+class FakeOnScreenKeyboard : public OnScreenKeyboard {
+public:
+    bool present() const override { return on_screen; }
+    bool on_screen = true;
 };
 
 class FakeLinkOpener : public LinkOpener {
@@ -130,6 +139,7 @@ struct FakePlatform {
     FakeClock clock;
     FakeShuffler shuffler;
     FakeScheduler scheduler;
+    FakeOnScreenKeyboard keyboard;
 };
 
 }  // namespace zirk::platform

@@ -116,6 +116,36 @@ TEST(FakeScheduler, RunsCallsInTimeOrderOnlyWhenTimeMoves) {
     EXPECT_EQ(s.pending(), 0u);
 }
 
+TEST(DesktopOnScreenKeyboard, NoneOnADesktopUnlessTheVirtualKeyboardIsLoaded) {
+    // The tests run on the offscreen platform: a desktop-like one, typing from outside the window.
+    const QByteArray saved_module = qgetenv("QT_IM_MODULE"), saved_modules = qgetenv("QT_IM_MODULES");
+    struct Case {
+        const char* module;
+        const char* modules;
+        bool present;
+    } cases[] = {
+        {"", "", false},
+        {"ibus", "", false},
+        {"compose", "ibus;compose", false},
+        {"qtvirtualkeyboard", "", true},
+        {" qtvirtualkeyboard ", "", true},
+        {"", "ibus;qtvirtualkeyboard", true},
+        {"qtvirtualkeyboardx", "", false},
+    };
+    DesktopOnScreenKeyboard keyboard;
+    for (const Case& c : cases) {
+        qputenv("QT_IM_MODULE", c.module);
+        qputenv("QT_IM_MODULES", c.modules);
+        EXPECT_EQ(keyboard.present(), c.present) << "QT_IM_MODULE='" << c.module << "' QT_IM_MODULES='" << c.modules << "'";
+    }
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull()) qunsetenv(name);
+        else qputenv(name, value);
+    };
+    restore("QT_IM_MODULE", saved_module);
+    restore("QT_IM_MODULES", saved_modules);
+}
+
 TEST(FakeScheduler, DropsCallsWhoseContextIsGone) {
     FakeScheduler s;
     int ran = 0;
