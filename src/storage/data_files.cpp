@@ -168,6 +168,14 @@ bool append_history(const fs::path& dir, json& state, std::string_view local_now
     }
 }
 
+bool set_aside_history(const fs::path& dir, std::string_view local_now) {
+    try {
+        return set_aside_unreadable_archive(dir, dir / HISTORY_PATH, local_now);
+    } catch (...) {
+        return false;  // out of memory
+    }
+}
+
 json load_completed_history(const fs::path& dir) {
     std::optional<json> value = read_json_file(dir / HISTORY_PATH);
     if (!value || !value->is_array()) return json::array();

@@ -67,6 +67,11 @@ bool delete_state(const std::filesystem::path& dir);
 // file in that case.
 bool append_history(const std::filesystem::path& dir, json& state, std::string_view local_now = {});
 
+// Renames the archive aside exactly as append_history does with one that cannot be read
+// (same name, same "-2", "-3"... suffixes). False, with the file left in place, when the
+// rename fails.
+bool set_aside_history(const std::filesystem::path& dir, std::string_view local_now = {});
+
 // The archive's entries, newest first, exactly as parsed; an empty array when the file is
 // missing, cannot be read or does not hold a JSON array. Entries are not checked.
 json load_completed_history(const std::filesystem::path& dir);

@@ -1,0 +1,510 @@
+#include "storage/history_copy.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "core/record.h"
+#include "storage/atomic_file.h"
+#include "storage/data_files.h"
+#include "storage/json_text.h"
+
+namespace zirk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The entries of an archive text ----
+
+// One top-level entry of an array text: where its text lies and, of an object, the value
+// texts of the keys a copy is judged by (empty when the key is absent; a repeated key
+// gives its last value, as when the text is read whole).
+struct Entry {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool object = false;
+    std::string_view status, created_at, completed_at, players, app_data_id;
+};
+
+// Lists the top-level entries of an array text without building any value; an archive of
+// ten thousand games and their logs is walked at about the speed of reading it. Safe on
+// any bytes (it never reads past the text and always ends); on a text that
+// scan_json_array accepts it finds exactly the entries the JSON reader would, but it does
+// not itself check the grammar, so a text it walks may still be refused by the scan.
+class EntryWalker {
+public:
+    explicit EntryWalker(std::string_view text)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool walk(std::vector<Entry>& out) {
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        space();
+        if (p_ == end_ || *p_ != '[') return false;
+        ++p_;
+        space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            space();
+            return p_ == end_;
+        }
+        for (;;) {
+            Entry entry;
+            entry.begin = offset();
+            if (p_ != end_ && *p_ == '{') {
+                entry.object = true;
+                if (!object(entry)) return false;
+            } else if (!skip_value()) {
+                return false;
+            }
+            entry.end = offset();
+            out.push_back(entry);
+            space();
+            if (p_ == end_) return false;
+            if (*p_ == ']') break;
+            if (*p_ != ',') return false;
+            ++p_;
+            space();
+        }
+        ++p_;
+        space();
+        return p_ == end_;
+    }
+
+private:
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+
+    static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    void space() {
+        while (p_ != end_ && is_space(*p_)) ++p_;
+    }
+
+    // From the opening quote to just past the closing one.
+    bool skip_text() {
+        const char* from = p_ + 1;
+        for (;;) {
+            const void* hit = std::memchr(from, '"', static_cast<std::size_t>(end_ - from));
+            if (hit == nullptr) return false;
+            const char* quote = static_cast<const char*>(hit);
+            const char* run = quote;
+            while (run > from && run[-1] == '\\') --run;
+            from = quote + 1;
+            if (((quote - run) & 1) == 0) break;  // this quote is not escaped
+        }
+        p_ = from;
+        return true;
+    }
+
+    // The bytes that matter while stepping over a container: quotes and brackets.
+    static constexpr std::array<bool, 256> STRUCTURE = [] {
+        std::array<bool, 256> t{};
+        for (const unsigned char c : {'"', '[', ']', '{', '}'}) t[c] = true;
+        return t;
+    }();
+
+    bool skip_value() {
+        if (p_ == end_) return false;
+        const char c = *p_;
+        if (c == '"') return skip_text();
+        if (c == '[' || c == '{') {
+            long depth = 0;
+            for (;;) {
+                while (p_ != end_ && !STRUCTURE[static_cast<unsigned char>(*p_)]) ++p_;
+                if (p_ == end_) return false;
+                const char d = *p_;
+                if (d == '"') {
+                    if (!skip_text()) return false;
+                    continue;
+                }
+                ++p_;
+                if (d == '[' || d == '{') {
+                    ++depth;
+                } else if (--depth == 0) {
+                    return true;
+                }
+            }
+        }
+        // A number or a literal runs up to the next separator.
+        const char* from = p_;
+        while (p_ != end_ && !is_space(*p_) && *p_ != ',' && *p_ != ']' && *p_ != '}') ++p_;
+        return p_ != from;
+    }
+
+    bool object(Entry& entry) {
+        ++p_;  // "{"
+        space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (p_ == end_ || *p_ != '"') return false;
+            const char* key_from = p_;
+            if (!skip_text()) return false;
+            std::string_view key(key_from + 1, static_cast<std::size_t>(p_ - key_from - 2));
+            std::string decoded;
+            if (key.find('\\') != std::string_view::npos) {
+                const json k = json::parse(key_from, p_, nullptr, /*allow_exceptions=*/false);
+                if (!k.is_string()) return false;
+                decoded = k.get<std::string>();
+                key = decoded;
+            }
+            space();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            space();
+            const char* value_from = p_;
+            if (!skip_value()) return false;
+            const std::string_view value(value_from, static_cast<std::size_t>(p_ - value_from));
+            if (key == "status") {
+                entry.status = value;
+            } else if (key == "created_at") {
+                entry.created_at = value;
+            } else if (key == "completed_at") {
+                entry.completed_at = value;
+            } else if (key == "players") {
+                entry.players = value;
+            } else if (key == "app_data_id") {
+                entry.app_data_id = value;
+            }
+            space();
+            if (p_ == end_) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            space();
+        }
+    }
+
+    const char* const begin_;
+    const char* p_;
+    const char* const end_;
+};
+
+// The text a JSON text value holds; nothing for any other value (or none).
+std::optional<std::string> text_value(std::string_view raw) {
+    if (raw.size() < 2 || raw.front() != '"') return std::nullopt;
+    if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
+    const json value = json::parse(raw.begin(), raw.end(), nullptr, /*allow_exceptions=*/false);
+    if (!value.is_string()) return std::nullopt;
+    return value.get<std::string>();
+}
+
+bool is_game(const Entry& entry) {
+    if (!entry.object) return false;
+    const std::optional<std::string> status = text_value(entry.status);
+    return status && *status == "completed";
+}
+
+bool carries_tag(const Entry& entry) {
+    const std::optional<std::string> tag = text_value(entry.app_data_id);
+    return tag && *tag == APP_DATA_ID;
+}
+
+// One value in a form where equal values read alike: a plain text as it stands, anything
+// else written anew; empty when absent.
+std::string canonical(std::string_view raw) {
+    if (raw.empty()) return {};
+    if (raw.front() == '"' && raw.find('\\') == std::string_view::npos) return std::string(raw);
+    const json value = json::parse(raw.begin(), raw.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::string(raw);
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// What makes two archived games the same game: "created_at", "completed_at" and the
+// players' names in order. Control characters separate the parts: JSON texts hold none.
+std::string identity(const Entry& entry) {
+    std::string id = canonical(entry.created_at);
+    id += '\x1f';
+    id += canonical(entry.completed_at);
+    id += '\x1f';
+    if (!entry.players.empty()) {
+        const json players = json::parse(entry.players.begin(), entry.players.end(), nullptr, false);
+        if (players.is_array()) {
+            id += '[';
+            for (const json& player : players) {
+                id += '\x1e';
+                const auto name = player.is_object() ? player.find("name") : player.end();
+                if (player.is_object() && name != player.end()) {
+                    id += name->dump(-1, ' ', false, json::error_handler_t::replace);
+                } else {
+                    id += '\x1d';
+                }
+            }
+        } else {
+            id += '!';
+            id += canonical(entry.players);
+        }
+    }
+    return id;
+}
+
+// ---- Putting the archive together ----
+
+// One entry of the archive to be written: its text from "{" (or the value's first byte)
+// to its end, and the time it was completed, when it holds one as a text.
+struct Piece {
+    std::string_view text;
+    std::optional<std::string> completed_at;
+};
+
+struct Merge {
+    std::vector<Piece> pieces;  // newest first
+    std::size_t added = 0;
+    std::size_t skipped = 0;
+    std::vector<std::string> stamped;  // the texts of the joining games that had to be tagged
+};
+
+// The text of one game stamped with the data tag, from its "{", as it stands inside an
+// archive; empty when it cannot be read back.
+std::string stamped_game_text(std::string_view raw) {
+    std::optional<json> game = parse_file_text(raw);
+    if (!game || !game->is_object()) return {};
+    (*game)["app_data_id"] = APP_DATA_ID;
+    const std::string alone = to_file_text(json::array({std::move(*game)}));  // "[\n  {...}\n]"
+    if (alone.size() < 6) return {};
+    return alone.substr(4, alone.size() - 6);
+}
+
+// The archive's own entries, then the copy's games that are not in it, ordered newest
+// first. False when a game that needed the tag could not be read back.
+bool merge(std::string_view own_text, const std::vector<Entry>& own, std::string_view copy_text,
+           const std::vector<Entry>& copy, Merge& out) {
+    std::unordered_set<std::string> known;
+    known.reserve(own.size() + copy.size());
+    out.pieces.reserve(own.size() + copy.size());
+    for (const Entry& e : own) {
+        if (is_game(e)) known.insert(identity(e));
+        out.pieces.push_back({own_text.substr(e.begin, e.end - e.begin),
+                              e.object ? text_value(e.completed_at) : std::nullopt});
+    }
+    // Stamped texts are kept in a list of their own that does not move while it grows.
+    std::size_t to_stamp = 0;
+    for (const Entry& e : copy) to_stamp += is_game(e) && !carries_tag(e) ? 1 : 0;
+    out.stamped.reserve(to_stamp);
+    for (const Entry& e : copy) {
+        if (!is_game(e)) continue;
+        if (!known.insert(identity(e)).second) {
+            ++out.skipped;
+            continue;
+        }
+        std::string_view text = copy_text.substr(e.begin, e.end - e.begin);
+        if (!carries_tag(e)) {
+            out.stamped.push_back(stamped_game_text(text));
+            if (out.stamped.back().empty()) return false;
+            text = out.stamped.back();
+        }
+        out.pieces.push_back({text, text_value(e.completed_at)});
+        ++out.added;
+    }
+    // Newest first by completion time; entries without one after them, in their order.
+    const auto undated = std::stable_partition(out.pieces.begin(), out.pieces.end(),
+                                               [](const Piece& p) { return p.completed_at.has_value(); });
+    std::stable_sort(out.pieces.begin(), undated,
+                     [](const Piece& a, const Piece& b) { return *a.completed_at > *b.completed_at; });
+    return true;
+}
+
+// Writes the archive "[\n  {...},\n  {...}\n]" as the app writes every archive, gathering
+// the small separators and the entries into large writes.
+bool write_archive(PendingFile& out, const std::vector<Piece>& pieces) {
+    constexpr std::size_t CHUNK = std::size_t{1} << 20;
+    std::string buffer;
+    buffer.reserve(CHUNK + 16);
+    const auto put = [&](std::string_view bytes) {
+        if (buffer.size() + bytes.size() > CHUNK) {
+            if (!buffer.empty() && !out.write(buffer)) return false;
+            buffer.clear();
+            if (bytes.size() > CHUNK) return out.write(bytes);
+        }
+        buffer.append(bytes);
+        return true;
+    };
+    if (pieces.empty()) return out.write("[]");
+    bool ok = put("[\n");
+    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
+        ok = put(i == 0 ? "  " : ",\n  ") && put(pieces[i].text);
+    }
+    ok = ok && put("\n]");
+    return ok && (buffer.empty() || out.write(buffer));
+}
+
+// Whether each of two texts is one JSON array as the archive's reading takes it; the two
+// checks run side by side when a second thread can be had.
+std::pair<bool, bool> both_arrays(std::string_view a, std::string_view b) {
+    bool a_ok = false;
+    bool b_ok = false;
+    try {
+        std::thread other([&] { b_ok = scan_json_array(b).is_array; });
+        a_ok = scan_json_array(a).is_array;
+        other.join();
+    } catch (...) {
+        a_ok = scan_json_array(a).is_array;
+        b_ok = scan_json_array(b).is_array;
+    }
+    return {a_ok, b_ok};
+}
+
+bool path_present(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+HistoryRestored restored(HistoryRestored::Outcome outcome, const Merge* merge = nullptr, bool set_aside = false) {
+    HistoryRestored r;
+    r.outcome = outcome;
+    if (merge != nullptr) {
+        r.added = merge->added;
+        r.skipped = merge->skipped;
+    }
+    r.set_aside = set_aside;
+    return r;
+}
+
+}  // namespace
+
+bool count_archived_games(std::string_view text, std::size_t& games) {
+    try {
+        std::vector<Entry> entries;
+        if (!EntryWalker(text).walk(entries) || !scan_json_array(text).is_array) return false;
+        games = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_game));
+        return true;
+    } catch (...) {
+        return false;  // out of memory
+    }
+}
+
+HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
+    HistoryCopySaved result;
+    try {
+        const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
+        result.outcome = HistoryCopySaved::Outcome::Empty;
+        if (!text) return result;
+        std::vector<Entry> entries;
+        if (!EntryWalker(*text).walk(entries)) return result;
+        const auto games = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_game));
+        if (games == 0) return result;
+
+        // Write first and check the archive's text while the disk is busy; the copy only
+        // takes its place once the check has passed.
+        result.outcome = HistoryCopySaved::Outcome::Failed;
+        PendingFile out(copy);
+        if (!out.write(*text)) return result;
+        out.start_flush();
+        if (!scan_json_array(*text).is_array) {
+            out.abandon();
+            result.outcome = HistoryCopySaved::Outcome::Empty;
+            return result;
+        }
+        if (!out.commit()) return result;
+        result.outcome = HistoryCopySaved::Outcome::Written;
+        result.games = games;
+        return result;
+    } catch (...) {
+        result.outcome = HistoryCopySaved::Outcome::Failed;  // out of memory
+        return result;
+    }
+}
+
+HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, std::string_view local_now) {
+    using Outcome = HistoryRestored::Outcome;
+    try {
+        const std::optional<std::string> copy_text = read_whole_file(copy);
+        if (!copy_text) return restored(Outcome::NotACopy);
+        std::vector<Entry> copy_entries;
+        if (!EntryWalker(*copy_text).walk(copy_entries)) return restored(Outcome::NotACopy);
+        if (std::none_of(copy_entries.begin(), copy_entries.end(), is_game)) return restored(Outcome::NotACopy);
+
+        const fs::path archive = dir / HISTORY_PATH;
+        std::optional<std::string> own_text;
+        std::vector<Entry> own;
+        bool damaged = false;
+        if (path_present(archive)) {
+            own_text = read_whole_file(archive);
+            damaged = !own_text;
+            if (own_text && !EntryWalker(*own_text).walk(own)) {
+                // The walk refuses nothing that reads as an array; should it ever, the
+                // archive must not be set aside for it.
+                if (scan_json_array(*own_text).is_array) return restored(Outcome::Failed);
+                damaged = true;
+            }
+        }
+
+        if (!damaged) {
+            Merge plan;
+            if (!merge(own_text ? *own_text : std::string_view(), own, *copy_text, copy_entries, plan)) {
+                return restored(Outcome::NotACopy);
+            }
+            const std::string_view own_view = own_text ? std::string_view(*own_text) : std::string_view("[]");
+            if (plan.added == 0) {
+                // Nothing new, provided both texts are what their walk made of them.
+                const auto [copy_ok, own_ok] = both_arrays(*copy_text, own_view);
+                if (!copy_ok) return restored(Outcome::NotACopy);
+                if (own_ok) return restored(Outcome::NothingNew, &plan);
+                damaged = true;
+            } else {
+                // Write first and check both texts while the disk is busy; the new archive
+                // only takes the old one's place once both checks have passed.
+                PendingFile out(archive);
+                if (!write_archive(out, plan.pieces)) return restored(Outcome::Failed);
+                out.start_flush();
+                const auto [copy_ok, own_ok] = both_arrays(*copy_text, own_view);
+                if (!copy_ok) return restored(Outcome::NotACopy);  // `out` is given up
+                if (own_ok) return restored(out.commit() ? Outcome::Restored : Outcome::Failed, &plan);
+                damaged = true;
+            }
+        }
+
+        // The archive does not read as an array: its own entries are none, and it is set
+        // aside once the new archive is ready to take its place.
+        Merge plan;
+        if (!merge({}, {}, *copy_text, copy_entries, plan)) return restored(Outcome::NotACopy);
+        PendingFile out(archive);
+        if (!write_archive(out, plan.pieces)) return restored(Outcome::Failed);
+        out.start_flush();
+        if (!scan_json_array(*copy_text).is_array) return restored(Outcome::NotACopy);
+        if (!set_aside_history(dir, local_now)) return restored(Outcome::Failed);
+        return restored(out.commit() ? Outcome::Restored : Outcome::Failed, &plan, true);
+    } catch (...) {
+        return restored(Outcome::Failed);  // out of memory
+    }
+}
+
+std::string history_copy_message(const HistoryCopySaved& result) {
+    switch (result.outcome) {
+        case HistoryCopySaved::Outcome::Written:
+            return "Копия истории сохранена. Игр: " + std::to_string(result.games) + ".";
+        case HistoryCopySaved::Outcome::Empty:
+            return "История игр пуста — сохранять нечего.";
+        case HistoryCopySaved::Outcome::Failed:
+            break;
+    }
+    return "Не удалось сохранить копию истории.";
+}
+
+std::string history_copy_message(const HistoryRestored& result) {
+    switch (result.outcome) {
+        case HistoryRestored::Outcome::Restored:
+            return "Восстановлено игр: " + std::to_string(result.added) + ".";
+        case HistoryRestored::Outcome::NothingNew:
+            return "Все игры из копии уже есть в истории.";
+        case HistoryRestored::Outcome::NotACopy:
+            return "Файл не является копией истории ZIRK Dedora.";
+        case HistoryRestored::Outcome::Failed:
+            break;
+    }
+    return "Не удалось восстановить историю из копии.";
+}
+
+}  // namespace zirk

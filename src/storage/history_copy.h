@@ -1,0 +1,66 @@
+#pragma once
+// A copy of the archive of completed games kept outside the app's data folder: saving the
+// archive's bytes to a file the user chose, and restoring games from such a file into the
+// archive without ever changing or dropping what the archive already holds.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zirk {
+
+// What came of saving a copy.
+struct HistoryCopySaved {
+    enum class Outcome {
+        Written,  // the copy holds the archive's bytes
+        Empty,    // no archive, or none that reads as an array with a game in it: nothing written
+        Failed,   // the copy could not be written; whatever was at that path is as it was
+    };
+    Outcome outcome = Outcome::Failed;
+    std::size_t games = 0;  // the games in the copy, when written
+};
+
+// What came of restoring from a copy.
+struct HistoryRestored {
+    enum class Outcome {
+        Restored,    // `added` games joined the archive
+        NothingNew,  // every game of the copy is in the archive already; nothing written
+        NotACopy,    // the file does not read as an archive with games in it; nothing touched
+        Failed,      // the archive could not be written (or set aside); it is as it was
+    };
+    Outcome outcome = Outcome::Failed;
+    std::size_t added = 0;    // games of the copy that joined
+    std::size_t skipped = 0;  // games of the copy that were in the archive already
+    bool set_aside = false;   // the archive was damaged and has been renamed aside first
+};
+
+// The games of an archive text: its entries that are JSON objects whose "status" is
+// "completed". Nothing (false) when the text is not one JSON array by the rules of the
+// archive's reading (the same grammar, nesting limit and refusal of NUL bytes).
+bool count_archived_games(std::string_view text, std::size_t& games);
+
+// Writes the archive's bytes, unchanged, to `copy`, with the same crash-safe write as every
+// data file. An archive that is missing, unreadable, not an array or holds no game counts
+// as empty, and then nothing is written.
+HistoryCopySaved save_history_copy(const std::filesystem::path& dir, const std::filesystem::path& copy);
+
+// Restores the games of `copy` into the archive of `dir`. The copy must read as an archive:
+// a JSON array, read with the archive's own guards, whose entries that are objects with
+// "status" "completed" are its games (other entries are passed over); it must hold at
+// least one game. A game the archive already holds (the same "created_at", "completed_at"
+// and players' names in order; the same game twice in the copy counts once) is skipped;
+// the others join. The whole archive is then ordered newest first by "completed_at" (a
+// stable sort; entries without it as a text keep their order after all those with it)
+// and written crash-safely. The archive's own entries keep their exact bytes; a game that
+// joins keeps its bytes when it carries the data tag and is stamped with it otherwise. An
+// archive that is present but does not read as an array is first set aside exactly as
+// completion sets it aside (`local_now` as for append_history), and the games of the copy
+// make the new archive.
+HistoryRestored restore_history_copy(const std::filesystem::path& dir, const std::filesystem::path& copy,
+                                     std::string_view local_now = {});
+
+// The one-line message the settings screen and the command line show for each outcome.
+std::string history_copy_message(const HistoryCopySaved& result);
+std::string history_copy_message(const HistoryRestored& result);
+
+}  // namespace zirk
