@@ -31,10 +31,11 @@ struct Entry {
     std::size_t begin = 0;
     std::size_t end = 0;
     bool object = false;
-    std::string_view status, created_at, completed_at, players, app_data_id;
+    std::string_view status, created_at, completed_at, players, app_data_id, name;
 };
 
-// Lists the top-level entries of an array text without building any value; an archive of
+// Lists the top-level entries of an array text without building any value (of a game
+// record, or of its list of players); an archive of
 // ten thousand games and their logs is walked at about the speed of reading it. Safe on
 // any bytes (it never reads past the text and always ends); on a text that
 // scan_json_array accepts it finds exactly the entries the JSON reader would, but it does
@@ -174,6 +175,8 @@ private:
                 entry.players = value;
             } else if (key == "app_data_id") {
                 entry.app_data_id = value;
+            } else if (key == "name") {
+                entry.name = value;
             }
             space();
             if (p_ == end_) return false;
@@ -212,40 +215,46 @@ bool carries_tag(const Entry& entry) {
     return tag && *tag == APP_DATA_ID;
 }
 
-// One value in a form where equal values read alike: a plain text as it stands, anything
-// else written anew; empty when absent.
-std::string canonical(std::string_view raw) {
-    if (raw.empty()) return {};
-    if (raw.front() == '"' && raw.find('\\') == std::string_view::npos) return std::string(raw);
+// Appends one value in a form where equal values read alike: a plain text as it stands,
+// anything else written anew; nothing when absent.
+void append_canonical(std::string& out, std::string_view raw) {
+    if (raw.empty()) return;
+    if (raw.front() == '"' && raw.find('\\') == std::string_view::npos) {
+        out += raw;
+        return;
+    }
     const json value = json::parse(raw.begin(), raw.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::string(raw);
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (value.is_discarded()) {
+        out += raw;
+    } else {
+        out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
 }
 
 // What makes two archived games the same game: "created_at", "completed_at" and the
 // players' names in order. Control characters separate the parts: JSON texts hold none.
 std::string identity(const Entry& entry) {
-    std::string id = canonical(entry.created_at);
+    std::string id;
+    id.reserve(64 + entry.players.size() / 2);
+    append_canonical(id, entry.created_at);
     id += '\x1f';
-    id += canonical(entry.completed_at);
+    append_canonical(id, entry.completed_at);
     id += '\x1f';
-    if (!entry.players.empty()) {
-        const json players = json::parse(entry.players.begin(), entry.players.end(), nullptr, false);
-        if (players.is_array()) {
-            id += '[';
-            for (const json& player : players) {
-                id += '\x1e';
-                const auto name = player.is_object() ? player.find("name") : player.end();
-                if (player.is_object() && name != player.end()) {
-                    id += name->dump(-1, ' ', false, json::error_handler_t::replace);
-                } else {
-                    id += '\x1d';
-                }
+    if (entry.players.empty()) return id;
+    std::vector<Entry> players;
+    if (EntryWalker(entry.players).walk(players)) {
+        id += '[';
+        for (const Entry& player : players) {
+            id += '\x1e';
+            if (player.object && !player.name.empty()) {
+                append_canonical(id, player.name);
+            } else {
+                id += '\x1d';
             }
-        } else {
-            id += '!';
-            id += canonical(entry.players);
         }
+    } else {
+        id += '!';
+        append_canonical(id, entry.players);
     }
     return id;
 }
@@ -316,44 +325,94 @@ bool merge(std::string_view own_text, const std::vector<Entry>& own, std::string
     return true;
 }
 
-// Writes the archive "[\n  {...},\n  {...}\n]" as the app writes every archive, gathering
-// the small separators and the entries into large writes.
-bool write_archive(PendingFile& out, const std::vector<Piece>& pieces) {
-    constexpr std::size_t CHUNK = std::size_t{1} << 20;
-    std::string buffer;
-    buffer.reserve(CHUNK + 16);
-    const auto put = [&](std::string_view bytes) {
-        if (buffer.size() + bytes.size() > CHUNK) {
-            if (!buffer.empty() && !out.write(buffer)) return false;
-            buffer.clear();
-            if (bytes.size() > CHUNK) return out.write(bytes);
+// Large writes let the disk start on what has been written so far every so many bytes, so
+// that little is left to wait for when the file is committed.
+class StreamingWrite {
+public:
+    explicit StreamingWrite(PendingFile& out) : out_(out) { buffer_.reserve(CHUNK); }
+
+    // Gathers small pieces into large writes.
+    bool put(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > CHUNK) {
+            if (!flush_buffer()) return false;
+            if (bytes.size() > CHUNK) return write(bytes);
         }
-        buffer.append(bytes);
+        buffer_.append(bytes);
         return true;
-    };
-    if (pieces.empty()) return out.write("[]");
-    bool ok = put("[\n");
-    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
-        ok = put(i == 0 ? "  " : ",\n  ") && put(pieces[i].text);
     }
-    ok = ok && put("\n]");
-    return ok && (buffer.empty() || out.write(buffer));
+
+    bool finish() { return flush_buffer(); }
+
+private:
+    static constexpr std::size_t CHUNK = std::size_t{1} << 20;
+    static constexpr std::size_t FLUSH_EVERY = std::size_t{16} << 20;
+
+    bool flush_buffer() {
+        const bool ok = buffer_.empty() || write(buffer_);
+        buffer_.clear();
+        return ok;
+    }
+
+    bool write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::string_view part = bytes.substr(0, FLUSH_EVERY - unflushed_);
+            if (!out_.write(part)) return false;
+            bytes.remove_prefix(part.size());
+            unflushed_ += part.size();
+            if (unflushed_ == FLUSH_EVERY) {
+                out_.start_flush();
+                unflushed_ = 0;
+            }
+        }
+        return true;
+    }
+
+    PendingFile& out_;
+    std::string buffer_;
+    std::size_t unflushed_ = 0;
+};
+
+// Writes the archive "[\n  {...},\n  {...}\n]" as the app writes every archive.
+bool write_archive(PendingFile& out, const std::vector<Piece>& pieces) {
+    if (pieces.empty()) return out.write("[]");
+    StreamingWrite w(out);
+    bool ok = w.put("[\n");
+    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
+        ok = w.put(i == 0 ? "  " : ",\n  ") && w.put(pieces[i].text);
+    }
+    return ok && w.put("\n]") && w.finish();
 }
 
-// Whether each of two texts is one JSON array as the archive's reading takes it; the two
-// checks run side by side when a second thread can be had.
-std::pair<bool, bool> both_arrays(std::string_view a, std::string_view b) {
-    bool a_ok = false;
-    bool b_ok = false;
-    try {
-        std::thread other([&] { b_ok = scan_json_array(b).is_array; });
-        a_ok = scan_json_array(a).is_array;
-        other.join();
-    } catch (...) {
-        a_ok = scan_json_array(a).is_array;
-        b_ok = scan_json_array(b).is_array;
+// Runs a piece of work on a thread of its own when one can be had, else at once; the work
+// is finished when wait() returns or the object goes.
+class Beside {
+public:
+    template <class Work>
+    explicit Beside(Work work) {
+        try {
+            thread_ = std::thread(work);
+        } catch (...) {
+            work();
+        }
     }
-    return {a_ok, b_ok};
+    ~Beside() { wait(); }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    void wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+bool walk_entries(std::string_view text, std::vector<Entry>& out) {
+    try {
+        return EntryWalker(text).walk(out);
+    } catch (...) {
+        out.clear();
+        return false;  // out of memory
+    }
 }
 
 bool path_present(const fs::path& path) {
@@ -391,18 +450,22 @@ HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
         const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
         result.outcome = HistoryCopySaved::Outcome::Empty;
         if (!text) return result;
+        // The archive's text is checked beside the count and the write; the copy only
+        // takes its place once the check has passed.
+        bool is_array = false;
+        Beside check([&] { is_array = scan_json_array(*text).is_array; });
         std::vector<Entry> entries;
-        if (!EntryWalker(*text).walk(entries)) return result;
+        if (!walk_entries(*text, entries)) return result;
         const auto games = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_game));
         if (games == 0) return result;
 
-        // Write first and check the archive's text while the disk is busy; the copy only
-        // takes its place once the check has passed.
         result.outcome = HistoryCopySaved::Outcome::Failed;
         PendingFile out(copy);
-        if (!out.write(*text)) return result;
+        StreamingWrite w(out);
+        if (!w.put(*text) || !w.finish()) return result;
         out.start_flush();
-        if (!scan_json_array(*text).is_array) {
+        check.wait();
+        if (!is_array) {
             out.abandon();
             result.outcome = HistoryCopySaved::Outcome::Empty;
             return result;
@@ -422,23 +485,33 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
     try {
         const std::optional<std::string> copy_text = read_whole_file(copy);
         if (!copy_text) return restored(Outcome::NotACopy);
-        std::vector<Entry> copy_entries;
-        if (!EntryWalker(*copy_text).walk(copy_entries)) return restored(Outcome::NotACopy);
-        if (std::none_of(copy_entries.begin(), copy_entries.end(), is_game)) return restored(Outcome::NotACopy);
-
         const fs::path archive = dir / HISTORY_PATH;
-        std::optional<std::string> own_text;
+        const bool present = path_present(archive);
+        const std::optional<std::string> own_text = present ? read_whole_file(archive) : std::nullopt;
+
+        // The two texts are checked against the archive's reading beside the rest of the
+        // work (their walks, the merge and the write), which trusts them until the checks
+        // say otherwise: nothing takes effect before both have passed.
+        bool copy_is_array = false;
+        bool own_is_array = false;
+        Beside check_copy([&] { copy_is_array = scan_json_array(*copy_text).is_array; });
+        Beside check_own([&] { own_is_array = own_text && scan_json_array(*own_text).is_array; });
         std::vector<Entry> own;
-        bool damaged = false;
-        if (path_present(archive)) {
-            own_text = read_whole_file(archive);
-            damaged = !own_text;
-            if (own_text && !EntryWalker(*own_text).walk(own)) {
-                // The walk refuses nothing that reads as an array; should it ever, the
-                // archive must not be set aside for it.
-                if (scan_json_array(*own_text).is_array) return restored(Outcome::Failed);
-                damaged = true;
-            }
+        bool own_walked = false;
+        Beside walk_own([&] { own_walked = own_text && walk_entries(*own_text, own); });
+        std::vector<Entry> copy_entries;
+        const bool copy_walked = walk_entries(*copy_text, copy_entries);
+        walk_own.wait();
+        if (!copy_walked || std::none_of(copy_entries.begin(), copy_entries.end(), is_game)) {
+            return restored(Outcome::NotACopy);
+        }
+
+        bool damaged = present && !own_walked;
+        if (damaged && own_text) {
+            // The walk refuses nothing that reads as an array; should it ever, the archive
+            // must not be set aside for it.
+            check_own.wait();
+            if (own_is_array) return restored(Outcome::Failed);
         }
 
         if (!damaged) {
@@ -446,22 +519,22 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
             if (!merge(own_text ? *own_text : std::string_view(), own, *copy_text, copy_entries, plan)) {
                 return restored(Outcome::NotACopy);
             }
-            const std::string_view own_view = own_text ? std::string_view(*own_text) : std::string_view("[]");
             if (plan.added == 0) {
-                // Nothing new, provided both texts are what their walk made of them.
-                const auto [copy_ok, own_ok] = both_arrays(*copy_text, own_view);
-                if (!copy_ok) return restored(Outcome::NotACopy);
-                if (own_ok) return restored(Outcome::NothingNew, &plan);
+                check_copy.wait();
+                check_own.wait();
+                if (!copy_is_array) return restored(Outcome::NotACopy);
+                if (!present || own_is_array) return restored(Outcome::NothingNew, &plan);
                 damaged = true;
             } else {
-                // Write first and check both texts while the disk is busy; the new archive
-                // only takes the old one's place once both checks have passed.
                 PendingFile out(archive);
                 if (!write_archive(out, plan.pieces)) return restored(Outcome::Failed);
                 out.start_flush();
-                const auto [copy_ok, own_ok] = both_arrays(*copy_text, own_view);
-                if (!copy_ok) return restored(Outcome::NotACopy);  // `out` is given up
-                if (own_ok) return restored(out.commit() ? Outcome::Restored : Outcome::Failed, &plan);
+                check_copy.wait();
+                check_own.wait();
+                if (!copy_is_array) return restored(Outcome::NotACopy);  // `out` is given up
+                if (!present || own_is_array) {
+                    return restored(out.commit() ? Outcome::Restored : Outcome::Failed, &plan);
+                }
                 damaged = true;
             }
         }
@@ -473,7 +546,8 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
         PendingFile out(archive);
         if (!write_archive(out, plan.pieces)) return restored(Outcome::Failed);
         out.start_flush();
-        if (!scan_json_array(*copy_text).is_array) return restored(Outcome::NotACopy);
+        check_copy.wait();
+        if (!copy_is_array) return restored(Outcome::NotACopy);
         if (!set_aside_history(dir, local_now)) return restored(Outcome::Failed);
         return restored(out.commit() ? Outcome::Restored : Outcome::Failed, &plan, true);
     } catch (...) {
