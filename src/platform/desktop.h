@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/file_chooser.h"
 #include "platform/link_opener.h"
 #include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
@@ -57,6 +58,14 @@ public:
 class DesktopSharer : public Sharer {
 public:
     ShareOutcome share(const QString& text) override;
+};
+
+// The dialogs of QFileDialog, over the active window; on Android Qt shows the system's
+// document picker in their place.
+class DesktopFileChooser : public FileChooser {
+public:
+    QString choose_save_path(const QString& suggested_name) override;
+    QString choose_open_path() override;
 };
 
 class SystemClock : public Clock {

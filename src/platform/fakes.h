@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "platform/clock.h"
+#include "platform/file_chooser.h"
 #include "platform/link_opener.h"
 #include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
@@ -75,6 +76,28 @@ public:
     }
     ShareOutcome outcome = ShareOutcome::Copied;
     std::vector<QString> shared;
+};
+
+// Answers each file dialog with the path set for it (empty: the user cancelled) and
+// records what was asked.
+class FakeFileChooser : public FileChooser {
+public:
+    QString choose_save_path(const QString& suggested_name) override {
+        if (on_ask) on_ask();
+        suggested_names.push_back(suggested_name);
+        return save_answer;
+    }
+    QString choose_open_path() override {
+        if (on_ask) on_ask();
+        ++opens;
+        return open_answer;
+    }
+    QString save_answer;
+    QString open_answer;
+    // Called while a dialog is up, before it answers (tests look at the app at that moment).
+    std::function<void()> on_ask;
+    std::vector<QString> suggested_names;
+    int opens = 0;
 };
 
 class FakeClock : public Clock {
