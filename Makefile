@@ -5,19 +5,23 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
+# `make install` puts the app under $(PREFIX), below $(DESTDIR) when that is set.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
 DEB_PACKAGES = build-essential cmake pkg-config clang \
 	qt6-base-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev \
 	nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-	fonts-dejavu-core fonts-droid-fallback
+	fonts-dejavu-core fonts-droid-fallback \
+	desktop-file-utils appstream lintian
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-asan bench fuzz assets screenshots clean
+.PHONY: all deps configure build run test test-asan install package bench fuzz assets screenshots clean
 
 all: build
 
-# The one place that installs anything.
+# The one place that installs packages.
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
@@ -44,6 +48,13 @@ run: build
 
 test: build test-asan
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD)/zirk-dedora_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -1,6 +1,8 @@
-// Creates the window and the controller, nothing else.
+// Reads the command line, makes sure this is the only copy open on the data folder, then
+// creates the window and the controller.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -9,8 +11,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "command_line.h"
+#include "first_frame.h"
 #include "platform/desktop.h"
 #include "screens/main_controller.h"
+#include "single_instance.h"
 #include "ui/tooltip.h"
 
 namespace {
@@ -45,16 +50,81 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext& context, 
     if (previous_handler) previous_handler(type, context, message);
 }
 
+// The per-user data folder, made if missing.
+QString data_folder() {
+    const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
+        std::fprintf(stderr, "zirk-dedora: cannot create the data folder %s; games will not be kept.\n",
+                     qPrintable(data_dir));
+    }
+    return data_dir;
+}
+
+// A second copy on the same data folder: the open one is asked to come to the front, and this
+// one ends with one line on standard error.
+int leave_to_the_open_copy(int argc, char** argv, zirk::app::SingleInstance& instance) {
+    QCoreApplication core(argc, argv);
+    const bool answered = instance.ask_running_copy_to_raise(1000);
+    std::fprintf(stderr, answered ? "zirk-dedora: ZIRK Dedora is already open; its window was asked to come to the front.\n"
+                                  : "zirk-dedora: ZIRK Dedora is already open.\n");
+    return zirk::app::ALREADY_OPEN_STATUS;
+}
+
+// An option that works on the data files without a window.
+int run_windowless(int argc, char** argv, const zirk::app::WindowlessCommand& command) {
+    QCoreApplication core(argc, argv);
+    const QString data_dir = data_folder();
+    zirk::app::SingleInstance instance(data_dir);
+    if (command.writes_data && instance.claim() == zirk::app::SingleInstance::Claim::HeldByAnother) {
+        std::fputs("zirk-dedora: ZIRK Dedora is open on these files; close it first.\n", stderr);
+        return zirk::app::ALREADY_OPEN_STATUS;
+    }
+    return command.run(data_dir);
+}
+
+void set_window_icon(QWidget& window) { window.setWindowIcon(QIcon(QStringLiteral(":/assets/zirk_logo.png"))); }
+
+// Where the platform allows it: un-minimised, raised and given the focus.
+void bring_to_front(QWidget& window) {
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    QApplication::setApplicationName(QStringLiteral("zirk-dedora"));
+    QApplication::setApplicationVersion(QStringLiteral(ZIRK_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZIRK_APP_ID));
+
+    const zirk::app::StartRequest request = zirk::app::read_command_line(zirk::app::arguments_of(argc, argv));
+    switch (request.next) {
+    case zirk::app::StartRequest::Next::Exit: return request.exit_status;
+    case zirk::app::StartRequest::Next::RunWindowless: return run_windowless(argc, argv, request.windowless);
+    case zirk::app::StartRequest::Next::OpenWindow: break;
+    }
+
     if (!display_available()) {
         std::fputs("zirk-dedora: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set; "
                    "QT_QPA_PLATFORM=offscreen runs it without one).\n",
                    stderr);
         return 1;
     }
-    QApplication::setApplicationName(QStringLiteral("zirk-dedora"));
+
+    const QString data_dir = data_folder();
+    zirk::app::SingleInstance instance(data_dir);
+    const zirk::app::SingleInstance::Claim claim = instance.claim();
+    switch (claim) {
+    case zirk::app::SingleInstance::Claim::Ours: break;
+    case zirk::app::SingleInstance::Claim::HeldByAnother: return leave_to_the_open_copy(argc, argv, instance);
+    case zirk::app::SingleInstance::Claim::Unavailable:
+        std::fprintf(stderr, "zirk-dedora: cannot lock the data folder (%s); a second copy would not be noticed.\n",
+                     qPrintable(instance.lock_error()));
+        break;
+    }
+
     previous_handler = qInstallMessageHandler(startup_message_handler);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous_handler);
@@ -62,22 +132,24 @@ int main(int argc, char** argv) {
     held_messages.clear();
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
     zirk::ui::install_kit_tooltips();
-
-    const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
-        std::fprintf(stderr, "zirk-dedora: cannot create the data folder %s; games will not be kept.\n",
-                     qPrintable(data_dir));
-    }
+    // Later copies are answered from the first turn of the event loop on.
+    if (claim == zirk::app::SingleInstance::Claim::Ours) instance.listen();
 
     zirk::platform::DesktopPlatform platform;
     zirk::Services services = zirk::services_of(platform, data_dir);
 
     // The controller is the window: it fills it and follows every change of its size.
     zirk::MainController controller(services);
+    std::optional<zirk::app::QuitAfterFirstFrame> quit_after_first_frame;
+    if (request.quit_after_first_frame) quit_after_first_frame.emplace(&controller);
+    QObject::connect(&instance, &zirk::app::SingleInstance::raise_requested, &controller,
+                     [&controller] { bring_to_front(controller); });
     controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
-    controller.setWindowIcon(QIcon(QStringLiteral(":/assets/zirk_logo.png")));
+    set_window_icon(controller);
     controller.resize(412, 915);
     controller.show();
     controller.start();
+    // A paint before start() would show the empty stage, not the first view.
+    if (quit_after_first_frame) quit_after_first_frame->arm();
     return app.exec();
 }

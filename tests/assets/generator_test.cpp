@@ -14,7 +14,7 @@ namespace {
 
 TEST(AssetGenerator, CommittedFilesMatchTheGenerator) {
     const QList<zirk::assetgen::Asset> assets = zirk::assetgen::generate_all();
-    ASSERT_EQ(assets.size(), 25);
+    ASSERT_EQ(assets.size(), 30);
     const QDir root(QStringLiteral(ZIRK_SOURCE_DIR "/assets"));
     QSet<QString> made;
     for (const zirk::assetgen::Asset& a : assets) {

@@ -596,6 +596,40 @@ QImage render_logo(int size) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Desktop icon
+
+// The logo on a rounded tile of felt with a thin gold edge, so that it stands out on light and
+// dark desktops alike. Drawn at each size rather than scaled, so small icons stay sharp.
+QImage render_app_icon(int size) {
+    const double s = size;
+    QImage img = new_image(size, size);
+    QPainter p(&img);
+    prepare(p);
+    // A small margin, as the desktop icon themes leave around their tiles.
+    const QRectF tile(s * 0.045, s * 0.045, s * 0.91, s * 0.91);
+    const double radius = s * 0.2;
+    QPainterPath shape;
+    shape.addRoundedRect(tile, radius, radius);
+    FeltLook look;
+    look.centre_y = 0.42;
+    look.grain_px = std::max(1.0, s / 256.0);
+    look.seed = 11;
+    p.setClipPath(shape);
+    p.drawImage(tile, felt(size, size, look));
+    p.setClipping(false);
+    const double edge = std::max(1.0, s * 0.014);
+    QPen pen(QBrush(gold_gradient(tile)), edge);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF inner = tile.adjusted(edge / 2.0, edge / 2.0, -edge / 2.0, -edge / 2.0);
+    p.drawRoundedRect(inner, radius - edge / 2.0, radius - edge / 2.0);
+    const int logo_px = int(std::lround(s * 0.78));
+    const double at = (s - logo_px) / 2.0;
+    p.drawImage(QPointF(at, at), render_logo(logo_px));
+    return img;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Home pictures
 
 const QColor TEXT_COLOUR(0xf2, 0xf0, 0xe9);
@@ -1232,6 +1266,7 @@ QImage backdrop() {
 }
 
 QImage logo() { return render_logo(LOGO_SIZE); }
+QImage app_icon(int size) { return render_app_icon(size); }
 QImage icon(const QString& name) { return render_icon(name, ICON_SIZE); }
 QImage ball(const QColor& colour) { return render_ball(BALL_SIZE, colour); }
 
@@ -1277,6 +1312,7 @@ QList<Asset> generate_all() {
     out.append({QStringLiteral("audio/action_plus.wav"), wav_file(to_list(sound_plus()))});
     out.append({QStringLiteral("audio/action_penalty.wav"), wav_file(to_list(sound_penalty()))});
     out.append({QStringLiteral("audio/action_next.wav"), wav_file(to_list(sound_next()))});
+    for (int size : APP_ICON_SIZES) out.append({app_icon_path(size), encode_png(app_icon(size))});
     return out;
 }
 

@@ -47,6 +47,10 @@ inline constexpr int BACKDROP_SIZE = 1200;
 inline constexpr int LOGO_SIZE = 512;
 inline constexpr int ICON_SIZE = 96;
 inline constexpr int BALL_SIZE = 96;
+// The desktop icon, installed into the hicolor theme at each of these sizes. The files live under
+// assets/icons/, outside the app's compiled-in resources.
+inline constexpr int APP_ICON_SIZES[5] = {48, 64, 128, 256, 512};
+inline QString app_icon_path(int size) { return QStringLiteral("icons/zirk-dedora-%1.png").arg(size); }
 
 // The ten coloured balls: palette name, colour, file name.
 struct BallColour {
@@ -68,6 +72,7 @@ inline constexpr int SAMPLE_RATE = 44100;
 // Individual pieces (exposed for the contact sheet and the tests).
 QImage backdrop();
 QImage logo();
+QImage app_icon(int size); // one of APP_ICON_SIZES
 QImage icon(const QString& name); // "plus", "penalty", "next", "reverse", "undo"
 QImage ball(const QColor& colour);
 QImage home_phone();

@@ -1,0 +1,128 @@
+#include "command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <vector>
+
+namespace zirk::app {
+
+namespace {
+
+// One option of the table: what it is, and what it sets in the request when given (`value`
+// is its value for an option that takes one).
+struct OptionEntry {
+    QCommandLineOption option;
+    enum class Kind { Answer, Window, Windowless } kind;
+    std::function<void(StartRequest&, const QString& value)> apply;
+};
+
+// Every option of the app. --help and --version are answered by read_command_line itself.
+// An option that does its work without a window is a Windowless entry whose `apply` sets
+// request.windowless; at most one of them is taken at a time, and with no window option.
+std::vector<OptionEntry> option_table() {
+    std::vector<OptionEntry> table;
+    table.push_back({QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help and exit.")),
+                     OptionEntry::Kind::Answer, nullptr});
+    table.push_back({QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Show the version and exit.")),
+                     OptionEntry::Kind::Answer, nullptr});
+    table.push_back({QCommandLineOption(QStringLiteral("quit-after-first-frame"),
+                                        QStringLiteral("Start exactly as usual and exit with status 0 as soon as "
+                                                       "the first view has been painted (a start-up check for "
+                                                       "scripts and packagers).")),
+                     OptionEntry::Kind::Window,
+                     [](StartRequest& request, const QString&) { request.quit_after_first_frame = true; }});
+    return table;
+}
+
+QString program_name() { return QStringLiteral("zirk-dedora"); }
+
+// One line on standard error and the usage-error status.
+StartRequest usage_error(const QString& what) {
+    std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", qPrintable(program_name()), qPrintable(what),
+                 qPrintable(program_name()));
+    std::fflush(stderr);
+    StartRequest request;
+    request.next = StartRequest::Next::Exit;
+    request.exit_status = USAGE_ERROR_STATUS;
+    return request;
+}
+
+QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
+
+StartRequest answered(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    StartRequest request;
+    request.next = StartRequest::Next::Exit;
+    return request;
+}
+
+} // namespace
+
+QStringList arguments_of(int argc, char** argv) {
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+StartRequest read_command_line(const QStringList& arguments) {
+    const std::vector<OptionEntry> table = option_table();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("ZIRK Dedora keeps the money side of a game of billiards for two to five players."));
+    for (const OptionEntry& entry : table) parser.addOption(entry.option);
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty()) return usage_error(parser.errorText().trimmed());
+        QStringList shown;
+        for (const QString& name : unknown) shown << dashed(name);
+        return usage_error((unknown.size() == 1 ? QStringLiteral("unknown option ") : QStringLiteral("unknown options "))
+                           + shown.join(QStringLiteral(", ")));
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usage_error(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+
+    if (parser.isSet(QStringLiteral("help"))) {
+        // Without an application object the parser cannot know the program's name.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), program_name());
+        return answered(text);
+    }
+    if (parser.isSet(QStringLiteral("version")))
+        return answered(program_name() + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+
+    StartRequest request;
+    const OptionEntry* windowless = nullptr;
+    const OptionEntry* window_option = nullptr;
+    for (const OptionEntry& entry : table) {
+        if (entry.kind == OptionEntry::Kind::Answer || !parser.isSet(entry.option)) continue;
+        const QString name = dashed(entry.option.names().constLast());
+        if (entry.kind == OptionEntry::Kind::Windowless) {
+            if (windowless != nullptr)
+                return usage_error(QStringLiteral("%1 and %2 cannot be given together")
+                                       .arg(dashed(windowless->option.names().constLast()), name));
+            windowless = &entry;
+        } else if (window_option == nullptr) {
+            window_option = &entry;
+        }
+        const QStringList values = parser.values(entry.option);
+        entry.apply(request, values.isEmpty() ? QString() : values.constLast());
+    }
+    if (windowless != nullptr) {
+        if (window_option != nullptr)
+            return usage_error(QStringLiteral("%1 opens no window, so %2 has nothing to do")
+                                   .arg(dashed(windowless->option.names().constLast()),
+                                        dashed(window_option->option.names().constLast())));
+        request.next = StartRequest::Next::RunWindowless;
+    }
+    return request;
+}
+
+} // namespace zirk::app

@@ -1,0 +1,62 @@
+// One copy of the app at a time on one data folder.
+//
+// The copy that opens the data folder holds a lock file in it for as long as it runs; a lock
+// left behind by a copy that died (a crash, a kill, a power cut) is recognised by its dead
+// process and taken over. A later copy finds the lock held, asks the running copy over a local
+// socket to bring its window to the front, and ends.
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace zirk::app {
+
+// Exit status of a copy that found another one open on its data folder.
+inline constexpr int ALREADY_OPEN_STATUS = 3;
+
+// The lock file in the data folder.
+QString lock_file_path(const QString& data_dir);
+
+// The local socket by which later copies reach the running one: a full path, named after the
+// data folder, in the user's runtime folder (XDG_RUNTIME_DIR), or else in the temporary folder.
+QString server_name(const QString& data_dir);
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& data_dir, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Claim {
+        Ours,          // this copy now holds the data folder
+        HeldByAnother, // a running copy holds it
+        Unavailable,   // no lock can be made there (no folder, no permission); see lock_error()
+    };
+    // Takes the lock, taking over one left by a copy that is no longer running.
+    Claim claim();
+    QString lock_error() const;
+
+    // For the copy that holds the lock: listens for later copies. Every later copy that asks
+    // makes raise_requested() fire once. Returns whether it listens.
+    bool listen();
+
+    // For a later copy (a QCoreApplication must exist): asks the copy that holds the lock to
+    // bring its window to the front and waits at most `timeout_ms` for its answer. Returns
+    // whether the running copy answered.
+    bool ask_running_copy_to_raise(int timeout_ms);
+
+signals:
+    void raise_requested();
+
+private:
+    void serve_next_connection();
+
+    QString data_dir_;
+    QLockFile lock_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace zirk::app
