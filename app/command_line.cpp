@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "history_commands.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,6 +38,31 @@ std::vector<OptionEntry> option_table() {
                                                        "scripts and packagers).")),
                      OptionEntry::Kind::Window,
                      [](StartRequest& request, const QString&) { request.quit_after_first_frame = true; }});
+    table.push_back({QCommandLineOption(QStringLiteral("export-history"),
+                                        QStringLiteral("Save a copy of the archive of finished games to FILE, print "
+                                                       "what became of it and exit (status 0 when it was saved)."),
+                                        QStringLiteral("FILE")),
+                     OptionEntry::Kind::Windowless,
+                     [](StartRequest& request, const QString& file) {
+                         request.windowless = {[file](const QString& data_dir) {
+                                                   return export_history_command(data_dir, file);
+                                               },
+                                               false};
+                     }});
+    table.push_back({QCommandLineOption(QStringLiteral("import-history"),
+                                        QStringLiteral("Restore the games of a copy saved with --export-history (or "
+                                                       "on the settings screen) from FILE into the archive, never "
+                                                       "changing the games already there; print what became of it "
+                                                       "and exit (status 0 when the archive holds every game of the "
+                                                       "copy)."),
+                                        QStringLiteral("FILE")),
+                     OptionEntry::Kind::Windowless,
+                     [](StartRequest& request, const QString& file) {
+                         request.windowless = {[file](const QString& data_dir) {
+                                                   return import_history_command(data_dir, file);
+                                               },
+                                               true};
+                     }});
     return table;
 }
 
