@@ -18,7 +18,7 @@ void BM_ScoringActionEndToEnd(benchmark::State& state) {
     GameTable table(412, 915);
     table.show_game(GAMES[state.range(0)]);
     scoring_action_against_repaint(state, table);
-    state.counters["history"] = static_cast<double>(read_array(table.c().game_state, "history").size());
+    state.counters["history"] = static_cast<double>(read_array(table.c().game_state(), "history").size());
 }
 
 long peak_rss_kb() {

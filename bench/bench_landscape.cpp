@@ -46,7 +46,7 @@ void BM_RebuildAfterTurning(benchmark::State& state) {
     state.counters["work_ms"] = median(rebuilds);
     state.counters["repaint_ms"] = median(repaints);
     state.counters["ratio"] = median(repaints) > 0 ? median(rebuilds) / median(repaints) : 0.0;
-    if (table.c().current_view != QLatin1String("game")) state.SkipWithError("the game view was left");
+    if (table.c().current_view() != QLatin1String("game")) state.SkipWithError("the game view was left");
 }
 
 void windows_and_modes(benchmark::internal::Benchmark* b) {

@@ -222,7 +222,7 @@ bool wait_for_first_paint(FirstPaint& watch) {
     const double s1 = monotonic_s();
     // A paint before start() would show the empty stage, not the home view.
     watch.armed = true;
-    const bool ok = wait_for_first_paint(watch) && controller.current_view == QLatin1String("home");
+    const bool ok = wait_for_first_paint(watch) && controller.current_view() == QLatin1String("home");
     sample.qapp_s = t_qapp - t0;
     sample.platform_s = t_platform - t_qapp;
     sample.icon_s = t_icon1 - t_icon0;

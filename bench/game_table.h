@@ -152,7 +152,7 @@ void work_against_repaint(benchmark::State& state, GameTable& table, Work&& work
     state.counters["work_ms"] = work_ms;
     state.counters["repaint_ms"] = repaint_ms;
     state.counters["ratio"] = repaint_ms > 0 ? work_ms / repaint_ms : 0.0;
-    if (table.c().current_view != QLatin1String("game")) state.SkipWithError("the game view was left");
+    if (table.c().current_view() != QLatin1String("game")) state.SkipWithError("the game view was left");
 }
 
 // One scoring action end to end — ПЛЮС pressed, the engine, the game file written, the

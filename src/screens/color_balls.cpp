@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include "screens/main_controller.h"
+#include "screens/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/widgets.h"
 
@@ -31,7 +31,7 @@ QString ball_name(const json& ball) { return QString::fromStdString(read_text(ba
 
 }  // namespace
 
-QString MainController::_kolhoz_color_icon_path(const QString& color_name) {
+QString GameScreen::_kolhoz_color_icon_path(const QString& color_name) {
     struct Entry {
         const char* name;
         const char* path;
@@ -49,7 +49,7 @@ QString MainController::_kolhoz_color_icon_path(const QString& color_name) {
     return {};
 }
 
-ui::KitButton* MainController::_multi_color_selector_button(int height, bool compact) {
+ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact) {
     ui::KitButton* button = _button(QString(), QStringLiteral("gold"), height, false);
     button->setObjectName(QStringLiteral("MultiColorButton"));
     button->setAccessibleName(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"));
@@ -82,13 +82,13 @@ ui::KitButton* MainController::_multi_color_selector_button(int height, bool com
     centre->addWidget(stack, 0, Qt::AlignCenter);
     button->set_face(face);
 
-    connect(button, &QPushButton::clicked, this, [this] { _show_color_picker_dialog(); });
+    QObject::connect(button, &QPushButton::clicked, stage(), [this] { _show_color_picker_dialog(); });
     return button;
 }
 
-ui::KitButton* MainController::_single_kolhoz_color_button(int height, int font_size, bool multiline,
+ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size, bool multiline,
                                                            bool compact_style) {
-    const json& balls = read_array(game_state, "color_balls");
+    const json& balls = read_array(game_state(), "color_balls");
     if (balls.size() != 1) return nullptr;
     const json& ball = balls[0];
     const QString name = ball_name(ball);
@@ -124,19 +124,19 @@ ui::KitButton* MainController::_single_kolhoz_color_button(int height, int font_
     button->set_state_style(ui::KitButton::Pressed, pressed);
     button->set_state_style(ui::KitButton::Hover, hovered);
 
-    connect(button, &QPushButton::clicked, this, [this] { _game_action("color", 0); });
+    QObject::connect(button, &QPushButton::clicked, stage(), [this] { _game_action("color", 0); });
     return button;
 }
 
-ui::KitButton* MainController::_kolhoz_color_control(int height, int single_font, bool multiline, bool compact) {
+ui::KitButton* GameScreen::_kolhoz_color_control(int height, int single_font, bool multiline, bool compact) {
     if (ui::KitButton* single = _single_kolhoz_color_button(height, single_font, multiline, compact)) return single;
     return _multi_color_selector_button(height, compact);
 }
 
-void MainController::_show_color_picker_dialog() {
-    const json balls = read_array(game_state, "color_balls");
+void GameScreen::_show_color_picker_dialog() {
+    const json balls = read_array(game_state(), "color_balls");
     if (balls.empty()) {
-        _toast(QStringLiteral("Цветные шары не настроены"));
+        shell_._toast(QStringLiteral("Цветные шары не настроены"));
         return;
     }
     const bool tablet = _device_is_tablet();
@@ -149,7 +149,7 @@ void MainController::_show_color_picker_dialog() {
     ui::Card* card = _premium_card(QStringLiteral("green"));
     card->setObjectName(QStringLiteral("ColorPickerCard"));
     // At least 300 everywhere; a tablet widens it to the smaller of its width less 56 and 500.
-    card->setMinimumWidth(tablet ? std::max(300, std::min(width() - 56, 500)) : 300);
+    card->setMinimumWidth(tablet ? std::max(300, std::min(stage()->width() - 56, 500)) : 300);
     centre->addWidget(card, 0, Qt::AlignCenter);
 
     auto* inner = new QWidget;
@@ -187,7 +187,7 @@ void MainController::_show_color_picker_dialog() {
         resting.set_margins(8, 7);
         button->set_state_style(ui::KitButton::Normal, resting);
         const Money position = static_cast<Money>(k);
-        connect(button, &QPushButton::clicked, this, [this, position] { _game_action("color", position); });
+        QObject::connect(button, &QPushButton::clicked, stage(), [this, position] { _game_action("color", position); });
         grid->addWidget(button, static_cast<int>(k / 2), static_cast<int>(k % 2));
     }
     content->addLayout(grid);
@@ -195,12 +195,12 @@ void MainController::_show_color_picker_dialog() {
     ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), QStringLiteral("secondary"), 44, true);
     close->setObjectName(QStringLiteral("ColorPickerClose"));
     QPointer<DialogOverlay> guard(overlay);
-    connect(close, &QPushButton::clicked, overlay, [guard] {
+    QObject::connect(close, &QPushButton::clicked, overlay, [guard] {
         if (guard) guard->close_dialog();
     });
     content->addWidget(close);
     card->add(inner);
-    _add_layer(overlay);
+    shell_._add_layer(overlay);
 }
 
 }  // namespace zirk

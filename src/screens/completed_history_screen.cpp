@@ -10,6 +10,8 @@
 //    from the start;
 //  - a panel is one widget that paints its box and its few lines itself, exactly as a kit
 //    panel holding kit labels would, and it is made only when it comes into view.
+#include "screens/completed_history_screen.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,7 +31,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "screens/main_controller.h"
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
@@ -418,7 +419,7 @@ bool ink_by_character(const QString& text, const QFont& font, int& above, int& b
 // dynamic property "built_panels" tells how many were made.
 class HistoryList : public QWidget {
 public:
-    HistoryList(MainController* controller, std::vector<HistoryEntryTexts> entries, int gap, QScrollArea* scroll);
+    HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, int gap, QScrollArea* scroll);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -450,7 +451,7 @@ private:
     void place_built();
     bool settling(const Placement& p) const;
 
-    MainController* controller_;
+    StageKit* kit_;
     std::vector<HistoryEntryTexts> entries_;
     int gap_;
     QPointer<QScrollArea> scroll_;
@@ -468,9 +469,9 @@ private:
     bool retry_queued_ = false;
 };
 
-HistoryList::HistoryList(MainController* controller, std::vector<HistoryEntryTexts> entries, int gap,
+HistoryList::HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, int gap,
                          QScrollArea* scroll)
-    : controller_(controller), entries_(std::move(entries)), gap_(gap), scroll_(scroll) {
+    : kit_(kit), entries_(std::move(entries)), gap_(gap), scroll_(scroll) {
     setObjectName(QStringLiteral("HistoryList"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -480,16 +481,16 @@ HistoryList::HistoryList(MainController* controller, std::vector<HistoryEntryTex
 
     // The look, the insets and the gap of a kit panel, and the fonts of kit labels.
     {
-        std::unique_ptr<ui::PanelVBox> gold(controller_->_panel(QStringLiteral("gold")));
-        std::unique_ptr<ui::PanelVBox> green(controller_->_panel(QStringLiteral("green")));
+        std::unique_ptr<ui::PanelVBox> gold(kit_->_panel(QStringLiteral("gold")));
+        std::unique_ptr<ui::PanelVBox> green(kit_->_panel(QStringLiteral("green")));
         gold_style_ = gold->panel_style.value_or(ui::BoxStyle{});
         green_style_ = green->panel_style.value_or(ui::BoxStyle{});
         panel_params_ = green->params();
     }
     for (LineKind kind : {TITLE, NAMES, TRANSFER, NOBODY}) {
-        std::unique_ptr<ui::KitLabel> probe(controller_->_label(QString(), font_of(kind), color_of(kind)));
+        std::unique_ptr<ui::KitLabel> probe(kit_->_label(QString(), font_of(kind), color_of(kind)));
         fonts_[kind] = probe->font();
-        std::unique_ptr<ui::KitLabel> zero(controller_->_label(QStringLiteral("0"), font_of(kind), color_of(kind)));
+        std::unique_ptr<ui::KitLabel> zero(kit_->_label(QStringLiteral("0"), font_of(kind), color_of(kind)));
         const ui::KitLabel::InkRoom room = zero->ink_room();
         line_height_[kind] = label_slot_height(zero.get(), 0.0) - room.above - room.below;
     }
@@ -503,7 +504,7 @@ HistoryList::HistoryList(MainController* controller, std::vector<HistoryEntryTex
     }
 
     if (scroll_ != nullptr) {
-        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { build_near_view(true); });
+        QObject::connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { build_near_view(true); });
     }
 }
 
@@ -540,7 +541,7 @@ LineMetrics HistoryList::one_line_metrics(const QString& text, LineKind kind) co
     }
     const auto found = one_line_cache_.constFind(key);
     if (found != one_line_cache_.constEnd()) return *found;
-    std::unique_ptr<ui::KitLabel> label(controller_->_label(text, font_of(kind), color_of(kind)));
+    std::unique_ptr<ui::KitLabel> label(kit_->_label(text, font_of(kind), color_of(kind)));
     m.height = label_slot_height(label.get(), 0.0);
     const ui::KitLabel::InkRoom room = label->ink_room();
     m.ink_above = room.above;
@@ -562,7 +563,7 @@ LineMetrics HistoryList::wrapped_metrics(const QString& text, LineKind kind, dou
         wrapped_cache_.insert(key, m);
         return m;
     }
-    std::unique_ptr<ui::KitLabel> label(controller_->_label(text, font_of(kind), color_of(kind)));
+    std::unique_ptr<ui::KitLabel> label(kit_->_label(text, font_of(kind), color_of(kind)));
     m.height = label_slot_height(label.get(), inner_w);
     const ui::KitLabel::InkRoom room = label->ink_room();
     m.ink_above = room.above;
@@ -714,15 +715,13 @@ void HistoryList::showEvent(QShowEvent* event) {
 
 // ---- The screen ----
 
-void MainController::_show_completed_history() {
-    current_view = QStringLiteral("history");
-    _set_dedora_orientation(false);
-    _clear();
-    QVBoxLayout* column = _root(true);
-    _header(QStringLiteral("ИСТОРИЯ ИГР"), [this] { _show_home(); });
+void CompletedHistoryScreen::show() {
+    shell_._clear();
+    QVBoxLayout* column = shell_._root(true);
+    shell_._header(QStringLiteral("ИСТОРИЯ ИГР"), [this] { shell_._show_home(); });
 
     // The archive as _load_completed_history reads it, of each game only what its panel shows.
-    const ArchiveGames archive = load_archive_games(services().data_dir);
+    const ArchiveGames archive = load_archive_games(shell_.services().data_dir);
     if (archive.entries == 0) {
         auto* empty = _label(QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
         empty->setObjectName(QStringLiteral("HistoryEmpty"));
@@ -735,7 +734,7 @@ void MainController::_show_completed_history() {
     for (const json& entry : archive.games) entries.push_back(history_entry_texts(entry));
     // An archive of nothing but foreign entries shows the header alone.
     if (entries.empty()) return;
-    column->addWidget(new HistoryList(this, std::move(entries), column->spacing(), current_scroll.data()));
+    column->addWidget(new HistoryList(this, std::move(entries), column->spacing(), shell_.current_scroll().data()));
 }
 
 }  // namespace zirk

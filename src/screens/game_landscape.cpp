@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "screens/main_controller.h"
+#include "screens/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -165,7 +165,7 @@ QString name_of(const json& player) { return QString::fromStdString(read_text(pl
 
 // ---- The info column ----
 
-QWidget* current_player_card(MainController& c, const QString& accent, const json& current, const LandscapeSizes& s) {
+QWidget* current_player_card(GameScreen& c, const QString& accent, const json& current, const LandscapeSizes& s) {
     ui::Card* card = c._premium_card(accent, s.card_min_h);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
 
@@ -186,8 +186,8 @@ QWidget* current_player_card(MainController& c, const QString& accent, const jso
     line->addWidget(who, 1);
 
     const Money balance = read_int(current, "balance", 0);
-    ui::KitLabel* money = c._label(MainController::_money(balance), s.balance_font,
-                                   MainController::_card_balance_color(balance));
+    ui::KitLabel* money = c._label(GameScreen::_money(balance), s.balance_font,
+                                   GameScreen::_card_balance_color(balance));
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
     money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     money->setMinimumWidth(s.balance_min_w);
@@ -199,7 +199,7 @@ QWidget* current_player_card(MainController& c, const QString& accent, const jso
     return keep_height(card);
 }
 
-QWidget* roster_card(MainController& c, const QString& mode, Money current_index, const json& players_list,
+QWidget* roster_card(GameScreen& c, const QString& mode, Money current_index, const json& players_list,
                      const LandscapeSizes& s) {
     const bool zirk = mode == QLatin1String("zirk");
     const QString accent = s.phone ? QStringLiteral("muted") : (zirk ? QStringLiteral("gold") : QStringLiteral("green"));
@@ -213,7 +213,7 @@ QWidget* roster_card(MainController& c, const QString& mode, Money current_index
     heading->setObjectName(QStringLiteral("RosterHeading"));
     rows->addWidget(keep_height(heading));
 
-    MainController::GameRosterSizes row_sizes;
+    GameScreen::GameRosterSizes row_sizes;
     row_sizes.panel_min_h = s.row_h;
     row_sizes.content_min_h = s.row_content_h;
     row_sizes.gap = s.row_gap;
@@ -244,7 +244,7 @@ QWidget* roster_card(MainController& c, const QString& mode, Money current_index
 
 // ---- The action column ----
 
-QWidget* action_head(MainController& c, bool zirk) {
+QWidget* action_head(GameScreen& c, bool zirk) {
     QHBoxLayout* line = hrow(6);
     QWidget* head = bare_box(line, QStringLiteral("GameActionHead"));
     line->addStretch(1);
@@ -270,7 +270,7 @@ QWidget* action_head(MainController& c, bool zirk) {
     return keep_height(head);
 }
 
-QWidget* meta_line(MainController& c, const LandscapeSizes& s) {
+QWidget* meta_line(GameScreen& c, const LandscapeSizes& s) {
     ui::PanelVBox* meta = c._panel(QStringLiteral("muted"), true);
     meta->setObjectName(QStringLiteral("GameMeta"));
     meta->setMinimumHeight(s.meta_h);
@@ -283,7 +283,7 @@ QWidget* meta_line(MainController& c, const LandscapeSizes& s) {
     return keep_height(meta);
 }
 
-QWidget* action_row(MainController& c, bool zirk, const LandscapeSizes& s) {
+QWidget* action_row(GameScreen& c, bool zirk, const LandscapeSizes& s) {
     ui::KitButton* first = nullptr;
     if (zirk) {
         first = sized(c._game_control(QStringLiteral("zirk"), s.action_h, false), s.action_font);
@@ -305,7 +305,7 @@ QWidget* action_row(MainController& c, bool zirk, const LandscapeSizes& s) {
     return row;
 }
 
-void build_board(MainController& c, QVBoxLayout* column, const QString& mode, Money current_index,
+void build_board(GameScreen& c, QVBoxLayout* column, const QString& mode, Money current_index,
                  const json& players_list, const json& current, const json& target, const LandscapeSizes& s) {
     const bool zirk = mode == QLatin1String("zirk");
     const QString accent = zirk ? QStringLiteral("gold") : QStringLiteral("green");
@@ -329,7 +329,7 @@ void build_board(MainController& c, QVBoxLayout* column, const QString& mode, Mo
     QWidget* controls_box = bare_box(controls, QStringLiteral("GameActionStack"));
     if (s.phone) controls->addWidget(action_head(c, zirk));
 
-    MainController::GameMetricSizes metric_sizes;
+    GameScreen::GameMetricSizes metric_sizes;
     metric_sizes.row_min_h = s.metrics_h;
     metric_sizes.gap = s.gap;
     metric_sizes.caption_font = s.metric_caption_font;
@@ -371,24 +371,24 @@ void build_board(MainController& c, QVBoxLayout* column, const QString& mode, Mo
 
 }  // namespace
 
-void MainController::_show_game_phone_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_phone_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
                                                 const json& players_list, const json& current, const json& target) {
     _show_game_phone_landscape_approved(column, mode, current_index, players_list, current, target);
 }
 
-void MainController::_show_game_tablet_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_tablet_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
                                                  const json& players_list, const json& current, const json& target) {
     _show_game_landscape_board(column, mode, current_index, players_list, current, target);
 }
 
-void MainController::_show_game_phone_landscape_approved(QVBoxLayout* column, const QString& mode,
+void GameScreen::_show_game_phone_landscape_approved(QVBoxLayout* column, const QString& mode,
                                                          Money current_index, const json& players_list,
                                                          const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target,
                 _landscape_compact() ? PHONE_COMPACT : PHONE_ORDINARY);
 }
 
-void MainController::_show_game_landscape_board(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_landscape_board(QVBoxLayout* column, const QString& mode, Money current_index,
                                                 const json& players_list, const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target, tablet_sizes(players_list.size()));
 }

@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "screens/main_controller.h"
+#include "screens/game_screen.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -60,7 +60,7 @@ QWidget* button_row(const QString& name, int min_h, std::initializer_list<QWidge
 
 }  // namespace
 
-void MainController::_show_game_phone_portrait_zoned(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, const QString& mode, Money current_index,
                                                      const json& players_list, const json& current,
                                                      const json& target) {
     const PhonePortraitSizes& s = sizes_for(players_list.size());
@@ -128,7 +128,7 @@ void MainController::_show_game_phone_portrait_zoned(QVBoxLayout* column, const 
     auto* spacer = new QWidget;
     spacer->setObjectName(QStringLiteral("GameZoneSpacer"));
     spacer->setMinimumHeight(2);
-    if (current_scroll.isNull()) {
+    if (shell_.current_scroll().isNull()) {
         spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         column->addWidget(spacer, 1);
     } else {

@@ -1,6 +1,8 @@
 // The game screen frame: preparing the record and the scaffold, choosing the layout, the
 // pieces every layout shows (balance colours, metrics, roster rows, the controls), the
 // scoring and undo wiring to the engine, and the leave and finish flows.
+#include "screens/game_screen.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,7 +13,6 @@
 #include "core/actions.h"
 #include "core/game.h"
 #include "core/settlement.h"
-#include "screens/main_controller.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -28,7 +29,7 @@ QString text_of_key(const json& obj, const char* key, const char* def) {
 
 // A label for a metric panel; the caption sits at the bottom of its half and the value
 // at the top of its own, so that the pair stands in the middle of the panel.
-ui::KitLabel* metric_label(MainController& c, const QString& text, int font, const QColor& color, bool upper) {
+ui::KitLabel* metric_label(GameScreen& c, const QString& text, int font, const QColor& color, bool upper) {
     ui::KitLabel* label = c._label(text, font, color, true);
     label->setAlignment(Qt::AlignHCenter | (upper ? Qt::AlignBottom : Qt::AlignTop));
     label->setSizePolicy(label->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
@@ -51,7 +52,7 @@ public:
     }
 };
 
-ui::PanelVBox* metric_panel(MainController& c, const QString& accent, const QString& caption,
+ui::PanelVBox* metric_panel(GameScreen& c, const QString& accent, const QString& caption,
                             const QColor& caption_color, int caption_font, const QString& value,
                             const QColor& value_color, int value_font, bool clip_value) {
     ui::PanelVBox* panel = c._panel(accent, true);
@@ -65,11 +66,6 @@ ui::PanelVBox* metric_panel(MainController& c, const QString& accent, const QStr
     panel->add(value_label);
     return panel;
 }
-
-// Set while _show_game builds the phone portrait layout again in a scroll area because the
-// standing build did not fit the window (see below). The build is synchronous, so a flag
-// for the duration of the call is enough.
-bool g_force_game_scroll = false;
 
 // Whether the items of a standing (non-scrolling) content column need more height than
 // the window gives it, wrapped texts included. Then the controls at the bottom would be
@@ -122,25 +118,22 @@ private:
 
 }  // namespace
 
-void MainController::_show_game(const json& state) {
-    current_view = QStringLiteral("game");
-    _set_dedora_orientation(true);
+void GameScreen::show(const json& state, bool scrolling) {
     // A deep copy, repaired for display when it can be shown: the caller's record is never
-    // changed. (`state` may be `game_state` itself: it is not read after this.)
+    // changed. (`state` may be `game_state()` itself: it is not read after this.)
     std::optional<json> repaired = display_repair(state);
     const bool showable = repaired.has_value();
-    if (showable) game_state = std::move(*repaired);
-    else game_state = state;
-    _clear();
-    last_game_viewport_size = _viewport_size();
-    last_game_landscape = _is_landscape();
+    if (showable) game_state() = std::move(*repaired);
+    else game_state() = state;
+    shell_._clear();
+    shell_._remember_game_build();
 
-    const Money n = player_count(game_state);
+    const Money n = player_count(game_state());
     const bool upright = !_is_landscape();
     const bool scrolls =
-        upright && !_tablet_portrait() && (g_force_game_scroll || n >= 5 || (_short_layout() && n >= 4));
-    QVBoxLayout* column = _root(scrolls);
-    const BuiltOutOfSight held(this, column->parentWidget());
+        upright && !_tablet_portrait() && (scrolling || n >= 5 || (_short_layout() && n >= 4));
+    QVBoxLayout* column = shell_._root(scrolls);
+    const BuiltOutOfSight held(stage(), column->parentWidget());
     // A column aligned to the top is laid out at its plain size hint, which leaves out the
     // extra lines of a wrapped name, and the rows below it would be squeezed under their
     // minimum. The scrolling column keeps its items at the top with a trailing stretch
@@ -151,28 +144,28 @@ void MainController::_show_game(const json& state) {
     else if (_short_layout()) gap = 7;
     column->setSpacing(gap);
 
-    std::string mode_key = read_text(game_state, "mode", "zirk");
+    std::string mode_key = read_text(game_state(), "mode", "zirk");
     if (mode_key != "zirk" && mode_key != "kolhoz") {
         mode_key = "zirk";
-        game_state["mode"] = mode_key;
+        game_state()["mode"] = mode_key;
     }
     const QString mode = QString::fromStdString(mode_key);
-    _add_game_watermark(column->parentWidget(), mode);
-    _header(QString::fromStdString(mode_title(game_state)), [this] { _confirm_leave_game(); });
+    shell_._add_game_watermark(column->parentWidget(), mode);
+    shell_._header(QString::fromStdString(mode_title(game_state())), [this] { _confirm_leave_game(); });
 
     if (!showable) {
         // Nothing playable in it; the stored file stays as it is.
-        _show_home();
-        _toast(QStringLiteral("Повреждено состояние игры"));
+        shell_._show_home();
+        shell_._toast(QStringLiteral("Повреждено состояние игры"));
         return;
     }
     // The turn values were repaired with the copy: the current index lies in range and the
     // direction is 1 or -1.
 
-    const Money i = read_int(game_state, "current_index", 0);
-    const json& list = read_array(game_state, "players");
+    const Money i = read_int(game_state(), "current_index", 0);
+    const json& list = read_array(game_state(), "players");
     const json& current = list[static_cast<std::size_t>(i)];
-    const json& target = list[static_cast<std::size_t>(target_index(game_state, i))];
+    const json& target = list[static_cast<std::size_t>(target_index(game_state(), i))];
 
     if (!upright) {
         if (_landscape_tablet()) {
@@ -190,44 +183,42 @@ void MainController::_show_game(const json& state) {
         // than the window. Rather than lose ЗАВЕРШИТЬ ИГРУ below the edge, build it once more
         // in a scroll area, with the controls following the direction line.
         if (!scrolls && column_overflows(column)) {
-            const json record = game_state;
-            g_force_game_scroll = true;
-            _show_game(record);
-            g_force_game_scroll = false;
+            const json record = game_state();
+            shell_._show_game(record, true);
         }
     }
 }
 
 // ---- What every layout shows ----
 
-QColor MainController::_card_balance_color(Money balance) {
+QColor GameScreen::_card_balance_color(Money balance) {
     if (balance > 0) return ui::GREEN;
     if (balance < 0) return ui::RED;
     return ui::GOLD;
 }
 
-QColor MainController::_roster_balance_color(Money balance) {
+QColor GameScreen::_roster_balance_color(Money balance) {
     if (balance > 0) return ui::GREEN;
     if (balance < 0) return ui::RED;
     return ROSTER_ZERO;
 }
 
-Money MainController::_game_next_index() const {
-    return next_index(game_state, read_int(game_state, "current_index", 0));
+Money GameScreen::_game_next_index() const {
+    return next_index(game_state(), read_int(game_state(), "current_index", 0));
 }
 
-QString MainController::_game_direction_text() const {
-    return QString::fromStdString(direction_title(game_state));
+QString GameScreen::_game_direction_text() const {
+    return QString::fromStdString(direction_title(game_state()));
 }
 
-QString MainController::_game_meta_text() const {
-    const json& list = read_array(game_state, "players");
+QString GameScreen::_game_meta_text() const {
+    const json& list = read_array(game_state(), "players");
     const auto next = static_cast<std::size_t>(_game_next_index());
     const QString name = next < list.size() ? text_of_key(list[next], "name", "") : QString();
     return QStringLiteral("СЛЕДУЮЩИЙ: %1  •  ХОД: %2").arg(name, _game_direction_text());
 }
 
-QWidget* MainController::_game_metrics_row(const QString& mode, const json& target, const GameMetricSizes& sizes) {
+QWidget* GameScreen::_game_metrics_row(const QString& mode, const json& target, const GameMetricSizes& sizes) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("GameMetrics"));
     row->setMinimumHeight(sizes.row_min_h);
@@ -241,16 +232,16 @@ QWidget* MainController::_game_metrics_row(const QString& mode, const json& targ
     ui::PanelVBox* right = nullptr;
     if (mode == QLatin1String("zirk")) {
         left = metric_panel(*this, QStringLiteral("red"), QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
-                            sizes.caption_font, _money(read_int(game_state, "bank", 0)), ui::RED, sizes.money_font,
+                            sizes.caption_font, _money(read_int(game_state(), "bank", 0)), ui::RED, sizes.money_font,
                             false);
         const QString prices = QStringLiteral("%1 / %2")
-                                   .arg(read_int(game_state, "ball_cost", 0))
-                                   .arg(read_int(game_state, "zirk_cost", 0));
+                                   .arg(read_int(game_state(), "ball_cost", 0))
+                                   .arg(read_int(game_state(), "zirk_cost", 0));
         right = metric_panel(*this, QStringLiteral("green"), QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
                              sizes.caption_font, prices, ui::TEXT, sizes.pair_font, false);
     } else {
         left = metric_panel(*this, QStringLiteral("green"), QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
-                            _money(read_int(game_state, "ball_cost", 0)), ui::GREEN, sizes.money_font, false);
+                            _money(read_int(game_state(), "ball_cost", 0)), ui::GREEN, sizes.money_font, false);
         right = metric_panel(*this, QStringLiteral("gold"), QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
                              sizes.caption_font, text_of_key(target, "name", ""), ui::GOLD, sizes.target_font,
                              sizes.clip_target);
@@ -265,7 +256,7 @@ QWidget* MainController::_game_metrics_row(const QString& mode, const json& targ
     return row;
 }
 
-ui::PanelVBox* MainController::_game_roster_row(int index, const json& player, bool is_current,
+ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool is_current,
                                                 const GameRosterSizes& sizes) {
     ui::PanelVBox* panel = _panel(is_current ? QStringLiteral("green") : QStringLiteral("muted"), sizes.dense);
     panel->setObjectName(QStringLiteral("RosterRow"));
@@ -300,7 +291,7 @@ ui::PanelVBox* MainController::_game_roster_row(int index, const json& player, b
     return panel;
 }
 
-ui::KitButton* MainController::_game_control(const QString& key, int height, bool play_click) {
+ui::KitButton* GameScreen::_game_control(const QString& key, int height, bool play_click) {
     struct Control {
         const char* key;
         const char* text;
@@ -324,83 +315,83 @@ ui::KitButton* MainController::_game_control(const QString& key, int height, boo
     if (found == nullptr) return nullptr;
 
     QString kind = QString::fromUtf8(found->kind);
-    if (key == QLatin1String("plus") && !is_zirk(game_state)) kind = QStringLiteral("kolhoz");
+    if (key == QLatin1String("plus") && !is_zirk(game_state())) kind = QStringLiteral("kolhoz");
     ui::KitButton* button = _button(QString::fromUtf8(found->text), kind, height, play_click);
     button->setObjectName(QStringLiteral("Game_") + key);
     if (found->icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(found->icon));
 
     if (key == QLatin1String("undo")) {
-        connect(button, &QPushButton::clicked, this, [this] { _undo_action(); });
+        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _undo_action(); });
     } else if (key == QLatin1String("log")) {
         button->setToolTip(
-            QStringLiteral("Последние действия: %1").arg(read_array(game_state, "history").size()));
-        connect(button, &QPushButton::clicked, this, [this] { _show_history_dialog(); });
+            QStringLiteral("Последние действия: %1").arg(read_array(game_state(), "history").size()));
+        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _show_history_dialog(); });
     } else if (key == QLatin1String("finish")) {
-        connect(button, &QPushButton::clicked, this, [this] { _request_finish_game(); });
+        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _request_finish_game(); });
     } else {
         const std::string action = key.toStdString();
-        connect(button, &QPushButton::clicked, this, [this, action] { _game_action(action); });
+        QObject::connect(button, &QPushButton::clicked, stage(), [this, action] { _game_action(action); });
     }
     return button;
 }
 
 // ---- Scoring and undo ----
 
-void MainController::_game_action(const std::string& action, Money color_index) {
-    ActionResult result = apply_action(game_state, action, color_index, _now());
+void GameScreen::_game_action(const std::string& action, Money color_index) {
+    ActionResult result = apply_action(game_state(), action, color_index, shell_._now());
     if (!result.message.empty()) {
-        _toast(QString::fromStdString(result.message));
+        shell_._toast(QString::fromStdString(result.message));
         return;
     }
     if (!result.effective) return;
-    if (!result.sound.empty()) _play_game_action_sound(result.sound);
-    _save_state_during(game_state, [this] { _show_game(game_state); });  // it copies the record
+    if (!result.sound.empty()) shell_._play_game_action_sound(result.sound);
+    shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });  // it copies the record
 }
 
-void MainController::_undo_action() {
+void GameScreen::_undo_action() {
     // Undo has no sound cue of its own, so the settings are not even read for one.
-    UndoResult result = undo_action(game_state);
+    UndoResult result = undo_action(game_state());
     if (!result.message.empty()) {
-        _toast(QString::fromStdString(result.message));
+        shell_._toast(QString::fromStdString(result.message));
         return;
     }
     if (!result.effective) return;
-    _save_state_during(game_state, [this] { _show_game(game_state); });  // it copies the record
+    shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });  // it copies the record
 }
 
 // ---- Leaving and finishing ----
 
-void MainController::_confirm_leave_game() {
-    _show_premium_confirm(QStringLiteral("ВЫХОД ИЗ ИГРЫ"),
+void GameScreen::_confirm_leave_game() {
+    shell_._show_premium_confirm(QStringLiteral("ВЫХОД ИЗ ИГРЫ"),
                           QStringLiteral("Текущее состояние сохранено автоматически. Выйти в главное меню?"),
-                          QStringLiteral("ВЫЙТИ"), [this] { _show_home(); });
+                          QStringLiteral("ВЫЙТИ"), [this] { shell_._show_home(); });
 }
 
-void MainController::_request_finish_game() {
-    const json settings = _load_settings();
+void GameScreen::_request_finish_game() {
+    const json settings = shell_.files().load_settings();
     if (!read_bool(settings, "confirm_finish", true)) {
         _finish_game();
         return;
     }
-    _show_premium_confirm(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"),
+    shell_._show_premium_confirm(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"),
                           QStringLiteral("Завершить текущую игру и перейти к итоговому расчёту?"),
                           QStringLiteral("ЗАВЕРШИТЬ"), [this] { _finish_game(); });
 }
 
-void MainController::_finish_game() {
-    const FinishResult result = finish_game(game_state);
+void GameScreen::_finish_game() {
+    const FinishResult result = finish_game(game_state());
     if (result.bank_left) {
         _show_bank_remaining_dialog(*result.bank_left);
         return;
     }
     if (!result.to_settlement) return;
-    _save_state(game_state);
-    const json record = game_state;
-    _show_settlement(record);
+    shell_.files().save_state(game_state());
+    const json record = game_state();
+    shell_._show_settlement(record);
 }
 
-void MainController::_show_bank_remaining_dialog(Money bank) {
-    _show_premium_dialog(QStringLiteral("БАНК ШТРАФОВ"), QString::fromStdString(bank_dialog_text(bank)),
+void GameScreen::_show_bank_remaining_dialog(Money bank) {
+    shell_._show_premium_dialog(QStringLiteral("БАНК ШТРАФОВ"), QString::fromStdString(bank_dialog_text(bank)),
                          QStringLiteral("ВЕРНУТЬСЯ В ИГРУ"));
 }
 

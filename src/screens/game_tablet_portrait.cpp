@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "screens/main_controller.h"
+#include "screens/game_screen.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -73,7 +73,7 @@ QWidget* button_row(const QString& name, int height, std::initializer_list<QWidg
 
 }  // namespace
 
-void MainController::_show_game_tablet_portrait(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, const QString& mode, Money current_index,
                                                 const json& players_list, const json& current, const json& target) {
     const TabletPortraitSizes& s = compact_fit(_viewport_size().height(), players_list.size()) ? COMPACT : ORDINARY;
     const bool zirk = mode == QLatin1String("zirk");

@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "screens/main_controller.h"
+#include "screens/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -95,8 +95,8 @@ private:
 
 }  // namespace
 
-void MainController::_show_history_dialog() {
-    const json& log = read_array(game_state, "history");
+void GameScreen::_show_history_dialog() {
+    const json& log = read_array(game_state(), "history");
 
     auto* overlay = new DialogOverlay(OVERLAY_ALPHA);
     overlay->setObjectName(QStringLiteral("HistoryOverlay"));
@@ -106,7 +106,7 @@ void MainController::_show_history_dialog() {
     ui::Card* card = _premium_card(QStringLiteral("gold"));
     card->setObjectName(QStringLiteral("HistoryCard"));
     card->setMinimumWidth(CARD_MIN_WIDTH);
-    card->setMaximumWidth(std::max(CARD_MIN_WIDTH, width() - 2 * CARD_SIDE_ROOM));
+    card->setMaximumWidth(std::max(CARD_MIN_WIDTH, stage()->width() - 2 * CARD_SIDE_ROOM));
     centre->addWidget(card, 0, Qt::AlignCenter);
 
     auto* inner = new QWidget;
@@ -196,7 +196,7 @@ void MainController::_show_history_dialog() {
     ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), QStringLiteral("gold"), 48, true);
     close->setObjectName(QStringLiteral("HistoryClose"));
     QPointer<DialogOverlay> guard(overlay);
-    connect(close, &QPushButton::clicked, overlay, [guard] {
+    QObject::connect(close, &QPushButton::clicked, overlay, [guard] {
         if (guard) guard->close_dialog();
     });
     content->addWidget(close);
@@ -204,12 +204,12 @@ void MainController::_show_history_dialog() {
 
     // On a window too short for the whole card (a phone held sideways) the list gives up
     // height, so that ЗАКРЫТЬ always stays on the screen and the dialog can be left.
-    const int room = height() - 2 * CARD_SIDE_ROOM;
+    const int room = stage()->height() - 2 * CARD_SIDE_ROOM;
     const int needed = card->minimumSizeHint().height();
     if (room > 0 && needed > room) {
         scroll->setMinimumHeight(std::max(LIST_FLOOR_HEIGHT, LIST_MIN_HEIGHT - (needed - room)));
     }
-    _add_layer(overlay);
+    shell_._add_layer(overlay);
 }
 
 }  // namespace zirk

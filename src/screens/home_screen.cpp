@@ -8,10 +8,20 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "screens/main_controller.h"
+#include "screens/home_screen.h"
 #include "screens/stage_widgets.h"
 
+#ifndef ZIRK_WEBSITE_URL
+#define ZIRK_WEBSITE_URL "https://example.invalid/zirk-dedora-website"
+#endif
+#ifndef ZIRK_DONATE_URL
+#define ZIRK_DONATE_URL "https://example.invalid/zirk-dedora-donate"
+#endif
+
 namespace zirk {
+
+const char* const WEBSITE_URL = ZIRK_WEBSITE_URL;
+const char* const DONATE_URL = ZIRK_DONATE_URL;
 
 namespace {
 
@@ -104,20 +114,20 @@ constexpr HotspotSpec HOTSPOTS[] = {
 
 }  // namespace
 
-QPushButton* MainController::_home_hotspot(double left, double top, double right, double bottom,
+QPushButton* HomeScreen::_home_hotspot(double left, double top, double right, double bottom,
                                            std::function<void()> action) {
     auto* spot = new HomeHotspot;
     spot->setProperty("zirk_fractions", QRectF(QPointF(left, top), QPointF(right, bottom)));
-    QPointer<MainController> self(this);
-    connect(spot, &QPushButton::clicked, this, [self, action = std::move(action)] {
-        if (self.isNull()) return;
-        self->_play_ui_click();
+    QPointer<QWidget> guard(stage());
+    QObject::connect(spot, &QPushButton::clicked, stage(), [this, guard, action = std::move(action)] {
+        if (guard.isNull()) return;
+        _play_ui_click();
         if (action) action();
     });
     return spot;
 }
 
-QWidget* MainController::_home_section_overlay() {
+QWidget* HomeScreen::_home_section_overlay() {
     auto* band = new FractionLayer;
     band->setObjectName(QStringLiteral("HomeSectionBand"));
     band->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -130,16 +140,16 @@ QWidget* MainController::_home_section_overlay() {
     return band;
 }
 
-QWidget* MainController::_home_hotspot_layer(bool tablet) {
+QWidget* HomeScreen::_home_hotspot_layer(bool tablet) {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomeHotspots"));
     const std::function<void()> actions[] = {
-        [this] { _show_setup(QStringLiteral("zirk")); },
-        [this] { _show_setup(QStringLiteral("kolhoz")); },
-        [this] { _open_external(QString::fromUtf8(WEBSITE_URL)); },
-        [this] { _open_external(QString::fromUtf8(DONATE_URL)); },
-        [this] { _show_completed_history(); },
-        [this] { _show_settings(); },
+        [this] { shell_._show_setup(QStringLiteral("zirk")); },
+        [this] { shell_._show_setup(QStringLiteral("kolhoz")); },
+        [this] { shell_._open_external(QString::fromUtf8(WEBSITE_URL)); },
+        [this] { shell_._open_external(QString::fromUtf8(DONATE_URL)); },
+        [this] { shell_._show_completed_history(); },
+        [this] { shell_._show_settings(); },
     };
     for (std::size_t i = 0; i < std::size(HOTSPOTS); ++i) {
         const Fractions f = tablet ? HOTSPOTS[i].tablet : HOTSPOTS[i].phone;
@@ -150,11 +160,9 @@ QWidget* MainController::_home_hotspot_layer(bool tablet) {
     return layer;
 }
 
-void MainController::_show_home() {
-    current_view = QStringLiteral("home");
-    _set_dedora_orientation(false);
-    game_state = json::object();
-    _clear();
+void HomeScreen::show() {
+    shell_.game_state() = json::object();
+    shell_._clear();
     if (_tablet_portrait()) {
         _show_home_tablet_portrait();
         return;
@@ -166,17 +174,17 @@ void MainController::_show_home() {
     layer->place(picture, WHOLE);
     layer->place(_home_section_overlay(), WHOLE);
     layer->place(_home_hotspot_layer(false), WHOLE);
-    _add_layer(layer);
+    shell_._add_layer(layer);
 }
 
-void MainController::_show_home_tablet_portrait() {
+void HomeScreen::_show_home_tablet_portrait() {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomeTablet"));
     auto* picture = new ImageBox(QStringLiteral("assets/ui/home_tablet_portrait.png"), ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
     layer->place(picture, WHOLE);
     layer->place(_home_hotspot_layer(true), WHOLE);
-    _add_layer(layer);
+    shell_._add_layer(layer);
 }
 
 }  // namespace zirk

@@ -1,47 +1,41 @@
-// Construction, start-up, orientation, size changes and the storage wrappers.
+// Construction, start-up, the view switch, orientation and size changes.
 #include "screens/main_controller.h"
+
+#include <cmath>
 
 #include <QPaintEvent>
 #include <QPainter>
-
-#include <cmath>
-#include <filesystem>
-
 #include <QResizeEvent>
 
-#include "storage/data_files.h"
-
-#ifndef ZIRK_WEBSITE_URL
-#define ZIRK_WEBSITE_URL "https://example.invalid/zirk-dedora-website"
-#endif
-#ifndef ZIRK_DONATE_URL
-#define ZIRK_DONATE_URL "https://example.invalid/zirk-dedora-donate"
-#endif
+#include "screens/completed_history_screen.h"
+#include "screens/game_screen.h"
+#include "screens/home_screen.h"
+#include "screens/resume_screen.h"
+#include "screens/settings_screen.h"
+#include "screens/settlement_screen.h"
+#include "screens/setup_screen.h"
 
 namespace zirk {
-
-const char* const WEBSITE_URL = ZIRK_WEBSITE_URL;
-const char* const DONATE_URL = ZIRK_DONATE_URL;
 
 namespace {
 
 // Marks the children that lie over the whole stage and follow its size.
 constexpr const char* FULL_LAYER_PROPERTY = "zirk_full_layer";
 
-std::filesystem::path folder_path(const QString& dir) {
-    return std::filesystem::path(dir.toStdString());
-}
-
 }  // namespace
 
 MainController::MainController(const Services& services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+    : QWidget(parent),
+      services_(services),
+      files_(services),
+      home_(std::make_unique<HomeScreen>(*this)),
+      resume_(std::make_unique<ResumeScreen>(*this)),
+      settings_(std::make_unique<SettingsScreen>(*this)),
+      setup_(std::make_unique<SetupScreen>(*this)),
+      game_(std::make_unique<GameScreen>(*this)),
+      settlement_(std::make_unique<SettlementScreen>(*this)),
+      history_(std::make_unique<CompletedHistoryScreen>(*this)) {
     setObjectName(QStringLiteral("Stage"));
-    // The fields start empty; the setup screen fills them for its mode.
-    setup_.current_mode.clear();
-    setup_.players.clear();
-    setup_.draw_order.clear();
-    setup_.color_balls.clear();
 }
 
 void MainController::paintEvent(QPaintEvent* event) {
@@ -76,6 +70,72 @@ void MainController::start() {
     }
 }
 
+ui::Viewport MainController::_vp() const {
+    return ui::Viewport{static_cast<double>(width()), static_cast<double>(height())};
+}
+
+// ---- The view switch ----
+
+void MainController::_enter_view(const QString& view, bool gameplay) {
+    current_view_ = view;
+    _set_dedora_orientation(gameplay);
+}
+
+void MainController::_show_home() {
+    _enter_view(QStringLiteral("home"), false);
+    home_->show();
+}
+
+void MainController::_show_resume(const json& state) {
+    _enter_view(QStringLiteral("resume"), false);
+    resume_->show(state);
+}
+
+void MainController::_show_settings() {
+    _enter_view(QStringLiteral("settings"), false);
+    settings_->show();
+}
+
+void MainController::_show_setup(const QString& mode) {
+    _enter_view(QStringLiteral("setup"), false);
+    setup_->show(mode);
+}
+
+void MainController::_show_game(const json& state, bool scrolling) {
+    _enter_view(QStringLiteral("game"), true);
+    game_->show(state, scrolling);
+}
+
+void MainController::_show_settlement(const json& state) {
+    _enter_view(QStringLiteral("settlement"), false);
+    settlement_->show(state);
+}
+
+void MainController::_show_completed_history() {
+    _enter_view(QStringLiteral("history"), false);
+    history_->show();
+}
+
+void MainController::_remember_game_build() {
+    last_game_viewport_size_ = _viewport_size();
+    last_game_landscape_ = _is_landscape();
+}
+
+// ---- Operations of the screens ----
+
+void MainController::_start_game() { setup_->_start_game(); }
+void MainController::_game_action(const std::string& action, Money color_index) {
+    game_->_game_action(action, color_index);
+}
+void MainController::_undo_action() { game_->_undo_action(); }
+void MainController::_confirm_leave_game() { game_->_confirm_leave_game(); }
+void MainController::_request_finish_game() { game_->_request_finish_game(); }
+void MainController::_finish_game() { game_->_finish_game(); }
+void MainController::_show_color_picker_dialog() { game_->_show_color_picker_dialog(); }
+void MainController::_show_history_dialog() { game_->_show_history_dialog(); }
+void MainController::_calculate_settlement_ui() { settlement_->_calculate_settlement_ui(); }
+void MainController::_save_and_close_game() { settlement_->_save_and_close_game(); }
+
 // ---- Orientation ----
 
 void MainController::_set_dedora_orientation(bool gameplay) {
@@ -106,7 +166,7 @@ void MainController::_add_layer(QWidget* layer) {
 }
 
 void MainController::_on_viewport_size_changed() {
-    if (current_view == QLatin1String("home")) {
+    if (current_view_ == QLatin1String("home")) {
         // Every notification queues its own rebuild; they are not merged.
         if (services_.scheduler != nullptr) {
             services_.scheduler->at_idle(this, [this] { _refresh_home_layout(); });
@@ -117,51 +177,25 @@ void MainController::_on_viewport_size_changed() {
 }
 
 void MainController::_refresh_home_layout() {
-    if (current_view == QLatin1String("home")) _show_home();
+    if (current_view_ == QLatin1String("home")) _show_home();
 }
 
 void MainController::_queue_game_layout_refresh() {
-    if (current_view != QLatin1String("game") || game_state.empty()) return;
-    const qint64 serial = ++layout_refresh_serial;
+    if (current_view_ != QLatin1String("game") || game_state_.empty()) return;
+    const qint64 serial = ++layout_refresh_serial_;
     if (services_.scheduler == nullptr) return;
     services_.scheduler->after(GAME_LAYOUT_SETTLE_SECONDS, this, [this, serial] {
-        if (layout_refresh_serial != serial) return;  // a newer size change acts instead
-        if (current_view != QLatin1String("game") || game_state.empty()) return;
+        if (layout_refresh_serial_ != serial) return;  // a newer size change acts instead
+        if (current_view_ != QLatin1String("game") || game_state_.empty()) return;
         const QSizeF size = _viewport_size();
         const bool landscape = _is_landscape();
-        const double dx = size.width() - last_game_viewport_size.width();
-        const double dy = size.height() - last_game_viewport_size.height();
-        if (landscape == last_game_landscape && std::sqrt(dx * dx + dy * dy) < GAME_LAYOUT_MIN_MOVE) return;
-        const json state = game_state;  // _show_game takes its own copy
+        const double dx = size.width() - last_game_viewport_size_.width();
+        const double dy = size.height() - last_game_viewport_size_.height();
+        if (landscape == last_game_landscape_ && std::sqrt(dx * dx + dy * dy) < GAME_LAYOUT_MIN_MOVE) return;
+        const json state = game_state_;  // _show_game takes its own copy
         _show_game(state);
     });
 }
-
-// ---- Storage ----
-
-bool MainController::_save_state(json& state) { return save_state(folder_path(services_.data_dir), state); }
-
-bool MainController::_save_state_during(json& state, const std::function<void()>& work) {
-    BackgroundSave saving(folder_path(services_.data_dir), state);
-    work();
-    return saving.wait();
-}
-
-json MainController::_load_state() { return load_state(folder_path(services_.data_dir)); }
-
-bool MainController::_delete_state() { return delete_state(folder_path(services_.data_dir)); }
-
-bool MainController::_append_history(json& state) {
-    return append_history(folder_path(services_.data_dir), state, _now().local_iso);
-}
-
-json MainController::_load_completed_history() { return load_completed_history(folder_path(services_.data_dir)); }
-
-bool MainController::_clear_history() { return clear_history(folder_path(services_.data_dir)); }
-
-json MainController::_load_settings() { return load_settings(folder_path(services_.data_dir)); }
-
-bool MainController::_save_settings(json& cfg) { return save_settings(folder_path(services_.data_dir), cfg); }
 
 // ---- Links, clock, shuffle ----
 

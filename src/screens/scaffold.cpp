@@ -18,14 +18,6 @@ namespace zirk {
 
 namespace {
 
-// Hands the widget over for destruction at the end of the frame: it leaves its parent now
-// (so it is no longer part of the view), but lives on until the event being handled is over.
-void detach_for_deletion(QWidget* w) {
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
-
 // Lets the layout requests made so far take effect, so that positions and the scroll
 // range are up to date before a field is brought into view.
 void settle_layouts(QScrollArea* scroll) {
@@ -87,33 +79,12 @@ struct HeaderSizes {
 }  // namespace
 
 void MainController::_clear() {
-    current_scroll = nullptr;
-    keyboard_spacer = nullptr;
-    keyboard_focus = nullptr;
+    current_scroll_ = nullptr;
+    keyboard_spacer_ = nullptr;
+    keyboard_focus_ = nullptr;
     const QObjectList kids = children();
     for (QObject* child : kids) {
-        if (child == ui_audio.data() || child == action_audio.data()) continue;
-        if (auto* w = qobject_cast<QWidget*>(child)) detach_for_deletion(w);
-    }
-}
-
-void MainController::_clear_box(QWidget* box) {
-    if (box == nullptr) return;
-    if (QLayout* layout = box->layout()) {
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            if (QWidget* w = item->widget()) detach_for_deletion(w);
-            if (QLayout* sub = item->layout()) {
-                // A nested box: its widgets go too.
-                while (QLayoutItem* inner = sub->takeAt(0)) {
-                    if (QWidget* w = inner->widget()) detach_for_deletion(w);
-                    delete inner;
-                }
-            }
-            delete item;
-        }
-    }
-    const QObjectList kids = box->children();
-    for (QObject* child : kids) {
+        if (child == ui_audio_.data() || child == action_audio_.data()) continue;
         if (auto* w = qobject_cast<QWidget*>(child)) detach_for_deletion(w);
     }
 }
@@ -161,19 +132,19 @@ QVBoxLayout* MainController::_root(bool scrollable) {
         column->setAutoFillBackground(false);  // setWidget turns it on: the backdrop shows through
         _style_scrollbar(scroll);
         margins->add(scroll);
-        current_scroll = scroll;
+        current_scroll_ = scroll;
     } else {
-        current_scroll = nullptr;
+        current_scroll_ = nullptr;
         column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         margins->add(column);
     }
     _add_layer(margins);
-    screen = box;
+    screen_ = box;
     return box;
 }
 
 QWidget* MainController::_header(const QString& title, std::function<void()> back_cb) {
-    const bool game = current_view == QLatin1String("game");
+    const bool game = current_view_ == QLatin1String("game");
     const bool landscape = _is_landscape();
     HeaderSizes s{};
     if (game && landscape) {
@@ -218,7 +189,7 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     brand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     line->addWidget(brand, 1, Qt::AlignVCenter);
 
-    if (!screen.isNull()) screen->addWidget(row);
+    if (!screen_.isNull()) screen_->addWidget(row);
     return row;
 }
 
@@ -276,20 +247,20 @@ int MainController::_keyboard_reserved_height() const {
 }
 
 QWidget* MainController::_ensure_keyboard_spacer() {
-    if (!keyboard_spacer.isNull()) return keyboard_spacer;
+    if (!keyboard_spacer_.isNull()) return keyboard_spacer_;
     auto* spacer = new QWidget;
     spacer->setObjectName(QStringLiteral("KeyboardSafeSpace"));
     spacer->setAttribute(Qt::WA_TransparentForMouseEvents);
     spacer->setMinimumSize(0, 0);
     spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (!screen.isNull()) screen->addWidget(spacer);
-    keyboard_spacer = spacer;
+    if (!screen_.isNull()) screen_->addWidget(spacer);
+    keyboard_spacer_ = spacer;
     return spacer;
 }
 
 void MainController::_reveal_input(QLineEdit* field) {
-    if (current_scroll.isNull() || field == nullptr) return;
-    keyboard_focus = field;
+    if (current_scroll_.isNull() || field == nullptr) return;
+    keyboard_focus_ = field;
     _ensure_keyboard_spacer()->setMinimumHeight(_keyboard_reserved_height());
     QPointer<QLineEdit> target(field);
     if (services_.scheduler == nullptr) return;
@@ -297,7 +268,7 @@ void MainController::_reveal_input(QLineEdit* field) {
 }
 
 void MainController::_run_reveal_step(QPointer<QLineEdit> field, int step) {
-    QScrollArea* scroll = current_scroll.data();
+    QScrollArea* scroll = current_scroll_.data();
     const bool live = scroll != nullptr && !field.isNull();
     const auto bring_into_view = [&] {
         settle_layouts(scroll);
@@ -322,8 +293,8 @@ void MainController::_run_reveal_step(QPointer<QLineEdit> field, int step) {
 }
 
 void MainController::_hide_keyboard_spacer(QLineEdit* field) {
-    if (field != nullptr && keyboard_focus.data() == field) keyboard_focus = nullptr;
-    if (!keyboard_spacer.isNull()) keyboard_spacer->setMinimumHeight(0);
+    if (field != nullptr && keyboard_focus_.data() == field) keyboard_focus_ = nullptr;
+    if (!keyboard_spacer_.isNull()) keyboard_spacer_->setMinimumHeight(0);
 }
 
 void MainController::_prepare_numeric_input(QLineEdit* field) {

@@ -2,13 +2,14 @@
 // (each keystroke stored in the record and written to the active game file), the
 // transfers that square everybody, and completion into the archive. The arithmetic is
 // the engine's (core/settlement.h).
+#include "screens/settlement_screen.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/game.h"
 #include "core/settlement.h"
 #include "screens/box_holders.h"
-#include "screens/main_controller.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -16,12 +17,12 @@ namespace zirk {
 
 namespace {
 
-ui::KitLineEdit* number_field(MainController& c, Money value) {
+ui::KitLineEdit* number_field(StageKit& kit, Shell& shell, Money value) {
     auto* field = new ui::KitLineEdit;
-    c._style_input(field);
+    kit._style_input(field);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setText(QString::number(value));
-    c._prepare_numeric_input(field);
+    shell._prepare_numeric_input(field);
     return field;
 }
 
@@ -35,25 +36,23 @@ QLabel* fitted_name(QLabel* name) {
 
 }  // namespace
 
-void MainController::_show_settlement(const json& state) {
-    current_view = QStringLiteral("settlement");
-    _set_dedora_orientation(false);
-    game_state = state.is_object() ? state : json::object();
-    table_cost_edit = nullptr;
-    payment_edits.clear();
-    settlement_box = nullptr;
-    _clear();
+void SettlementScreen::show(const json& state) {
+    game_state() = state.is_object() ? state : json::object();
+    table_cost_edit_ = nullptr;
+    payment_edits_.clear();
+    settlement_box_ = nullptr;
+    shell_._clear();
 
-    QVBoxLayout* column = _root(true);
-    _header(QString::fromStdString(mode_title(game_state)) + QStringLiteral(" • РАСЧЁТ"), [this] {
+    QVBoxLayout* column = shell_._root(true);
+    shell_._header(QString::fromStdString(mode_title(game_state())) + QStringLiteral(" • РАСЧЁТ"), [this] {
         // Back into play with everything typed so far; the status stays "settlement".
-        const json record = game_state;
-        _show_game(record);
+        const json record = game_state();
+        shell_._show_game(record);
     });
 
     column->addWidget(_label(QStringLiteral("Итог игры"), 22, ui::GOLD, true));
 
-    const json& players_list = read_array(game_state, "players");
+    const json& players_list = read_array(game_state(), "players");
     ui::PanelVBox* results = _panel(QStringLiteral("green"));
     results->setObjectName(QStringLiteral("SettlementResults"));
     for (const json& player : players_list) {
@@ -71,20 +70,20 @@ void MainController::_show_settlement(const json& state) {
     column->addWidget(results);
 
     column->addWidget(_label(QStringLiteral("Стоимость стола"), 15, ui::TEXT));
-    ui::KitLineEdit* table_cost = number_field(*this, read_int(game_state, "table_cost", 0));
+    ui::KitLineEdit* table_cost = number_field(*this, shell_, read_int(game_state(), "table_cost", 0));
     table_cost->setObjectName(QStringLiteral("SettlementTableCost"));
     table_cost->setAccessibleName(QStringLiteral("Стоимость стола"));
     table_cost->setPlaceholderText(QStringLiteral("Например, 1800"));
     table_cost->setFixedHeight(_rh(44));
-    connect(table_cost, &QLineEdit::textChanged, this, [this](const QString& text) {
-        game_state["table_cost"] = parse_whole_number(text.toStdString());
-        _save_state(game_state);
+    QObject::connect(table_cost, &QLineEdit::textChanged, stage(), [this](const QString& text) {
+        game_state()["table_cost"] = parse_whole_number(text.toStdString());
+        shell_.files().save_state(game_state());
     });
-    table_cost_edit = table_cost;
+    table_cost_edit_ = table_cost;
     column->addWidget(table_cost);
 
     column->addWidget(_label(QStringLiteral("Кто сколько фактически оплатил"), 15, ui::TEXT));
-    const json& stored_payments = read_array(game_state, "payments");
+    const json& stored_payments = read_array(game_state(), "payments");
     const std::size_t count = players_list.size();
     for (std::size_t k = 0; k < count; ++k) {
         QWidget* line = make_box(Qt::Horizontal, 8);
@@ -93,44 +92,44 @@ void MainController::_show_settlement(const json& state) {
         QLabel* name_label = fitted_name(_label(name, 15, ui::TEXT));
         box_of(line)->addWidget(name_label, 1, Qt::AlignVCenter);
         const Money shown = k < stored_payments.size() ? to_whole(stored_payments[k], 0) : 0;
-        ui::KitLineEdit* payment = number_field(*this, shown);
+        ui::KitLineEdit* payment = number_field(*this, shell_, shown);
         payment->setObjectName(QStringLiteral("SettlementPayment"));
         payment->setAccessibleName(QStringLiteral("Оплата: %1").arg(name));
         payment->setFixedSize(_compact_phone() ? 88 : 110, _rh(40));
-        connect(payment, &QLineEdit::textChanged, this, [this, k, count](const QString& text) {
-            json payments = read_array(game_state, "payments");
+        QObject::connect(payment, &QLineEdit::textChanged, stage(), [this, k, count](const QString& text) {
+            json payments = read_array(game_state(), "payments");
             while (payments.size() < count) payments.push_back(0);
             payments[k] = parse_whole_number(text.toStdString());
-            game_state["payments"] = std::move(payments);
-            _save_state(game_state);
+            game_state()["payments"] = std::move(payments);
+            shell_.files().save_state(game_state());
         });
         box_of(line)->addWidget(payment, 0, Qt::AlignVCenter);
-        payment_edits.append(payment);
+        payment_edits_.append(payment);
         column->addWidget(line);
     }
 
     QPushButton* calculate = _button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"), QStringLiteral("primary"), 56);
-    connect(calculate, &QPushButton::clicked, this, [this] { _calculate_settlement_ui(); });
+    QObject::connect(calculate, &QPushButton::clicked, stage(), [this] { _calculate_settlement_ui(); });
     column->addWidget(calculate);
 
-    settlement_box = make_box(Qt::Vertical, 6);
-    settlement_box->setObjectName(QStringLiteral("SettlementBox"));
-    column->addWidget(settlement_box);
+    settlement_box_ = make_box(Qt::Vertical, 6);
+    settlement_box_->setObjectName(QStringLiteral("SettlementBox"));
+    column->addWidget(settlement_box_);
 
-    if (game_state.contains("settlement") && game_state.contains("payments")) _calculate_settlement_ui();
+    if (game_state().contains("settlement") && game_state().contains("payments")) _calculate_settlement_ui();
 }
 
-void MainController::_calculate_settlement_ui() {
-    QBoxLayout* area = box_of(settlement_box);
+void SettlementScreen::_calculate_settlement_ui() {
+    QBoxLayout* area = box_of(settlement_box_);
     if (area == nullptr) return;
-    _clear_box(settlement_box);
+    _clear_box(settlement_box_);
 
-    const std::string table_cost = table_cost_edit ? table_cost_edit->text().toStdString() : std::string();
+    const std::string table_cost = table_cost_edit_ ? table_cost_edit_->text().toStdString() : std::string();
     std::vector<std::string> payments;
-    for (const QPointer<QLineEdit>& edit : payment_edits) payments.push_back(edit ? edit->text().toStdString() : "");
-    const SettlementResult result = calculate_settlement(game_state, table_cost, payments);
+    for (const QPointer<QLineEdit>& edit : payment_edits_) payments.push_back(edit ? edit->text().toStdString() : "");
+    const SettlementResult result = calculate_settlement(game_state(), table_cost, payments);
     if (!result.ok) {
-        _toast(QString::fromStdString(result.message));
+        shell_._toast(QString::fromStdString(result.message));
         return;
     }
 
@@ -149,35 +148,35 @@ void MainController::_calculate_settlement_ui() {
         area->addWidget(panel);
     }
 
-    store_settlement(game_state, result);
-    _save_state(game_state);
+    store_settlement(game_state(), result);
+    shell_.files().save_state(game_state());
 
     QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), QStringLiteral("gold"), 54);
-    connect(save, &QPushButton::clicked, this, [this] { _save_and_close_game(); });
+    QObject::connect(save, &QPushButton::clicked, stage(), [this] { _save_and_close_game(); });
     area->addWidget(save);
 }
 
-json MainController::_minimize_transfers(const json& players, const std::vector<Money>& net) const {
+json SettlementScreen::_minimize_transfers(const json& players, const std::vector<Money>& net) const {
     return minimize_transfers(players, net);
 }
 
-void MainController::_save_and_close_game() {
-    json record = game_state;
-    complete_game(record, _now());
-    if (!_append_history(record)) {
+void SettlementScreen::_save_and_close_game() {
+    json record = game_state();
+    complete_game(record, shell_._now());
+    if (!shell_.files().append_history(record)) {
         // The game did not reach the archive: keep it as the active game (still in its
         // settlement) rather than lose it.
-        _show_home();
-        _toast(QStringLiteral("Не удалось сохранить игру в истории. Игра осталась незавершённой."));
+        shell_._show_home();
+        shell_._toast(QStringLiteral("Не удалось сохранить игру в истории. Игра осталась незавершённой."));
         return;
     }
-    if (!_delete_state()) {
+    if (!shell_.files().delete_state()) {
         // The game is archived but its file would not go: mark the stored copy completed so
         // that the next start opens home instead of settling the same game twice.
-        _save_state(record);
+        shell_.files().save_state(record);
     }
-    _show_home();
-    _show_premium_dialog(QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
+    shell_._show_home();
+    shell_._show_premium_dialog(QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
                          QStringLiteral("ГОТОВО"));
 }
 

@@ -1,5 +1,6 @@
 // The KOLHOZ colour control: the ball images, the tinted single-colour button, the
 // three-ball button and the picker with its grid, tints, scoring and ЗАКРЫТЬ.
+#include "screens/game_screen.h"
 #include "screens/game_test_support.h"
 
 #include "screens/stage_widgets.h"
@@ -37,11 +38,11 @@ TEST(ColorIconPath, EveryPaletteNameHasItsBallAndNothingElseHasOne) {
         {"", ""},                                    {"ШАР", ""},
     };
     for (const auto& [name, path] : cases) {
-        EXPECT_EQ(MainController::_kolhoz_color_icon_path(QString::fromUtf8(name)), QString::fromUtf8(path)) << name;
+        EXPECT_EQ(GameScreen::_kolhoz_color_icon_path(QString::fromUtf8(name)), QString::fromUtf8(path)) << name;
     }
     ASSERT_EQ(KOLHOZ_COLORS.size(), 10u);
     for (const PaletteColor& colour : KOLHOZ_COLORS) {
-        const QString path = MainController::_kolhoz_color_icon_path(QString::fromUtf8(colour.name));
+        const QString path = GameScreen::_kolhoz_color_icon_path(QString::fromUtf8(colour.name));
         EXPECT_FALSE(QPixmap(ui::asset_resource(path)).isNull()) << colour.name << " has no loadable ball image";
     }
 }
@@ -74,8 +75,8 @@ TEST_F(ColorBallsTest, OneBallIsScoredByItsOwnTintedButton) {
     EXPECT_EQ(button->state_style(ui::KitButton::Hover).fill, ui::lightened(resting.fill, 0.1));
 
     click(button);
-    EXPECT_EQ(balances(c().game_state), (std::vector<Money>{250, 0, -250}));
-    EXPECT_EQ(read_text(read_array(c().game_state, "history")[0], "text", ""), "Аня КРАСНЫЙ +250 / Вика −250");
+    EXPECT_EQ(balances(c().game_state()), (std::vector<Money>{250, 0, -250}));
+    EXPECT_EQ(read_text(read_array(c().game_state(), "history")[0], "text", ""), "Аня КРАСНЫЙ +250 / Вика −250");
     EXPECT_EQ(take_sounds(*this), std::vector<std::string>{"action:zirk_color"}) << "a pot makes no click";
 }
 
@@ -123,13 +124,13 @@ TEST_F(ColorBallsTest, SeveralBallsArePickedFromTheDialog) {
 
     // The overlay keeps the game screen out of reach.
     click(game_control(*this, "plus"));
-    EXPECT_EQ(read_array(c().game_state, "history").size(), 0u) << "a press reached the game under the picker";
+    EXPECT_EQ(read_array(c().game_state(), "history").size(), 0u) << "a press reached the game under the picker";
 
     click(balls[1]);
-    EXPECT_EQ(balances(c().game_state), (std::vector<Money>{300, 0, 0, -300}));
+    EXPECT_EQ(balances(c().game_state()), (std::vector<Money>{300, 0, 0, -300}));
     EXPECT_EQ(take_sounds(*this), std::vector<std::string>{"action:zirk_color"});
     EXPECT_EQ(picker(), nullptr) << "the picker must be gone after scoring";
-    EXPECT_EQ(read_json(SAVE_PATH), c().game_state);
+    EXPECT_EQ(read_json(SAVE_PATH), c().game_state());
 }
 
 TEST_F(ColorBallsTest, ClosingThePickerClicksAndScoresNothing) {
@@ -140,7 +141,7 @@ TEST_F(ColorBallsTest, ClosingThePickerClicksAndScoresNothing) {
     pump();
     EXPECT_EQ(picker(), nullptr);
     EXPECT_EQ(take_sounds(*this), std::vector<std::string>{"ui"});
-    EXPECT_EQ(read_array(c().game_state, "history").size(), 0u);
+    EXPECT_EQ(read_array(c().game_state(), "history").size(), 0u);
     EXPECT_EQ(read_file(SAVE_PATH), file_before);
 }
 
@@ -167,7 +168,7 @@ TEST_F(ColorBallsTest, MissingBallFieldsFallBackAndStillScore) {
         EXPECT_EQ(b->state_style(ui::KitButton::Normal).fill, ui::darkened(QColor(0x77, 0x77, 0x77), 0.78));
     }
     click(balls[1]);
-    EXPECT_EQ(balances(c().game_state), (std::vector<Money>{70, -70}));
+    EXPECT_EQ(balances(c().game_state()), (std::vector<Money>{70, -70}));
 }
 
 TEST_F(ColorBallsTest, ThePickerCardWidensOnTablets) {

@@ -75,7 +75,7 @@ TEST_F(HistoryScreen, NoArchiveShowsTheEmptyLine) {
         QFile::remove(path_of(HISTORY_PATH));
         if (content) write_file(HISTORY_PATH, content);
         open_with(std::nullopt);
-        EXPECT_EQ(c().current_view, "history");
+        EXPECT_EQ(c().current_view(), "history");
         EXPECT_NE(by_name(QStringLiteral("HeaderBar")), nullptr);
         EXPECT_TRUE(shows_text(QStringLiteral("ИСТОРИЯ ИГР")));
         auto* empty = qobject_cast<ui::KitLabel*>(label(QStringLiteral("Сохранённых игр пока нет")));
@@ -118,7 +118,7 @@ TEST_F(HistoryScreen, ListsTheGamesNewestFirstWithTheirTexts) {
     EXPECT_EQ(ps[0]->accessibleDescription(), "Иван, Пётр, Сергей\nИван → Пётр: 350 ₽\nСергей → Пётр: 350 ₽");
 
     ASSERT_TRUE(click(QStringLiteral("Назад")));
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 TEST_F(HistoryScreen, ForeignEntriesAndMissingKeys) {
@@ -175,7 +175,7 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
     EXPECT_GT(made_at_open, 0);
     EXPECT_LT(made_at_open, 60) << "the panels far below the view are made later";
 
-    QScrollBar* bar = c().current_scroll->verticalScrollBar();
+    QScrollBar* bar = c().current_scroll()->verticalScrollBar();
     for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep() / 2)) {
         bar->setValue(value);
         pump();
@@ -192,7 +192,7 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
             << lines_of(p).join(" | ").toStdString()
             << ": the panel is not as high as a kit panel with these lines (cut-off or misplaced text)";
     }
-    const int gap = c().screen->spacing();
+    const int gap = c().screen()->spacing();
     for (int i = 1; i < ps.size(); ++i) {
         ASSERT_EQ(ps[i]->y(), ps[i - 1]->geometry().bottom() + 1 + gap) << "panel " << i;
         ASSERT_EQ(ps[i]->width(), list->width());
@@ -203,8 +203,8 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
     EXPECT_EQ(lines_of(ps.back()).value(1), "Ёжик Йогурт Щука Юла, Ъ, Ь, Ф, Ы");
     EXPECT_EQ(lines_of(ps[ps.size() - 3]).value(1), "Очень-очень-длинное-имя-без-пробелов-которое-не-влезет, Гоша");
     // The end of the list can be scrolled into view.
-    const QPoint bottom = ps.back()->mapTo(c().current_scroll->viewport(), QPoint(0, ps.back()->height()));
-    EXPECT_LE(bottom.y(), c().current_scroll->viewport()->height());
+    const QPoint bottom = ps.back()->mapTo(c().current_scroll()->viewport(), QPoint(0, ps.back()->height()));
+    EXPECT_LE(bottom.y(), c().current_scroll()->viewport()->height());
 }
 
 TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
@@ -215,10 +215,10 @@ TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
               360, 780);
     QList<QWidget*> ps = panel_widgets();
     ASSERT_EQ(ps.size(), 1);
-    QWidget* viewport = c().current_scroll->viewport();
+    QWidget* viewport = c().current_scroll()->viewport();
     EXPECT_LE(ps[0]->mapTo(viewport, QPoint(ps[0]->width(), 0)).x(), viewport->width())
         << "the panel runs past the right edge of the screen and the names are cut off";
-    EXPECT_EQ(c().current_scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(c().current_scroll()->horizontalScrollBar()->maximum(), 0);
     const QStringList lines = lines_of(ps[0]);
     const QVariantList heights = ps[0]->property("history_line_heights").toList();
     ASSERT_EQ(lines.size(), 3);

@@ -76,7 +76,7 @@ TEST_F(GameLandscapeTest, TheWindowsProportionsChooseTheLayout) {
     for (const Case& k : cases) {
         open(record, k.w, k.h);
         EXPECT_EQ(shown_game_layout(*this), k.layout) << k.w << " x " << k.h;
-        EXPECT_EQ(c().current_scroll.data(), nullptr) << k.w << " x " << k.h << ": three players never scroll";
+        EXPECT_EQ(c().current_scroll().data(), nullptr) << k.w << " x " << k.h << ": three players never scroll";
         destroy();
     }
 }
@@ -391,7 +391,7 @@ TEST_F(GameLandscapeTest, ControlsAnswerWithTheirActionAndOnlyTheServiceOnesClic
             sound.plays.clear();
             for (const char* t : p.texts) ASSERT_TRUE(click(QString::fromUtf8(t))) << t;
             EXPECT_EQ(take_sounds(*this), p.sounds) << p.texts.front();
-            const std::size_t now = read_array(c().game_state, "history").size();
+            const std::size_t now = read_array(c().game_state(), "history").size();
             const std::string key = p.texts.front();
             if (key == "ДЕЙСТВИЯ" || key == "ЗАВЕРШИТЬ ИГРУ") {
                 EXPECT_EQ(dialogs().size(), 1) << key << " opened no dialog";
@@ -411,7 +411,7 @@ TEST_F(GameLandscapeTest, ControlsAnswerWithTheirActionAndOnlyTheServiceOnesClic
         sound.plays.clear();
         click(by_name(QStringLiteral("SingleColorButton")));
         EXPECT_EQ(take_sounds(*this), std::vector<std::string>{"action:zirk_color"});
-        EXPECT_EQ(balances(c().game_state), (std::vector<Money>{300, 0, -300}));
+        EXPECT_EQ(balances(c().game_state()), (std::vector<Money>{300, 0, -300}));
         destroy();
         open(kolhoz_three_balls(3), w, h);
         sound.plays.clear();
@@ -421,7 +421,7 @@ TEST_F(GameLandscapeTest, ControlsAnswerWithTheirActionAndOnlyTheServiceOnesClic
         // On a tablet the picker is as wide as the window allows up to 500; elsewhere 300.
         EXPECT_EQ(by_name(QStringLiteral("ColorPickerCard"))->minimumWidth(), w == 960 ? 500 : 300);
         ASSERT_TRUE(click(QStringLiteral("СИНИЙ\n400 ₽")));
-        EXPECT_EQ(balances(c().game_state), (std::vector<Money>{400, 0, -400}));
+        EXPECT_EQ(balances(c().game_state()), (std::vector<Money>{400, 0, -400}));
         EXPECT_TRUE(dialogs().isEmpty());
         destroy();
     }

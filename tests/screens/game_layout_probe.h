@@ -10,7 +10,7 @@ namespace zirk::testing {
 // "phone portrait", "tablet portrait", "phone landscape", "phone landscape compact",
 // "tablet landscape", or "" when no game layout is on show.
 inline std::string shown_game_layout(ControllerHarness& h) {
-    if (h.c().current_view != QLatin1String("game")) return "";
+    if (h.c().current_view() != QLatin1String("game")) return "";
     if (h.by_name(QStringLiteral("GameBoard")) != nullptr) {
         if (h.by_name(QStringLiteral("GameActionHead")) == nullptr) return "tablet landscape";
         QWidget* card = h.by_name(QStringLiteral("CurrentPlayerCard"));
@@ -25,9 +25,9 @@ inline std::string shown_game_layout(ControllerHarness& h) {
 inline void open_stored_game(ControllerHarness& h, const json& record, int w, int h_) {
     h.write_state(record);
     h.start(w, h_);
-    ASSERT_EQ(h.c().current_view, "resume");
+    ASSERT_EQ(h.c().current_view(), "resume");
     ASSERT_TRUE(h.click(QStringLiteral("ПРОДОЛЖИТЬ")));
-    ASSERT_EQ(h.c().current_view, "game");
+    ASSERT_EQ(h.c().current_view(), "game");
 }
 
 }  // namespace zirk::testing

@@ -17,7 +17,7 @@ protected:
         else resize(w, h);
         c()._show_game(record);
         pump();
-        ASSERT_EQ(c().current_view, "game");
+        ASSERT_EQ(c().current_view(), "game");
     }
 
     QRect geo(QWidget* w) {
@@ -87,7 +87,7 @@ TEST_F(GamePhonePortraitTest, SizesFollowTheNumberOfPlayersOnBothPhones) {
             EXPECT_LE(std::abs(game_control(*this, "reverse")->width() - game_control(*this, "undo")->width()), 1);
 
             const bool scrolls = s.players >= win.min_players_to_scroll;
-            EXPECT_EQ(c().current_scroll != nullptr, scrolls);
+            EXPECT_EQ(c().current_scroll() != nullptr, scrolls);
             QWidget* spacer = by_name(QStringLiteral("GameZoneSpacer"));
             QWidget* service = by_name(QStringLiteral("GameServiceRow"));
             if (scrolls) {
@@ -122,9 +122,9 @@ TEST_F(GamePhonePortraitTest, OnlyTallContentOnAnUprightPhoneScrolls) {
     for (const ScrollCase& sc : cases) {
         SCOPED_TRACE(std::to_string(sc.players) + " players on " + std::to_string(sc.w) + "x" + std::to_string(sc.h));
         show(new_game("zirk", first_names(static_cast<std::size_t>(sc.players))), sc.w, sc.h);
-        EXPECT_EQ(c().current_scroll != nullptr, sc.scrolls);
-        ASSERT_FALSE(c().screen.isNull());
-        EXPECT_EQ(c().screen->spacing(), sc.gap);
+        EXPECT_EQ(c().current_scroll() != nullptr, sc.scrolls);
+        ASSERT_FALSE(c().screen().isNull());
+        EXPECT_EQ(c().screen()->spacing(), sc.gap);
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(GamePhonePortraitTest, AColumnTallerThanTheWindowScrollsAndKeepsEveryRowW
         stray.shown = 0;
         show(new_game("zirk", names), fc.w, fc.h);
         EXPECT_EQ(stray.shown, 0) << "a window of its own was shown besides the app's";
-        EXPECT_EQ(!c().current_scroll.isNull(), fc.scrolls);
+        EXPECT_EQ(!c().current_scroll().isNull(), fc.scrolls);
         QWidget* column = by_name(QStringLiteral("ContentColumn"));
         ASSERT_NE(column, nullptr);
         // Every control lies inside the column (reachable, by scrolling when it scrolls) ...

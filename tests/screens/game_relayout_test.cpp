@@ -39,7 +39,7 @@ TEST_F(GameRelayoutTest, ABurstRebuildsOnce014SecondsAfterItsLastChange) {
     for (const MoveCase& mc : cases) {
         SCOPED_TRACE(mc.name);
         resize(412, 915);
-        c()._show_game(c().game_state);
+        c()._show_game(c().game_state());
         pump();
         advance(1.0);
         mark();
@@ -52,9 +52,9 @@ TEST_F(GameRelayoutTest, ABurstRebuildsOnce014SecondsAfterItsLastChange) {
         advance(0.02);
         EXPECT_EQ(rebuilt(), mc.rebuilds);
         if (mc.rebuilds) {
-            EXPECT_EQ(c().last_game_viewport_size, QSizeF(mc.sizes.back()));
-            EXPECT_EQ(c().last_game_landscape, mc.sizes.back().width() > mc.sizes.back().height());
-            EXPECT_EQ(c().current_view, "game");
+            EXPECT_EQ(c().last_game_viewport_size(), QSizeF(mc.sizes.back()));
+            EXPECT_EQ(c().last_game_landscape(), mc.sizes.back().width() > mc.sizes.back().height());
+            EXPECT_EQ(c().current_view(), "game");
             mark();
             advance(1.0);
             EXPECT_FALSE(rebuilt()) << "a burst must give a single rebuild";
@@ -66,15 +66,15 @@ TEST_F(GameRelayoutTest, LeavingBeforeTheWindowSettlesRebuildsNothing) {
     resize(412, 880);
     ASSERT_TRUE(click(QStringLiteral("Назад")));
     ASSERT_TRUE(click(QStringLiteral("ВЫЙТИ")));
-    ASSERT_EQ(c().current_view, "home");
+    ASSERT_EQ(c().current_view(), "home");
     advance(0.5);
-    EXPECT_EQ(c().current_view, "home");
-    EXPECT_TRUE(c().game_state.empty());
+    EXPECT_EQ(c().current_view(), "home");
+    EXPECT_TRUE(c().game_state().empty());
     EXPECT_EQ(by_name(QStringLiteral("CurrentPlayerCard")), nullptr);
 }
 
 TEST_F(GameRelayoutTest, ADialogOpenDuringARelayoutIsGoneWithoutItsAction) {
-    const json before = c().game_state;
+    const json before = c().game_state();
     const char* openers[] = {"Назад", "ЗАВЕРШИТЬ ИГРУ", "ЦВЕТНЫЕ ШАРЫ"};
     int step = 0;
     for (const char* opener : openers) {
@@ -85,8 +85,8 @@ TEST_F(GameRelayoutTest, ADialogOpenDuringARelayoutIsGoneWithoutItsAction) {
         advance(0.2);
         EXPECT_TRUE(dialogs().isEmpty());
         EXPECT_EQ(by_name(QStringLiteral("ColorPickerOverlay")), nullptr);
-        EXPECT_EQ(c().current_view, "game") << "the dialog's action ran";
-        EXPECT_EQ(c().game_state, before);
+        EXPECT_EQ(c().current_view(), "game") << "the dialog's action ran";
+        EXPECT_EQ(c().game_state(), before);
     }
     EXPECT_EQ(read_text(read_json(SAVE_PATH), "status", ""), "running");
 }

@@ -18,19 +18,19 @@ public:
     void open(const json& record, int w = 412, int h = 915) {
         write_state(record);
         start(w, h);
-        ASSERT_EQ(c().current_view, "resume");
+        ASSERT_EQ(c().current_view(), "resume");
         ASSERT_TRUE(click(QStringLiteral("ПРОДОЛЖИТЬ")));
-        ASSERT_EQ(c().current_view, "game");
+        ASSERT_EQ(c().current_view(), "game");
     }
 
     // A new app over the same folder: it must reopen the game exactly as it was.
     void restart_and_compare(const std::string& after) {
-        const json before = c().game_state;
+        const json before = c().game_state();
         destroy();
         start(412, 915);
-        ASSERT_EQ(c().current_view, "resume") << "after " << after;
+        ASSERT_EQ(c().current_view(), "resume") << "after " << after;
         ASSERT_TRUE(click(QStringLiteral("ПРОДОЛЖИТЬ")));
-        EXPECT_EQ(c().game_state, before) << "the reopened game differs after " << after;
+        EXPECT_EQ(c().game_state(), before) << "the reopened game differs after " << after;
         sound.plays.clear();
     }
 
@@ -84,7 +84,7 @@ void play_steps(GameScreenTest& t, const json& record, const std::vector<Step>& 
         const std::string what = std::string("step ") + std::to_string(k + 1) + " (" + step.presses.back() + ")";
         t.sound.plays.clear();
         for (const char* text : step.presses) t.press(QString::fromUtf8(text));
-        const json& g = t.c().game_state;
+        const json& g = t.c().game_state();
         EXPECT_EQ(balances(g), step.balances) << what;
         EXPECT_EQ(read_int(g, "bank", 0), step.bank) << what;
         EXPECT_EQ(read_int(g, "current_index", 0), step.current) << what;
@@ -103,7 +103,7 @@ void play_steps(GameScreenTest& t, const json& record, const std::vector<Step>& 
     // Undo walks back through every step; the reopened game agrees at every stage.
     for (std::size_t k = steps.size(); k-- > 0;) {
         t.press(QStringLiteral("ОТМЕНА"));
-        const json& g = t.c().game_state;
+        const json& g = t.c().game_state();
         const std::vector<Money> expected = k == 0 ? std::vector<Money>(n, 0) : steps[k - 1].balances;
         EXPECT_EQ(balances(g), expected) << "undo back to step " << k;
         EXPECT_EQ(read_array(g, "history").size(), k);
@@ -111,7 +111,7 @@ void play_steps(GameScreenTest& t, const json& record, const std::vector<Step>& 
         EXPECT_EQ(t.read_json(SAVE_PATH), g);
         t.restart_and_compare("undo to step " + std::to_string(k));
     }
-    const json& g = t.c().game_state;
+    const json& g = t.c().game_state();
     EXPECT_EQ(read_int(g, "bank", 0), 0);
     EXPECT_EQ(read_int(g, "current_index", 0), 0);
     EXPECT_EQ(read_int(g, "direction", 1), 1);
@@ -129,19 +129,19 @@ TEST_F(GameScreenTest, ASumBeyondTheRangeIsRefusedAndChangesNothing) {
     record["players"][0]["balance"] = huge;
     record["players"][1]["balance"] = -huge;
     open(record);
-    const json before = c().game_state;
+    const json before = c().game_state();
     const auto file_before = read_file(SAVE_PATH);
 
     for (const char* control : {"ПЛЮС", "ZIRK"}) {
         sound.plays.clear();
         press(QString::fromUtf8(control));
         EXPECT_EQ(dialog_message(top_dialog()), QStringLiteral("Сумма слишком велика")) << control;
-        EXPECT_EQ(c().game_state, before) << control << " changed the game";
+        EXPECT_EQ(c().game_state(), before) << control << " changed the game";
         EXPECT_EQ(read_file(SAVE_PATH), file_before) << control << " wrote the file";
         EXPECT_TRUE(take_sounds(*this).empty()) << control << " played a sound";
         press(QStringLiteral("ПОНЯТНО"));
     }
-    EXPECT_EQ(read_array(c().game_state, "history").size(), 0u);
+    EXPECT_EQ(read_array(c().game_state(), "history").size(), 0u);
 }
 
 struct FinishCase {
@@ -176,10 +176,10 @@ TEST_F(GameScreenTest, FinishingFollowsTheSettingAndThePenaltyBank) {
             press(QStringLiteral("ЗАВЕРШИТЬ"));
         }
         if (fc.finishes) {
-            EXPECT_EQ(c().current_view, "settlement");
+            EXPECT_EQ(c().current_view(), "settlement");
             EXPECT_EQ(read_text(read_json(SAVE_PATH), "status", ""), "settlement");
         } else {
-            EXPECT_EQ(c().current_view, "game") << "the game screen must stay";
+            EXPECT_EQ(c().current_view(), "game") << "the game screen must stay";
             ASSERT_EQ(dialogs().size(), 1);
             EXPECT_EQ(dialog_title(top_dialog()), QStringLiteral("БАНК ШТРАФОВ"));
             EXPECT_EQ(dialog_message(top_dialog()),
@@ -188,7 +188,7 @@ TEST_F(GameScreenTest, FinishingFollowsTheSettingAndThePenaltyBank) {
             EXPECT_EQ(read_file(SAVE_PATH), file_before) << "a refused finish wrote the file";
             press(QStringLiteral("ВЕРНУТЬСЯ В ИГРУ"));
             EXPECT_TRUE(dialogs().isEmpty());
-            EXPECT_EQ(read_int(c().game_state, "bank", 0), 300);
+            EXPECT_EQ(read_int(c().game_state(), "bank", 0), 300);
         }
         destroy();
     }
@@ -200,15 +200,15 @@ TEST_F(GameScreenTest, CancellingTheFinishKeepsPlaying) {
     press(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"));
     press(QStringLiteral("ОТМЕНА"));
     EXPECT_TRUE(dialogs().isEmpty());
-    EXPECT_EQ(c().current_view, "game");
+    EXPECT_EQ(c().current_view(), "game");
     EXPECT_EQ(read_file(SAVE_PATH), file_before);
-    EXPECT_EQ(read_array(c().game_state, "history").size(), 0u) << "the dialog's ОТМЕНА must not undo anything";
+    EXPECT_EQ(read_array(c().game_state(), "history").size(), 0u) << "the dialog's ОТМЕНА must not undo anything";
 }
 
 TEST_F(GameScreenTest, LeavingAsksThenGoesHomeAndTheGameResumesLater) {
     open(new_game("kolhoz", first_names(3), 100, {{0, 200}}));
     press(QStringLiteral("ПЛЮС"));
-    const json played = c().game_state;
+    const json played = c().game_state();
     const auto file_before = read_file(SAVE_PATH);
 
     ASSERT_NE(by_name(QStringLiteral("HeaderBack")), nullptr);
@@ -217,19 +217,19 @@ TEST_F(GameScreenTest, LeavingAsksThenGoesHomeAndTheGameResumesLater) {
     EXPECT_EQ(dialog_message(top_dialog()),
               QStringLiteral("Текущее состояние сохранено автоматически. Выйти в главное меню?"));
     press(QStringLiteral("ОТМЕНА"));
-    EXPECT_EQ(c().current_view, "game");
-    EXPECT_EQ(c().game_state, played);
+    EXPECT_EQ(c().current_view(), "game");
+    EXPECT_EQ(c().game_state(), played);
 
     click(by_name(QStringLiteral("HeaderBack")));
     press(QStringLiteral("ВЫЙТИ"));
-    EXPECT_EQ(c().current_view, "home");
-    EXPECT_TRUE(c().game_state.empty());
+    EXPECT_EQ(c().current_view(), "home");
+    EXPECT_TRUE(c().game_state().empty());
     EXPECT_EQ(read_file(SAVE_PATH), file_before) << "leaving must not touch the stored game";
     destroy();
     start(412, 915);
-    ASSERT_EQ(c().current_view, "resume");
+    ASSERT_EQ(c().current_view(), "resume");
     press(QStringLiteral("ПРОДОЛЖИТЬ"));
-    EXPECT_EQ(c().game_state, played);
+    EXPECT_EQ(c().game_state(), played);
 }
 
 TEST_F(GameScreenTest, ARecordWithFewerThanTwoPlayersGoesHomeWithAMessage) {
@@ -242,7 +242,7 @@ TEST_F(GameScreenTest, ARecordWithFewerThanTwoPlayersGoesHomeWithAMessage) {
         const auto file_before = read_file(SAVE_PATH);
         start(412, 915);
         press(QStringLiteral("ПРОДОЛЖИТЬ"));
-        EXPECT_EQ(c().current_view, "home");
+        EXPECT_EQ(c().current_view(), "home");
         EXPECT_EQ(dialog_message(top_dialog()), QStringLiteral("Повреждено состояние игры"));
         EXPECT_EQ(read_file(SAVE_PATH), file_before);
     }
@@ -252,7 +252,7 @@ TEST_F(GameScreenTest, ARecordWithFewerThanTwoPlayersGoesHomeWithAMessage) {
     broken["players"] = "nobody";
     c()._show_game(broken);
     pump();
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
     EXPECT_EQ(dialog_message(top_dialog()), QStringLiteral("Повреждено состояние игры"));
     EXPECT_EQ(read_file(SAVE_PATH), file_before);
 }
@@ -360,13 +360,13 @@ TEST_F(GameScreenTest, TwoHundredRandomPressesKeepTheMoneyTheFileAndUndoExact) {
         // A press on a control of the game view, scrolled into sight first when the view scrolls.
         auto press_shown = [&](QAbstractButton* b) {
             ASSERT_NE(b, nullptr);
-            if (c().current_scroll) c().current_scroll->ensureWidgetVisible(b);
+            if (c().current_scroll()) c().current_scroll()->ensureWidgetVisible(b);
             pump();
             click(b);
         };
 
         for (int step = 1; step <= 200; ++step) {
-            const json before = c().game_state;
+            const json before = c().game_state();
             const std::size_t balls = read_array(before, "color_balls").size();
             const char* keys[] = {"pot", "plus", "penalty", "next", "reverse", "undo", "undo"};
             const std::string key = keys[rng() % 7];
@@ -386,8 +386,8 @@ TEST_F(GameScreenTest, TwoHundredRandomPressesKeepTheMoneyTheFileAndUndoExact) {
             } else {
                 press_shown(game_control(*this, key.c_str()));
             }
-            const json& g = c().game_state;
-            ASSERT_EQ(c().current_view, "game") << what;
+            const json& g = c().game_state();
+            ASSERT_EQ(c().current_view(), "game") << what;
             EXPECT_EQ(money_total(g), 0) << what << ": the balances and the bank no longer add up to zero";
             EXPECT_EQ(read_json(SAVE_PATH), g) << what << ": the file does not hold the game on show";
             EXPECT_LE(read_array(g, "history").size(), 20u) << what;

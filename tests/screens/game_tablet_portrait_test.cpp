@@ -12,7 +12,7 @@ public:
         write_state(record);
         start(w, h);
         ASSERT_TRUE(click(QStringLiteral("ПРОДОЛЖИТЬ")));
-        ASSERT_EQ(c().current_view, "game");
+        ASSERT_EQ(c().current_view(), "game");
         ASSERT_TRUE(c()._tablet_portrait());
         sound.plays.clear();
     }
@@ -49,7 +49,7 @@ TEST_F(GameTabletPortraitTest, SizesOfBothSetsInBothModes) {
             SCOPED_TRACE(std::string(win.what) + ", " + mode);
             open(new_game(mode, first_names(win.players)), win.w, win.h);
             const SizeSet& s = *win.sizes;
-            EXPECT_EQ(c().current_scroll.data(), nullptr) << "the tablet layout scrolls";
+            EXPECT_EQ(c().current_scroll().data(), nullptr) << "the tablet layout scrolls";
 
             struct Expect {
                 const char* key;

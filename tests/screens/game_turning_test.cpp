@@ -55,7 +55,7 @@ TEST_F(GameTurningTest, AGamePlayedWhileTurningEndsAsTheSameGamePlayedUpright) {
         // Upright all the way.
         open_stored_game(*this, game.record, 412, 915);
         for (const Leg& leg : game.legs) press_all(leg.presses);
-        const json upright = c().game_state;
+        const json upright = c().game_state();
         const auto upright_file = read_file(SAVE_PATH);
         destroy();
 
@@ -66,11 +66,11 @@ TEST_F(GameTurningTest, AGamePlayedWhileTurningEndsAsTheSameGamePlayedUpright) {
             SCOPED_TRACE("leg " + std::to_string(k + 1) + " at " + std::to_string(leg.w) + " x " +
                          std::to_string(leg.h));
             if (k > 0) {
-                const json before = c().game_state;
+                const json before = c().game_state();
                 const auto file_before = read_file(SAVE_PATH);
                 sound.plays.clear();
                 turn(leg.w, leg.h);
-                EXPECT_EQ(c().game_state, before) << "turning changed the game";
+                EXPECT_EQ(c().game_state(), before) << "turning changed the game";
                 EXPECT_EQ(read_file(SAVE_PATH), file_before) << "turning wrote the file";
                 EXPECT_TRUE(take_sounds(*this).empty()) << "turning made a sound";
             }
@@ -78,7 +78,7 @@ TEST_F(GameTurningTest, AGamePlayedWhileTurningEndsAsTheSameGamePlayedUpright) {
             press_all(leg.presses);
             ASSERT_EQ(shown_game_layout(*this), leg.layout) << "a press rebuilt the screen in another layout";
         }
-        EXPECT_EQ(c().game_state, upright) << "the game turned sideways ended differently";
+        EXPECT_EQ(c().game_state(), upright) << "the game turned sideways ended differently";
         EXPECT_EQ(read_file(SAVE_PATH), upright_file);
         destroy();
     }
@@ -104,21 +104,21 @@ TEST_F(GameTurningTest, TurningSweepsAnOpenDialogAwayWithoutItsAction) {
         ASSERT_TRUE(click(QStringLiteral("ПЛЮС")));
         press_all(k.open);
         ASSERT_EQ(dialogs().size(), 1) << "the dialog did not open";
-        const json before = c().game_state;
+        const json before = c().game_state();
         const auto file_before = read_file(SAVE_PATH);
         sound.plays.clear();
 
         turn(k.to_w, k.to_h);
         EXPECT_TRUE(dialogs().isEmpty()) << "the dialog stayed over the turned screen";
-        EXPECT_EQ(c().current_view, "game") << "the dialog's action ran";
-        EXPECT_EQ(c().game_state, before);
+        EXPECT_EQ(c().current_view(), "game") << "the dialog's action ran";
+        EXPECT_EQ(c().game_state(), before);
         EXPECT_EQ(read_file(SAVE_PATH), file_before);
         EXPECT_TRUE(take_sounds(*this).empty());
         EXPECT_NE(shown_game_layout(*this), "");
 
         // The turned screen plays on.
         ASSERT_TRUE(click(QStringLiteral("ДАЛЬШЕ")));
-        EXPECT_EQ(read_int(c().game_state, "current_index", 0), 1);
+        EXPECT_EQ(read_int(c().game_state(), "current_index", 0), 1);
         destroy();
     }
 }

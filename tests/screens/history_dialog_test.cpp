@@ -49,7 +49,7 @@ public:
         write_state(record);
         start(w, h);
         ASSERT_TRUE(click(QStringLiteral("ПРОДОЛЖИТЬ")));
-        ASSERT_EQ(c().current_view, "game");
+        ASSERT_EQ(c().current_view(), "game");
     }
     // Opens the dialog with the game's own log button, as a player would.
     void open_log() {
@@ -176,21 +176,21 @@ TEST_F(HistoryDialogTest, LongTextsWrapInsideTheirRowWithTheTimeCentredBeside) {
 
 TEST_F(HistoryDialogTest, CloseClicksAndLeavesTheGameAsItWas) {
     open_game(game_with_log(json::array({log_entry("Аня ПЛЮС +100 / Вика −100", "12:00:00", 0)})));
-    const json before = c().game_state;
+    const json before = c().game_state();
     const auto file_before = read_file(SAVE_PATH);
     open_log();
     ASSERT_TRUE(click(QStringLiteral("ЗАКРЫТЬ")));
     EXPECT_EQ(take_sounds(*this), std::vector<std::string>{"ui"}) << "ЗАКРЫТЬ gave no click";
     EXPECT_EQ(by_name(QStringLiteral("HistoryOverlay")), nullptr) << "the dialog is still there";
     EXPECT_TRUE(dialogs().isEmpty());
-    EXPECT_EQ(c().current_view, "game");
-    EXPECT_EQ(c().game_state, before);
+    EXPECT_EQ(c().current_view(), "game");
+    EXPECT_EQ(c().game_state(), before);
     EXPECT_EQ(read_file(SAVE_PATH), file_before);
 }
 
 TEST_F(HistoryDialogTest, PressesOnTheOverlayReachNothing) {
     open_game(new_game("zirk", first_names(3)));
-    const json before = c().game_state;
+    const json before = c().game_state();
     // Where the game's buttons lie, under the dimmed layer.
     QList<QPoint> spots;
     for (const char* key : {"next", "finish", "undo", "plus"}) {
@@ -207,7 +207,7 @@ TEST_F(HistoryDialogTest, PressesOnTheOverlayReachNothing) {
         if (!card_area.contains(at)) click_at(at);
     }
     EXPECT_TRUE(take_sounds(*this).empty()) << "a press on the dimmed layer made a sound";
-    EXPECT_EQ(c().game_state, before) << "a press on the dimmed layer reached the game";
+    EXPECT_EQ(c().game_state(), before) << "a press on the dimmed layer reached the game";
     ASSERT_EQ(dialogs().size(), 1) << "a press on the dimmed layer closed or opened a dialog";
     EXPECT_EQ(top_dialog()->objectName(), QStringLiteral("HistoryOverlay"));
 }

@@ -2,6 +2,8 @@
 // and the two web links.
 #include <cmath>
 
+#include "screens/home_screen.h"
+#include "screens/setup_screen.h"
 #include "screens/support/controller_fixture.h"
 
 namespace zirk::testing {
@@ -50,12 +52,12 @@ TEST_F(HomeScreen, EveryHotSpotLeadsWhereItSays) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.spot);
         start(412, 915);
-        ASSERT_EQ(c().current_view, "home");
+        ASSERT_EQ(c().current_view(), "home");
         sound.plays.clear();
         links.opened.clear();
         ASSERT_NE(spot(k.spot), nullptr) << "no touch area named " << k.spot;
         click(spot(k.spot));
-        EXPECT_EQ(c().current_view, QString::fromUtf8(k.view));
+        EXPECT_EQ(c().current_view(), QString::fromUtf8(k.view));
         // A web link starts the click once for the touch area and once for the link.
         EXPECT_EQ(clicks(), k.clicks);
         if (k.url != nullptr) {
@@ -69,22 +71,22 @@ TEST_F(HomeScreen, EveryHotSpotLeadsWhereItSays) {
     }
     start(412, 915);
     click(spot("КОЛХОЗ"));
-    EXPECT_EQ(c().current_mode, "kolhoz");
+    EXPECT_EQ(c().setup_screen().current_mode(), "kolhoz");
     start(412, 915);
     click(spot("ЗИРК"));
-    EXPECT_EQ(c().current_mode, "zirk");
+    EXPECT_EQ(c().setup_screen().current_mode(), "zirk");
 }
 
 TEST_F(HomeScreen, ALinkThatCannotOpenSaysSoAndHomeStays) {
     links.result = false;
     start(412, 915);
     click(spot("Поддержать проект"));
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
     ASSERT_EQ(dialogs().size(), 1);
     EXPECT_EQ(dialog_message(top_dialog()), "Не удалось открыть ссылку");
     ASSERT_TRUE(click(QStringLiteral("ПОНЯТНО")));
     EXPECT_TRUE(dialogs().isEmpty());
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 TEST_F(HomeScreen, HotSpotsCoverTheirRectanglesOnPhoneAndTablet) {
@@ -144,8 +146,8 @@ TEST_F(HomeScreen, TouchesOnTheBandAndBesideTheSpots) {
     start(412, 915);
     // Just below the KOLHOZ block's picture, still inside its touch area: above the band.
     click_at(at(0.5, 0.508));
-    EXPECT_EQ(c().current_view, "setup");
-    EXPECT_EQ(c().current_mode, "kolhoz");
+    EXPECT_EQ(c().current_view(), "setup");
+    EXPECT_EQ(c().setup_screen().current_mode(), "kolhoz");
 
     struct Miss {
         const char* where;
@@ -159,7 +161,7 @@ TEST_F(HomeScreen, TouchesOnTheBandAndBesideTheSpots) {
         start(412, 915);
         sound.plays.clear();
         click_at(at(m.fx, m.fy));
-        EXPECT_EQ(c().current_view, "home");
+        EXPECT_EQ(c().current_view(), "home");
         EXPECT_EQ(clicks(), 0u) << "a touch outside every choice must make no sound";
         EXPECT_TRUE(links.opened.empty());
         destroy();
@@ -172,7 +174,7 @@ TEST_F(HomeScreen, WithButtonSoundsOffTheSpotsWorkSilently) {
     click(spot("Сайт разработчиков"));
     EXPECT_EQ(links.opened.size(), 1u);
     click(spot("Настройки"));
-    EXPECT_EQ(c().current_view, "settings");
+    EXPECT_EQ(c().current_view(), "settings");
     EXPECT_EQ(clicks(), 0u);
 }
 
@@ -180,9 +182,9 @@ TEST_F(HomeScreen, ASizeChangeRebuildsWithThePictureForTheNewShape) {
     // Home built while a tablet is still sideways, with a message open over it.
     links.result = false;
     start(960, 600);
-    c().game_state = json{{"mode", "zirk"}};
+    c().game_state() = json{{"mode", "zirk"}};
     c()._show_home();
-    EXPECT_TRUE(c().game_state.empty()) << "home empties the game on show";
+    EXPECT_TRUE(c().game_state().empty()) << "home empties the game on show";
     click(spot("Сайт разработчиков"));
     ASSERT_EQ(dialogs().size(), 1);
     EXPECT_NE(by_name(QStringLiteral("HomeSectionBand")), nullptr);

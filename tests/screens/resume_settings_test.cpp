@@ -40,14 +40,14 @@ TEST_F(ResumeScreen, ShowsTheModeOfTheStoredGame) {
         SCOPED_TRACE(k.shown);
         write_state(running_game(k.mode));
         start(412, 915);
-        ASSERT_EQ(c().current_view, "resume");
+        ASSERT_EQ(c().current_view(), "resume");
         auto* mode = by_name<QLabel>(QStringLiteral("ResumeMode"));
         ASSERT_NE(mode, nullptr);
         EXPECT_EQ(mode->text(), QString::fromUtf8(k.shown));
         EXPECT_TRUE(shows_text(QStringLiteral("Есть незавершённая игра")));
         EXPECT_EQ(by_name(QStringLiteral("HeaderBar")), nullptr) << "the resume screen has no header";
-        EXPECT_EQ(c().current_scroll, nullptr) << "the resume screen does not scroll";
-        EXPECT_TRUE(c().game_state.empty());
+        EXPECT_EQ(c().current_scroll(), nullptr) << "the resume screen does not scroll";
+        EXPECT_TRUE(c().game_state().empty());
         destroy();
     }
 }
@@ -57,9 +57,9 @@ TEST_F(ResumeScreen, ContinueOpensTheGameWithItsLog) {
     write_state(stored);
     start(412, 915);
     ASSERT_TRUE(click(QStringLiteral("ПРОДОЛЖИТЬ")));
-    EXPECT_EQ(c().current_view, "game");
-    EXPECT_EQ(c().game_state["history"], stored["history"]) << "undo must still have the log to work on";
-    EXPECT_EQ(c().game_state["players"], stored["players"]);
+    EXPECT_EQ(c().current_view(), "game");
+    EXPECT_EQ(c().game_state()["history"], stored["history"]) << "undo must still have the log to work on";
+    EXPECT_EQ(c().game_state()["players"], stored["players"]);
     EXPECT_TRUE(file_exists(SAVE_PATH));
 }
 
@@ -74,19 +74,19 @@ TEST_F(ResumeScreen, StartingAnewAsksAndDeletesOnlyOnConfirm) {
     EXPECT_EQ(dialog_message(top_dialog()), "Незавершённая игра будет удалена. Начать новую игру?");
     ASSERT_TRUE(click(QStringLiteral("ОТМЕНА")));
     EXPECT_TRUE(dialogs().isEmpty());
-    EXPECT_EQ(c().current_view, "resume");
+    EXPECT_EQ(c().current_view(), "resume");
     EXPECT_EQ(read_file(SAVE_PATH), before) << "cancelling must leave the game file untouched";
 
     ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ НОВУЮ")));
     // The dialog's confirming button has the same text: the top-most one is pressed.
     ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ НОВУЮ")));
     EXPECT_FALSE(file_exists(SAVE_PATH));
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
     EXPECT_FALSE(file_exists(HISTORY_PATH)) << "a thrown-away game is not archived";
 
     destroy();
     start(412, 915);
-    EXPECT_EQ(c().current_view, "home") << "the next start opens home";
+    EXPECT_EQ(c().current_view(), "home") << "the next start opens home";
 }
 
 class SettingsScreen : public ControllerTest {
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(SettingsScreen, SwitchesStartFromTheFileAndWriteAllFourKeys) {
     open();
-    EXPECT_EQ(c().current_view, "settings");
+    EXPECT_EQ(c().current_view(), "settings");
     for (const char* title : {"Звук кнопок", "Звуки игровых действий", "Подтверждать завершение"}) {
         ASSERT_NE(toggle(title), nullptr) << title;
         EXPECT_TRUE(toggle(title)->is_on()) << title << " must be on without a settings file";
@@ -138,7 +138,7 @@ TEST_F(SettingsScreen, SwitchesStartFromTheFileAndWriteAllFourKeys) {
 
     // The next button press is silent.
     ASSERT_TRUE(click(QStringLiteral("Назад")));
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
     EXPECT_EQ(clicks(), 0u);
 
     // Opening the screen again reads the file again.
@@ -170,7 +170,7 @@ TEST_F(SettingsScreen, ClearingTheArchiveAsksThenReports) {
         EXPECT_EQ(dialog_title(top_dialog()), "ГОТОВО");
         EXPECT_EQ(dialog_message(top_dialog()), "История игр очищена.");
         ASSERT_TRUE(click(QStringLiteral("ПОНЯТНО")));
-        EXPECT_EQ(c().current_view, "settings");
+        EXPECT_EQ(c().current_view(), "settings");
     }
 
     // The completed-games screen then says there is nothing.
@@ -188,7 +188,7 @@ TEST_F(SettingsScreen, AnArchiveThatCouldNotBeDeletedIsNotReportedCleared) {
     ASSERT_EQ(dialogs().size(), 1);
     EXPECT_NE(dialog_message(top_dialog()), "История игр очищена.");
     EXPECT_EQ(dialog_message(top_dialog()), "Не удалось очистить историю игр.");
-    EXPECT_EQ(c().current_view, "settings");
+    EXPECT_EQ(c().current_view(), "settings");
 }
 
 }  // namespace

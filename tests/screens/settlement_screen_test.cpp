@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include "screens/settlement_screen.h"
 #include "support/controller_fixture.h"
 #include "ui/widgets.h"
 
@@ -29,14 +30,14 @@ protected:
     void open(const json& record, int w = 412, int h = 915) {
         write_state(record);
         start(w, h);
-        ASSERT_EQ(c().current_view, "settlement");
+        ASSERT_EQ(c().current_view(), "settlement");
     }
     QLineEdit* table_cost() { return by_name<QLineEdit>(QStringLiteral("SettlementTableCost")); }
     QList<QLineEdit*> payments() { return all_named<QLineEdit>(QStringLiteral("SettlementPayment")); }
     // The texts of the results area, top to bottom.
     QStringList results() {
         QStringList out;
-        QWidget* box = c().settlement_box;
+        QWidget* box = c().settlement_screen().settlement_box();
         if (box == nullptr) return out;
         for (QWidget* w : box->findChildren<QWidget*>()) {
             if (!w->isVisible()) continue;
@@ -83,7 +84,7 @@ TEST_F(SettlementScreen, FirstOpeningShowsBalancesZeroFieldsAndNoResults) {
     EXPECT_TRUE(results().isEmpty());
     EXPECT_EQ(top_dialog(), nullptr);
     EXPECT_EQ(button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"))->height(), 52);
-    EXPECT_EQ(c().payment_edits.size(), 3);
+    EXPECT_EQ(c().settlement_screen().payment_edits().size(), 3);
 }
 
 TEST_F(SettlementScreen, LongNamesWrapInsteadOfPushingAmountsAndFieldsOffTheScreen) {
@@ -111,7 +112,7 @@ TEST_F(SettlementScreen, EveryKeystrokeIsWrittenToTheActiveGameFile) {
         QTest::keyClick(table_cost(), step[std::strlen(step) - 1]);
         pump();
         EXPECT_EQ(stored()["table_cost"], std::stoll(step)) << "after typing " << step;
-        EXPECT_EQ(c().game_state["table_cost"], std::stoll(step));
+        EXPECT_EQ(c().game_state()["table_cost"], std::stoll(step));
     }
 
     QLineEdit* third = payments().at(2);
@@ -127,7 +128,7 @@ TEST_F(SettlementScreen, EveryKeystrokeIsWrittenToTheActiveGameFile) {
     // A restart reopens exactly there.
     destroy();
     start(360, 780);
-    EXPECT_EQ(c().current_view, "settlement");
+    EXPECT_EQ(c().current_view(), "settlement");
     EXPECT_EQ(table_cost()->text(), "1800");
     ASSERT_EQ(payments().size(), 4);
     EXPECT_EQ(payments().at(2)->text(), "500");
@@ -169,7 +170,7 @@ TEST_F(SettlementScreen, RefusalsLeaveTheResultsEmptyAndStoreNothing) {
         EXPECT_EQ(take_toast(), k.message);
         EXPECT_TRUE(results().isEmpty());
         EXPECT_EQ(stored(), before) << "a refused calculation changed the file";
-        EXPECT_FALSE(c().game_state.contains("settlement"));
+        EXPECT_FALSE(c().game_state().contains("settlement"));
     }
 
     // Nets that do not add up (money left in the bank) are refused with their sum.
@@ -210,7 +211,7 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     // Reopened at start-up, the calculation runs at once and now refuses.
     destroy();
     start();
-    EXPECT_EQ(c().current_view, "settlement");
+    EXPECT_EQ(c().current_view(), "settlement");
     EXPECT_EQ(take_toast(), "Сумма фактических оплат (800) должна совпадать со стоимостью стола (900).");
     EXPECT_TRUE(results().isEmpty());
 
@@ -233,7 +234,7 @@ TEST_F(SettlementScreen, AllSquareShowsNobodyOwesAndSavingArchivesTheGame) {
 
     clock.value.local_iso = "2024-05-01T23:59:00";
     ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
     EXPECT_FALSE(file_exists(SAVE_PATH));
     const json archive = read_json(HISTORY_PATH);
     ASSERT_TRUE(archive.is_array());
@@ -250,7 +251,7 @@ TEST_F(SettlementScreen, AllSquareShowsNobodyOwesAndSavingArchivesTheGame) {
 
     destroy();
     start();
-    EXPECT_EQ(c().current_view, "home") << "a completed game must not come back";
+    EXPECT_EQ(c().current_view(), "home") << "a completed game must not come back";
 }
 
 // Makes every file write beyond `limit` bytes fail (as a full disk would) while alive.
@@ -289,7 +290,7 @@ TEST_F(SettlementScreen, AnArchiveThatCannotBeWrittenKeepsTheGame) {
         FileSizeLimit limit(50000);
         ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
     }
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
     DialogOverlay* notice = top_dialog();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(dialog_title(notice), "ZIRK Dedora");
@@ -303,7 +304,7 @@ TEST_F(SettlementScreen, AnArchiveThatCannotBeWrittenKeepsTheGame) {
     // The game is still there to be settled at the next start.
     destroy();
     start();
-    EXPECT_EQ(c().current_view, "settlement");
+    EXPECT_EQ(c().current_view(), "settlement");
     ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
     EXPECT_FALSE(file_exists(SAVE_PATH));
     EXPECT_EQ(read_json(HISTORY_PATH).size(), 401u);
@@ -313,15 +314,15 @@ TEST_F(SettlementScreen, BackLeadsIntoTheGameWithEverythingTyped) {
     open(game_with({100, -100}));
     retype(table_cost(), QStringLiteral("600"));
     ASSERT_TRUE(click(QStringLiteral("‹")));
-    EXPECT_EQ(c().current_view, "game");
-    EXPECT_EQ(c().game_state["status"], "settlement");
-    EXPECT_EQ(c().game_state["table_cost"], 600);
+    EXPECT_EQ(c().current_view(), "game");
+    EXPECT_EQ(c().game_state()["status"], "settlement");
+    EXPECT_EQ(c().game_state()["table_cost"], 600);
     EXPECT_EQ(stored()["status"], "settlement");
 
     // Finishing again reopens the screen with the stored table cost.
     c()._finish_game();
     pump();
-    EXPECT_EQ(c().current_view, "settlement");
+    EXPECT_EQ(c().current_view(), "settlement");
     EXPECT_EQ(table_cost()->text(), "600");
 }
 

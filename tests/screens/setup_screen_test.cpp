@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
+#include "screens/setup_screen.h"
 #include "support/controller_fixture.h"
 #include "ui/widgets.h"
 
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(SetupScreen, FreshZirkSetupShowsTwoEmptyRowsAndThePriceWithTheSizesOfAPhone) {
     open("zirk");  // 412 x 915: a phone, not compact
-    EXPECT_EQ(c().current_view, "setup");
+    EXPECT_EQ(c().current_view(), "setup");
     ASSERT_EQ(name_fields().size(), 2);
     for (QLineEdit* f : name_fields()) {
         EXPECT_TRUE(f->text().isEmpty());
@@ -90,9 +91,9 @@ TEST_F(SetupScreen, FreshZirkSetupShowsTwoEmptyRowsAndThePriceWithTheSizesOfAPho
     for (QWidget* row : named(QStringLiteral("SetupPlayerRow"))) EXPECT_GE(row->height(), 43);
     EXPECT_TRUE(named(QStringLiteral("SetupRemovePlayer")).isEmpty()) << "no × with two rows";
     EXPECT_TRUE(shown_draw().isEmpty());
-    ASSERT_NE(c().ball_cost_edit, nullptr);
-    EXPECT_EQ(c().ball_cost_edit->text(), "100");
-    EXPECT_EQ(c().ball_cost_edit->height(), 41);
+    ASSERT_NE(c().setup_screen().ball_cost_edit(), nullptr);
+    EXPECT_EQ(c().setup_screen().ball_cost_edit()->text(), "100");
+    EXPECT_EQ(c().setup_screen().ball_cost_edit()->height(), 41);
     EXPECT_EQ(by_name(QStringLiteral("SetupColorsPanel")), nullptr);
     EXPECT_TRUE(shows_text("ИГРА В ЗИРКА"));
     EXPECT_TRUE(shows_text("ZIRK = двойная стоимость шара"));
@@ -122,7 +123,7 @@ TEST_F(SetupScreen, FreshZirkSetupShowsTwoEmptyRowsAndThePriceWithTheSizesOfAPho
     // Back discards everything.
     type_text(name_fields().at(0), QStringLiteral("Аня"));
     ASSERT_TRUE(click(QStringLiteral("‹")));
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
     c()._show_setup(QStringLiteral("zirk"));
     pump();
     EXPECT_TRUE(name_fields().at(0)->text().isEmpty());
@@ -183,7 +184,7 @@ TEST_F(SetupScreen, RefusalsOfTheDrawAndTheStartComeInTheirOrder) {
         SCOPED_TRACE(k.names.join('|').toStdString() + " price " + k.price.toStdString());
         open("zirk");
         type_names(k.names);
-        retype(c().ball_cost_edit, k.price);
+        retype(c().setup_screen().ball_cost_edit(), k.price);
         const bool names_bad = k.price == "100";
         if (names_bad) {
             ASSERT_TRUE(click(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА")));
@@ -193,7 +194,7 @@ TEST_F(SetupScreen, RefusalsOfTheDrawAndTheStartComeInTheirOrder) {
         ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
         EXPECT_EQ(take_toast(), k.message) << "start button";
         EXPECT_EQ(top_dialog(), nullptr) << "one message only";
-        EXPECT_EQ(c().current_view, "setup");
+        EXPECT_EQ(c().current_view(), "setup");
         EXPECT_FALSE(file_exists(SAVE_PATH)) << "a refused start wrote a game";
         EXPECT_EQ(name_fields().size(), k.names.size());
         for (int i = 0; i < k.names.size(); ++i) EXPECT_EQ(name_fields().at(i)->text(), k.names.at(i));
@@ -227,9 +228,9 @@ TEST_F(SetupScreen, DrawShowsTheOrderAndTheStartUsesIt) {
     EXPECT_EQ(take_toast(), "Заполните имена всех добавленных игроков");
     EXPECT_EQ(shown_draw(), QStringList({"Вика", "Боря", "Аня"}));
 
-    retype(c().ball_cost_edit, QStringLiteral("150"));
+    retype(c().setup_screen().ball_cost_edit(), QStringLiteral("150"));
     ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
-    EXPECT_EQ(c().current_view, "game");
+    EXPECT_EQ(c().current_view(), "game");
     const json stored = read_json(SAVE_PATH);
     ASSERT_TRUE(stored.is_object());
     EXPECT_EQ(stored["players"], json::parse(R"([{"name":"Вика","balance":0},{"name":"Боря","balance":0},{"name":"Аня","balance":0}])"));
@@ -332,7 +333,7 @@ TEST_F(SetupScreen, KolhozColourRowsAndTheirRefusals) {
     EXPECT_FALSE(file_exists(SAVE_PATH));
     retype(color_costs().at(3), QStringLiteral("9223372036854775807"));
     ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
-    EXPECT_EQ(c().current_view, "game");
+    EXPECT_EQ(c().current_view(), "game");
     const json balls = read_json(SAVE_PATH)["color_balls"];
     ASSERT_EQ(balls.size(), 4u);
     EXPECT_EQ(balls[0], json::parse(R"({"name":"КРАСНЫЙ","hex":"#d64c45","cost":350})"));
@@ -351,7 +352,7 @@ TEST_F(SetupScreen, StartingOverAnUnfinishedGameAsksFirst) {
         c()._show_setup(QStringLiteral("zirk"));
         pump();
         type_names({"Ann", "Bob"});
-        retype(c().ball_cost_edit, QStringLiteral("70"));
+        retype(c().setup_screen().ball_cost_edit(), QStringLiteral("70"));
         const std::string before = *read_file(SAVE_PATH);
 
         ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
@@ -363,15 +364,15 @@ TEST_F(SetupScreen, StartingOverAnUnfinishedGameAsksFirst) {
 
         ASSERT_TRUE(click(QStringLiteral("ОТМЕНА")));
         EXPECT_EQ(top_dialog(), nullptr);
-        EXPECT_EQ(c().current_view, "setup");
+        EXPECT_EQ(c().current_view(), "setup");
         EXPECT_EQ(*read_file(SAVE_PATH), before) << "cancel must keep the stored game";
         EXPECT_EQ(name_fields().at(0)->text(), "Ann");
-        EXPECT_EQ(c().ball_cost_edit->text(), "70");
+        EXPECT_EQ(c().setup_screen().ball_cost_edit()->text(), "70");
         EXPECT_EQ(shown_draw().size(), 2);
 
         ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
         ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ НОВУЮ")));
-        EXPECT_EQ(c().current_view, "game");
+        EXPECT_EQ(c().current_view(), "game");
         const json stored = read_json(SAVE_PATH);
         EXPECT_EQ(stored["ball_cost"], 70);
         EXPECT_EQ(stored["status"], "running");
@@ -387,7 +388,7 @@ TEST_F(SetupScreen, StartingOverAnUnfinishedGameAsksFirst) {
     type_names({"Ann", "Bob"});
     ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
     EXPECT_EQ(top_dialog(), nullptr);
-    EXPECT_EQ(c().current_view, "game");
+    EXPECT_EQ(c().current_view(), "game");
     EXPECT_EQ(read_json(SAVE_PATH)["status"], "running");
 }
 

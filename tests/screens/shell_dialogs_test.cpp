@@ -18,7 +18,7 @@ protected:
         pump();
         ui::KitButton* b = c()._button(QStringLiteral("ПОД ДИАЛОГОМ"));
         b->setMinimumHeight(700);
-        c().screen->addWidget(b);
+        c().screen()->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, [presses] { ++*presses; });
         pump();
         return b;
@@ -192,7 +192,7 @@ TEST_F(Dialogs, AnActionThatRebuildsTheViewTakesTheDialogAlong) {
     pump();
     ASSERT_TRUE(click(QStringLiteral("ДА")));
     EXPECT_TRUE(dialogs().isEmpty());
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 TEST_F(Dialogs, TheDimmedAreaSwallowsEveryPress) {
@@ -238,7 +238,7 @@ TEST_F(Dialogs, ShowingADialogKeepsTheFocus) {
     c()._show_settings();
     pump();
     auto* edit = new ui::KitLineEdit;
-    c().screen->addWidget(edit);
+    c().screen()->addWidget(edit);
     pump();
     focus(edit);
     ASSERT_TRUE(edit->hasFocus());

@@ -22,12 +22,12 @@ TEST_F(Scaffold, ClearLeavesOnlyTheTwoSoundPlayers) {
     c()._clear();
     EXPECT_TRUE(c().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
         << "widgets of the old view are still on the stage";
-    EXPECT_EQ(c().ui_audio->parent(), controller.get());
-    EXPECT_EQ(c().action_audio->parent(), controller.get());
+    EXPECT_EQ(c().ui_audio()->parent(), controller.get());
+    EXPECT_EQ(c().action_audio()->parent(), controller.get());
     EXPECT_FALSE(some_layer.isNull()) << "removed widgets are destroyed only at the end of the frame";
-    EXPECT_TRUE(c().current_scroll.isNull());
-    EXPECT_TRUE(c().keyboard_spacer.isNull());
-    EXPECT_TRUE(c().keyboard_focus.isNull());
+    EXPECT_TRUE(c().current_scroll().isNull());
+    EXPECT_TRUE(c().keyboard_spacer().isNull());
+    EXPECT_TRUE(c().keyboard_focus().isNull());
     EXPECT_TRUE(dialogs().isEmpty());
     pump();
     EXPECT_TRUE(some_layer.isNull());
@@ -54,7 +54,7 @@ TEST_F(Scaffold, AButtonWhoseOwnPressRebuildsTheViewOutlivesItsHandler) {
     click(back);
     EXPECT_TRUE(alive_after_rebuild);
     EXPECT_EQ(text_after_rebuild, "‹");
-    EXPECT_EQ(c().current_view, "history");
+    EXPECT_EQ(c().current_view(), "history");
     EXPECT_TRUE(guard.isNull()) << "the old button is destroyed once the press is over";
 }
 
@@ -67,7 +67,7 @@ TEST_F(Scaffold, ClearBoxDetachesAndDefersTheSameWay) {
     QPointer<QWidget> row = c()._button(QStringLiteral("СТРОКА"));
     rows->addWidget(row);
     rows->addStretch(1);
-    c().screen->addWidget(box);
+    c().screen()->addWidget(box);
     c()._clear_box(box);
     EXPECT_EQ(rows->count(), 0);
     EXPECT_FALSE(row.isNull());
@@ -102,14 +102,14 @@ TEST_F(Scaffold, RootMarginsAndGapBySizeClass) {
             c()._clear();
             QVBoxLayout* column = c()._root(scrolling);
             pump();
-            ASSERT_EQ(column, c().screen.data());
+            ASSERT_EQ(column, c().screen().data());
             EXPECT_EQ(column->spacing(), rc.gap);
-            QWidget* filled = scrolling ? static_cast<QWidget*>(c().current_scroll.data()) : column->parentWidget();
+            QWidget* filled = scrolling ? static_cast<QWidget*>(c().current_scroll().data()) : column->parentWidget();
             ASSERT_NE(filled, nullptr);
             const QRect area(filled->mapTo(controller.get(), QPoint(0, 0)), filled->size());
             EXPECT_EQ(area, QRect(rc.side, rc.top, rc.w - 2 * rc.side, rc.h - rc.top - rc.bottom))
                 << (scrolling ? "scroll area" : "column");
-            EXPECT_EQ(c().current_scroll.isNull(), !scrolling);
+            EXPECT_EQ(c().current_scroll().isNull(), !scrolling);
         }
     }
 }
@@ -131,7 +131,7 @@ TEST_F(Scaffold, RootLayersAndScrolling) {
     auto* shade = by_name<ColorLayer>(QStringLiteral("Shade"));
     ASSERT_NE(shade, nullptr);
     EXPECT_NEAR(shade->color().alphaF(), 0.08, 0.005);
-    QScrollArea* scroll = c().current_scroll;
+    QScrollArea* scroll = c().current_scroll();
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
@@ -147,7 +147,7 @@ TEST_F(Scaffold, RootLayersAndScrolling) {
     pump();
     EXPECT_EQ(b->y(), 0);
     EXPECT_EQ(b->height(), c()._rh(58));
-    EXPECT_FALSE(c().current_scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(c().current_scroll()->verticalScrollBar()->isVisible());
 }
 
 struct HeaderCase {
@@ -172,12 +172,12 @@ TEST_F(Scaffold, HeaderSizes) {
     for (const auto& hc : cases) {
         SCOPED_TRACE(hc.what);
         resize(hc.w, hc.h);
-        c().current_view = hc.game ? QStringLiteral("game") : QStringLiteral("settings");
+        c().set_current_view(hc.game ? QStringLiteral("game") : QStringLiteral("settings"));
         c()._clear();
         c()._root(!hc.game);
         QWidget* bar = c()._header(QStringLiteral("НАСТРОЙКИ"), [] {});
         pump();
-        EXPECT_EQ(c().screen->itemAt(0)->widget(), bar) << "the header is the first item of the column";
+        EXPECT_EQ(c().screen()->itemAt(0)->widget(), bar) << "the header is the first item of the column";
         EXPECT_EQ(bar->minimumHeight(), hc.row_min_h);
         EXPECT_EQ(bar->layout()->spacing(), hc.gap);
         auto* back = bar->findChild<ui::KitButton*>(QStringLiteral("HeaderBack"));
@@ -319,11 +319,11 @@ protected:
     }
     // Whether the whole field lies inside the visible area of the scroll area.
     bool fully_visible(QWidget* field) {
-        QScrollArea* s = c().current_scroll;
+        QScrollArea* s = c().current_scroll();
         const QRect in_view(field->mapTo(s->viewport(), QPoint(0, 0)), field->size());
         return s->viewport()->rect().contains(in_view);
     }
-    int scroll_value() { return c().current_scroll->verticalScrollBar()->value(); }
+    int scroll_value() { return c().current_scroll()->verticalScrollBar()->value(); }
 };
 
 TEST_F(NumberFields, ZeroIsEmptiedOnFocusAndPutBackWhenLeftEmpty) {
@@ -370,9 +370,9 @@ TEST_F(NumberFields, RevealScrollsJustIntoViewThenLiftsTheField) {
     ASSERT_FALSE(fully_visible(e));
     const int reserved = c()._keyboard_reserved_height();
     focus(e);
-    ASSERT_FALSE(c().keyboard_spacer.isNull());
-    EXPECT_EQ(c().keyboard_spacer->minimumHeight(), reserved);
-    EXPECT_EQ(c().keyboard_focus.data(), e);
+    ASSERT_FALSE(c().keyboard_spacer().isNull());
+    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), reserved);
+    EXPECT_EQ(c().keyboard_focus().data(), e);
     EXPECT_EQ(scheduler.pending_of(platform::FakeScheduler::Kind::Frame), 1u) << "the first step waits for the next frame";
     const int at_focus = scroll_value();
 
@@ -380,14 +380,14 @@ TEST_F(NumberFields, RevealScrollsJustIntoViewThenLiftsTheField) {
     EXPECT_TRUE(fully_visible(e));
     const int first = scroll_value();
     EXPECT_GT(first, at_focus);
-    const QRect in_view(e->mapTo(c().current_scroll->viewport(), QPoint(0, 0)), e->size());
-    EXPECT_EQ(in_view.bottom(), c().current_scroll->viewport()->height() - 1) << "scrolled the smallest distance";
+    const QRect in_view(e->mapTo(c().current_scroll()->viewport(), QPoint(0, 0)), e->size());
+    EXPECT_EQ(in_view.bottom(), c().current_scroll()->viewport()->height() - 1) << "scrolled the smallest distance";
 
     advance(0.29);
     EXPECT_EQ(scroll_value(), first);
     advance(0.01);
     const int lifted = scroll_value();
-    const int max = c().current_scroll->verticalScrollBar()->maximum();
+    const int max = c().current_scroll()->verticalScrollBar()->maximum();
     EXPECT_EQ(lifted, std::min(max, first + static_cast<int>(std::lround(0.72 * reserved))));
     EXPECT_TRUE(fully_visible(e));
 
@@ -395,10 +395,10 @@ TEST_F(NumberFields, RevealScrollsJustIntoViewThenLiftsTheField) {
     EXPECT_EQ(scroll_value(), lifted) << "the last step only makes sure the field is still in view";
     EXPECT_EQ(scheduler.pending(), 0u);
 
-    focus(c().current_scroll->widget());  // tap elsewhere
+    focus(c().current_scroll()->widget());  // tap elsewhere
     unfocus();
-    EXPECT_EQ(c().keyboard_spacer->minimumHeight(), 0);
-    EXPECT_TRUE(c().keyboard_focus.isNull());
+    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), 0);
+    EXPECT_TRUE(c().keyboard_focus().isNull());
 }
 
 TEST_F(NumberFields, LeavingBeforeTheLiftGetsNoExtraScroll) {
@@ -408,7 +408,7 @@ TEST_F(NumberFields, LeavingBeforeTheLiftGetsNoExtraScroll) {
     run_due();
     const int first = scroll_value();
     unfocus();
-    EXPECT_EQ(c().keyboard_spacer->minimumHeight(), 0) << "the reserved room is given back at once";
+    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), 0) << "the reserved room is given back at once";
     advance(1.0);
     EXPECT_LE(scroll_value(), first) << "a field that had lost the focus was scrolled further";
 }
@@ -419,8 +419,8 @@ TEST_F(NumberFields, MovingStraightToAnotherFieldRestartsTheReveal) {
     focus(fields[0]);
     run_due();
     focus(fields[1]);
-    EXPECT_EQ(c().keyboard_focus.data(), fields[1]);
-    EXPECT_EQ(c().keyboard_spacer->minimumHeight(), c()._keyboard_reserved_height());
+    EXPECT_EQ(c().keyboard_focus().data(), fields[1]);
+    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), c()._keyboard_reserved_height());
     advance(1.0);
     EXPECT_TRUE(fully_visible(fields[1]));
 }
@@ -432,7 +432,7 @@ TEST_F(NumberFields, ARevealThatOutlivesItsViewDoesNothing) {
     c()._show_home();
     pump();
     advance(1.0);  // must neither crash nor touch the new view
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 TEST_F(NumberFields, NoRevealWithoutAScrollArea) {
@@ -444,7 +444,7 @@ TEST_F(NumberFields, NoRevealWithoutAScrollArea) {
     column->addWidget(e);
     pump();
     focus(e);
-    EXPECT_TRUE(c().keyboard_spacer.isNull());
+    EXPECT_TRUE(c().keyboard_spacer().isNull());
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 
@@ -461,7 +461,7 @@ TEST_F(Scaffold, DISABLED_RenderReferenceSizes) {
     for (const QSize s : sizes) {
         make(s.width(), s.height());
         const QString tag = QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-        c().current_view = QStringLiteral("settings");
+        c().set_current_view(QStringLiteral("settings"));
         c()._clear();
         QVBoxLayout* column = c()._root(true);
         c()._header(QStringLiteral("НАСТРОЙКИ"), [] {});
@@ -481,7 +481,7 @@ TEST_F(Scaffold, DISABLED_RenderReferenceSizes) {
         c()._show_premium_confirm(QStringLiteral("НОВАЯ ИГРА"), QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),
                                   QStringLiteral("НАЧАТЬ НОВУЮ"), [] {});
         save_png(out + QStringLiteral("/confirm_") + tag + QStringLiteral(".png"));
-        c().current_view = QStringLiteral("game");
+        c().set_current_view(QStringLiteral("game"));
         c()._clear();
         QVBoxLayout* game = c()._root(false);
         c()._header(QStringLiteral("ЗИРК"), [] {});

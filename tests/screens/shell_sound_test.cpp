@@ -2,6 +2,7 @@
 // switches, and the click of kit buttons and web links.
 #include <QPointer>
 
+#include "screens/home_screen.h"
 #include "screens/support/controller_fixture.h"
 
 namespace zirk::testing {
@@ -75,8 +76,8 @@ TEST_F(Sounds, ASwitchCountsAtTheVeryNextSound) {
 }
 
 TEST_F(Sounds, ASoundWithoutItsPlayerDoesNothing) {
-    delete c().ui_audio.data();
-    delete c().action_audio.data();
+    delete c().ui_audio().data();
+    delete c().action_audio().data();
     c()._play_ui_click();
     c()._play_game_action_sound("plus");
     EXPECT_TRUE(sound.plays.empty());
@@ -85,7 +86,7 @@ TEST_F(Sounds, ASoundWithoutItsPlayerDoesNothing) {
 TEST_F(Sounds, AnUnsoundedActionLeavesThePlayerAsItWas) {
     c()._play_game_action_sound("penalty");
     c()._play_game_action_sound("undo");
-    EXPECT_EQ(c().action_audio->clip(), SoundClip::ActionPenalty);
+    EXPECT_EQ(c().action_audio()->clip(), SoundClip::ActionPenalty);
 }
 
 TEST_F(Sounds, KitButtonsClickBeforeTheirOwnAction) {
@@ -93,8 +94,8 @@ TEST_F(Sounds, KitButtonsClickBeforeTheirOwnAction) {
     pump();
     ui::KitButton* loud = c()._button(QStringLiteral("ГРОМКО"));
     ui::KitButton* quiet = c()._button(QStringLiteral("ТИХО"), QStringLiteral("primary"), 58, false);
-    c().screen->addWidget(loud);
-    c().screen->addWidget(quiet);
+    c().screen()->addWidget(loud);
+    c().screen()->addWidget(quiet);
     std::size_t plays_at_action = 99;
     QObject::connect(loud, &QPushButton::clicked, [&] { plays_at_action = sound.plays.size(); });
     pump();
@@ -130,7 +131,7 @@ TEST_F(Sounds, OpeningALinkClicksAndReportsAFailure) {
     ASSERT_EQ(dialogs().size(), 1);
     EXPECT_EQ(dialog_message(top_dialog()), "Не удалось открыть ссылку");
     EXPECT_EQ(dialog_title(top_dialog()), "ZIRK Dedora");
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 }  // namespace

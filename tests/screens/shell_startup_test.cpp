@@ -50,12 +50,12 @@ TEST_F(StartUp, TheStoredFileDecidesTheFirstView) {
         QFile::remove(path_of(SAVE_PATH));
         if (c.file) write_file(SAVE_PATH, *c.file);
         start();
-        EXPECT_EQ(controller->current_view, QString::fromLatin1(c.view));
+        EXPECT_EQ(controller->current_view(), QString::fromLatin1(c.view));
         if (c.file) {
             EXPECT_TRUE(file_exists(SAVE_PATH)) << "start-up never deletes the file";
         }
         if (std::string(c.view) != "settlement") {
-            EXPECT_TRUE(controller->game_state.empty()) << "start-up leaves game_state empty on " << c.view;
+            EXPECT_TRUE(controller->game_state().empty()) << "start-up leaves game_state empty on " << c.view;
         }
         destroy();
     }
@@ -64,31 +64,31 @@ TEST_F(StartUp, TheStoredFileDecidesTheFirstView) {
 TEST_F(StartUp, AnUnreadableFileOpensHome) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(SAVE_PATH)));  // a folder in its place
     start();
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 TEST_F(StartUp, SettlementRecordOpensSettlementNotResume) {
     write_state(running_game("settlement"));
     start();
-    EXPECT_EQ(c().current_view, "settlement");
-    EXPECT_EQ(read_text(c().game_state, "status", ""), "settlement");
+    EXPECT_EQ(c().current_view(), "settlement");
+    EXPECT_EQ(read_text(c().game_state(), "status", ""), "settlement");
 }
 
 TEST_F(StartUp, TheSoundPlayersComeFirstAndSurviveEveryView) {
     start();
-    ASSERT_FALSE(c().ui_audio.isNull());
-    ASSERT_FALSE(c().action_audio.isNull());
-    EXPECT_EQ(c().ui_audio->objectName(), "UIAudio");
-    EXPECT_EQ(c().action_audio->objectName(), "ActionAudio");
-    EXPECT_EQ(c().ui_audio->parent(), controller.get());
-    EXPECT_EQ(c().children().value(0), c().ui_audio.data()) << "the click player is the first child";
-    EXPECT_EQ(c().children().value(1), c().action_audio.data());
-    QPointer<QObject> click = c().ui_audio.data();
+    ASSERT_FALSE(c().ui_audio().isNull());
+    ASSERT_FALSE(c().action_audio().isNull());
+    EXPECT_EQ(c().ui_audio()->objectName(), "UIAudio");
+    EXPECT_EQ(c().action_audio()->objectName(), "ActionAudio");
+    EXPECT_EQ(c().ui_audio()->parent(), controller.get());
+    EXPECT_EQ(c().children().value(0), c().ui_audio().data()) << "the click player is the first child";
+    EXPECT_EQ(c().children().value(1), c().action_audio().data());
+    QPointer<QObject> click = c().ui_audio().data();
     c()._show_settings();
     c()._show_completed_history();
     c()._show_home();
     pump();
-    EXPECT_EQ(click.data(), c().ui_audio.data()) << "the players are never made again";
+    EXPECT_EQ(click.data(), c().ui_audio().data()) << "the players are never made again";
 }
 
 // Every view operation names itself first, then asks for its orientation while the old
@@ -121,7 +121,7 @@ TEST_F(StartUp, ViewSwitchOrderNameOrientationClear) {
         QString view_at_request;
         int old_widgets_at_request = -1;
         orientation.on_request = [&](ScreenOrientation) {
-            view_at_request = c().current_view;
+            view_at_request = c().current_view();
             old_widgets_at_request = static_cast<int>(c().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size());
         };
         const std::size_t before = orientation.requests.size();
@@ -131,7 +131,7 @@ TEST_F(StartUp, ViewSwitchOrderNameOrientationClear) {
         EXPECT_EQ(orientation.requests.back(), v.wanted);
         EXPECT_EQ(view_at_request, QString::fromLatin1(v.name)) << "current_view is set before the request";
         EXPECT_GT(old_widgets_at_request, 0) << "the stage is cleared only after the request";
-        EXPECT_EQ(c().current_view, QString::fromLatin1(v.name));
+        EXPECT_EQ(c().current_view(), QString::fromLatin1(v.name));
     }
 }
 
@@ -174,7 +174,7 @@ protected:
 
 TEST_F(SizeChanges, HomeIsRebuiltAtTheNextIdleMomentForEveryChange) {
     start(412, 915);
-    ASSERT_EQ(c().current_view, "home");
+    ASSERT_EQ(c().current_view(), "home");
     QPointer<QWidget> before = marker();
     resize(600, 960);
     EXPECT_EQ(scheduler.pending_of(platform::FakeScheduler::Kind::Idle), 1u);
@@ -183,7 +183,7 @@ TEST_F(SizeChanges, HomeIsRebuiltAtTheNextIdleMomentForEveryChange) {
     EXPECT_EQ(scheduler.pending_of(platform::FakeScheduler::Kind::Idle), 2u) << "rebuilds are not merged";
     run_due();
     EXPECT_TRUE(before.isNull()) << "home rebuilt after the size change";
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 TEST_F(SizeChanges, HomeRebuildDoesNothingOnceHomeHasBeenLeft) {
@@ -193,7 +193,7 @@ TEST_F(SizeChanges, HomeRebuildDoesNothingOnceHomeHasBeenLeft) {
     pump();
     QPointer<QWidget> settings = marker();
     run_due();
-    EXPECT_EQ(c().current_view, "settings");
+    EXPECT_EQ(c().current_view(), "settings");
     EXPECT_FALSE(settings.isNull()) << "the settings view was rebuilt by a stale home refresh";
 }
 
@@ -220,7 +220,7 @@ TEST_F(SizeChanges, OtherViewsRebuildNothing) {
         resize(412, 915);
         show();
         pump();
-        SCOPED_TRACE(c().current_view.toStdString());
+        SCOPED_TRACE(c().current_view().toStdString());
         QPointer<QWidget> view = marker();
         resize(915, 412);
         advance(1.0);
@@ -232,7 +232,7 @@ TEST_F(SizeChanges, OtherViewsRebuildNothing) {
 TEST_F(SizeChanges, GameRelayoutWaitsForTheLastOfABurst) {
     start(412, 915);
     show_game();
-    ASSERT_EQ(c().last_game_viewport_size, QSizeF(412, 915));
+    ASSERT_EQ(c().last_game_viewport_size(), QSizeF(412, 915));
     QPointer<QWidget> view = marker();
     resize(415, 915);
     advance(0.05);
@@ -243,7 +243,7 @@ TEST_F(SizeChanges, GameRelayoutWaitsForTheLastOfABurst) {
     EXPECT_FALSE(view.isNull()) << "rebuilt before 0.14 s had passed since the last change";
     advance(0.01);
     EXPECT_TRUE(view.isNull()) << "9 units away from the last build: rebuilt";
-    EXPECT_EQ(c().last_game_viewport_size, QSizeF(421, 915));
+    EXPECT_EQ(c().last_game_viewport_size(), QSizeF(421, 915));
     QPointer<QWidget> rebuilt = marker();
     advance(1.0);
     EXPECT_FALSE(rebuilt.isNull()) << "the burst rebuilt the game view more than once";
@@ -269,7 +269,7 @@ TEST_F(SizeChanges, TurningTheDeviceRebuildsTheGame) {
     resize(915, 412);
     advance(0.14);
     EXPECT_TRUE(view.isNull());
-    EXPECT_TRUE(c().last_game_landscape);
+    EXPECT_TRUE(c().last_game_landscape());
     // A square window counts as upright: a flip by a few pixels still changes the flag.
     resize(600, 601);
     show_game();
@@ -288,7 +288,7 @@ TEST_F(SizeChanges, LeavingTheGameCancelsItsRelayout) {
     scheduler.advance(0.14);
     // Only the home rebuild of the leaving may follow; the game never comes back.
     run_due();
-    EXPECT_EQ(c().current_view, "home");
+    EXPECT_EQ(c().current_view(), "home");
 }
 
 TEST_F(SizeChanges, RelayoutClosesADialogWithoutItsAction) {
@@ -305,15 +305,15 @@ TEST_F(SizeChanges, RelayoutClosesADialogWithoutItsAction) {
 TEST_F(SizeChanges, SerialOnlyGrowsAndEmptyGameIsIgnored) {
     start(412, 915);
     show_game();
-    const qint64 s0 = c().layout_refresh_serial;
+    const qint64 s0 = c().layout_refresh_serial();
     resize(420, 915);
     resize(430, 915);
-    EXPECT_EQ(c().layout_refresh_serial, s0 + 2);
-    c().game_state = json::object();
+    EXPECT_EQ(c().layout_refresh_serial(), s0 + 2);
+    c().game_state() = json::object();
     resize(500, 915);
-    EXPECT_EQ(c().layout_refresh_serial, s0 + 2) << "no game record: nothing queued";
+    EXPECT_EQ(c().layout_refresh_serial(), s0 + 2) << "no game record: nothing queued";
     advance(1.0);
-    EXPECT_EQ(c().current_view, "game");
+    EXPECT_EQ(c().current_view(), "game");
 }
 
 }  // namespace

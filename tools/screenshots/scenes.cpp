@@ -76,7 +76,7 @@ bool SceneContext::press(const QString& text) {
 
 void SceneContext::scroll_to(double fraction) {
     settle();
-    if (QScrollArea* scroll = controller_->current_scroll.data()) {
+    if (QScrollArea* scroll = controller_->current_scroll().data()) {
         QScrollBar* bar = scroll->verticalScrollBar();
         bar->setValue(bar->minimum() + static_cast<int>((bar->maximum() - bar->minimum()) * fraction));
     }

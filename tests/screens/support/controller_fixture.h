@@ -8,7 +8,7 @@
 //       write_state(record);                 // files before start-up
 //       start(412, 915);                     // make the controller, size it, run start-up
 //       ASSERT_TRUE(click(u"ПРОДОЛЖИТЬ"));    // a real press through the window
-//       EXPECT_EQ(c().current_view, "game");
+//       EXPECT_EQ(c().current_view(), "game");
 //   }
 //
 // Deferred work (idle calls, frame continuations, the 0.14 s relayout, the reveal waits)

@@ -1,13 +1,11 @@
-// The two small screens outside a game: the resume screen that greets a still running game
-// at start-up, and the settings screen with its three switches and the clearing of the
-// archive of completed games.
+// The settings screen with its three switches and the clearing of the archive of completed
+// games.
+#include "screens/settings_screen.h"
+
 #include <memory>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-#include "screens/main_controller.h"
-#include "screens/stage_widgets.h"
 
 namespace zirk {
 
@@ -26,60 +24,7 @@ QWidget* card_column(ui::Card* card, int gap, QVBoxLayout** out) {
 
 }  // namespace
 
-// ---- Resume ----
-
-void MainController::_show_resume(const json& state) {
-    current_view = QStringLiteral("resume");
-    _set_dedora_orientation(false);
-    _clear();
-    QVBoxLayout* column = _root(false);
-
-    // The three stretches share the free height equally: the words stand as one block in
-    // the upper part, the two buttons as one block below them.
-    column->addStretch(1);
-
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered);
-    logo->setObjectName(QStringLiteral("ResumeLogo"));
-    logo->setFixedHeight(140);
-    logo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    column->addWidget(logo);
-
-    column->addWidget(_label(QStringLiteral("ZIRK Dedora"), 32, ui::GOLD, true));
-    column->addWidget(_label(QStringLiteral("Есть незавершённая игра"), 22, ui::TEXT, true));
-    const bool zirk = read_text(state, "mode", "zirk") == "zirk";
-    auto* mode = _label(zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 18, ui::GOLD, true);
-    mode->setObjectName(QStringLiteral("ResumeMode"));
-    column->addWidget(mode);
-
-    column->addStretch(1);
-
-    ui::KitButton* resume = _button(QStringLiteral("ПРОДОЛЖИТЬ"), QStringLiteral("primary"), 64);
-    resume->set_font_px(_rf(17));
-    const json stored = state;
-    connect(resume, &QPushButton::clicked, this, [this, stored] { _show_game(stored); });
-    column->addWidget(resume);
-
-    ui::KitButton* fresh = _button(QStringLiteral("НАЧАТЬ НОВУЮ"), QStringLiteral("secondary"), 50);
-    fresh->set_font_px(_rf(17));
-    connect(fresh, &QPushButton::clicked, this, [this] { _confirm_start_new_game(); });
-    column->addWidget(fresh);
-
-    column->addStretch(1);
-}
-
-void MainController::_confirm_start_new_game() {
-    _show_premium_confirm(QStringLiteral("НОВАЯ ИГРА"),
-                          QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),
-                          QStringLiteral("НАЧАТЬ НОВУЮ"), [this] {
-                              // The thrown-away game is not archived.
-                              _delete_state();
-                              _show_home();
-                          });
-}
-
-// ---- Settings ----
-
-QWidget* MainController::_settings_toggle_row(const QString& title, const QString& subtitle, bool on,
+QWidget* SettingsScreen::_settings_toggle_row(const QString& title, const QString& subtitle, bool on,
                                               std::function<void(bool)> action) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("SettingsToggleRow"));
@@ -98,17 +43,15 @@ QWidget* MainController::_settings_toggle_row(const QString& title, const QStrin
     // The switch plays no click: only kit buttons do.
     ui::KitToggle* toggle = ui::toggle(on, title);
     toggle->setObjectName(QStringLiteral("SettingsToggle"));
-    if (action) connect(toggle, &ui::KitToggle::flipped, this, [action = std::move(action)](bool state) { action(state); });
+    if (action) QObject::connect(toggle, &ui::KitToggle::flipped, stage(), [action = std::move(action)](bool state) { action(state); });
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
 }
 
-void MainController::_show_settings() {
-    current_view = QStringLiteral("settings");
-    _set_dedora_orientation(false);
-    _clear();
-    QVBoxLayout* column = _root(true);
-    _header(QStringLiteral("НАСТРОЙКИ"), [this] { _show_home(); });
+void SettingsScreen::show() {
+    shell_._clear();
+    QVBoxLayout* column = shell_._root(true);
+    shell_._header(QStringLiteral("НАСТРОЙКИ"), [this] { shell_._show_home(); });
 
     QVBoxLayout* box = nullptr;
 
@@ -121,11 +64,11 @@ void MainController::_show_settings() {
 
     // One record for the whole screen: every switch changes its own key and writes all of
     // it, so each write carries the current state of the three switches.
-    auto cfg = std::make_shared<json>(_load_settings());
+    auto cfg = std::make_shared<json>(shell_.files().load_settings());
     const auto switch_action = [this, cfg](const char* key) {
         return [this, cfg, key](bool on) {
             (*cfg)[key] = on;
-            _save_settings(*cfg);
+            shell_.files().save_settings(*cfg);
         };
     };
 
@@ -152,21 +95,21 @@ void MainController::_show_settings() {
 
     ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), QStringLiteral("danger"), 46);
     clear->set_font_px(_rf(14));
-    connect(clear, &QPushButton::clicked, this, [this] { _confirm_clear_history(); });
+    QObject::connect(clear, &QPushButton::clicked, stage(), [this] { _confirm_clear_history(); });
     column->addWidget(clear);
 }
 
-void MainController::_confirm_clear_history() {
-    _show_premium_confirm(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ"),
+void SettingsScreen::_confirm_clear_history() {
+    shell_._show_premium_confirm(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ"),
                           QStringLiteral("Удалить всю историю завершённых игр? Это действие нельзя отменить."),
                           QStringLiteral("УДАЛИТЬ"), [this] {
                               // A missing archive counts as cleared; one that is still there
                               // afterwards is not reported as gone.
-                              if (_clear_history()) {
-                                  _show_premium_dialog(QStringLiteral("ГОТОВО"), QStringLiteral("История игр очищена."),
+                              if (shell_.files().clear_history()) {
+                                  shell_._show_premium_dialog(QStringLiteral("ГОТОВО"), QStringLiteral("История игр очищена."),
                                                        QStringLiteral("ПОНЯТНО"));
                               } else {
-                                  _toast(QStringLiteral("Не удалось очистить историю игр."));
+                                  shell_._toast(QStringLiteral("Не удалось очистить историю игр."));
                               }
                           });
 }

@@ -1,0 +1,41 @@
+#pragma once
+// What the app needs from the outside world: the platform services and the folder of the
+// three data files. The pointers are not owned and must outlive whatever is handed them;
+// tests hand in fakes and a temporary folder.
+#include <QString>
+
+#include "platform/clock.h"
+#include "platform/link_opener.h"
+#include "platform/orientation.h"
+#include "platform/scheduler.h"
+#include "platform/shuffler.h"
+#include "platform/sound_output.h"
+
+namespace zirk {
+
+struct Services {
+    platform::SoundOutput* sound = nullptr;
+    platform::Orientation* orientation = nullptr;
+    platform::LinkOpener* links = nullptr;
+    platform::Clock* clock = nullptr;
+    platform::Shuffler* shuffler = nullptr;
+    platform::Scheduler* scheduler = nullptr;
+    QString data_dir;  // the folder of the three data files
+};
+
+// The services of a bundle of platform services (the desktop ones, or the fakes) over a
+// data folder.
+template <class Platform>
+Services services_of(Platform& platform, const QString& data_dir) {
+    Services s;
+    s.sound = &platform.sound;
+    s.orientation = &platform.orientation;
+    s.links = &platform.links;
+    s.clock = &platform.clock;
+    s.shuffler = &platform.shuffler;
+    s.scheduler = &platform.scheduler;
+    s.data_dir = data_dir;
+    return s;
+}
+
+}  // namespace zirk
