@@ -44,9 +44,30 @@ void restore_snapshot(json& record, const json& snap) {
     record["direction"] = read_int(snap, "direction", 1);
 }
 
-ActionResult apply_action(json& record, std::string_view action, Money color_index, const Now& now) {
-    static constexpr std::string_view kKeys[] = {"plus", "color", "zirk", "penalty", "next", "reverse"};
-    if (std::find(std::begin(kKeys), std::end(kKeys), action) == std::end(kKeys)) return {};
+namespace {
+
+// The keys of the scoring actions, as the log writes them in "type", by ScoringAction.
+constexpr std::string_view ACTION_KEYS[] = {"plus", "color", "zirk", "penalty", "next", "reverse"};
+
+}  // namespace
+
+std::string_view action_key(ScoringAction action) { return ACTION_KEYS[static_cast<std::size_t>(action)]; }
+
+std::optional<ScoringAction> action_of_key(std::string_view key) {
+    for (std::size_t k = 0; k < std::size(ACTION_KEYS); ++k) {
+        if (ACTION_KEYS[k] == key) return static_cast<ScoringAction>(k);
+    }
+    return std::nullopt;
+}
+
+ActionResult apply_action(json& record, std::string_view key, Money color_index, const Now& now) {
+    const std::optional<ScoringAction> action = action_of_key(key);
+    if (!action) return {};
+    return apply_action(record, *action, color_index, now);
+}
+
+ActionResult apply_action(json& record, ScoringAction action, Money color_index, const Now& now) {
+    using enum ScoringAction;
     const Money n = player_count(record);
     if (!record.is_object() || n < 2) return {};
 
@@ -60,8 +81,8 @@ ActionResult apply_action(json& record, std::string_view action, Money color_ind
     json before = snapshot(record);
 
     std::string text;
-    if (action == "next" || action == "reverse") {
-        if (action == "next") {
+    if (action == Next || action == Reverse) {
+        if (action == Next) {
             record["current_index"] = next_index(record, i);
             text = c_name + " → ход передан";
         } else {
@@ -75,12 +96,12 @@ ActionResult apply_action(json& record, std::string_view action, Money color_ind
         json& tp = players[t];
         if (!c.is_object() || !tp.is_object()) return {};
         const json& balls = read_array(record, "color_balls");
-        const bool color = action == "color";
+        const bool color = action == Color;
         if (color && (color_index < 0 || color_index >= static_cast<Money>(balls.size()))) return {};
         // A stored value that could only be read by saturating would put a wrong number
         // into the sums: refuse instead of guessing. Only the values the action uses count.
-        const bool zirk_penalty = action == "penalty" && is_zirk(record);
-        const bool uses_bank = action == "zirk" || zirk_penalty;
+        const bool zirk_penalty = action == Penalty && is_zirk(record);
+        const bool uses_bank = action == Zirk || zirk_penalty;
         const bool uses_target = !zirk_penalty;
         if (!stored_whole_in_range(c, "balance") || (uses_target && !stored_whole_in_range(tp, "balance")) ||
             (uses_bank && !stored_whole_in_range(record, "bank")) ||
@@ -91,12 +112,12 @@ ActionResult apply_action(json& record, std::string_view action, Money color_ind
         const Money tb = read_int(tp, "balance", 0);
         std::optional<Money> new_c, new_t, new_bank;  // unset: unchanged
 
-        if (action == "plus") {
+        if (action == Plus) {
             new_c = checked_add(cb, p);
             new_t = checked_sub(tb, p);
             text = c_name + " ПЛЮС +" + num(p) + " / " + t_name + " −" + num(p);
             if (!new_c || !new_t) return too_large();
-        } else if (action == "color") {
+        } else if (action == Color) {
             const json& ball = balls[static_cast<std::size_t>(color_index)];
             if (!stored_whole_in_range(ball, "cost")) return too_large();
             const Money a = read_int(ball, "cost", 0);
@@ -104,7 +125,7 @@ ActionResult apply_action(json& record, std::string_view action, Money color_ind
             new_t = checked_sub(tb, a);
             if (!new_c || !new_t) return too_large();
             text = c_name + " " + read_text(ball, "name", "") + " +" + num(a) + " / " + t_name + " −" + num(a);
-        } else if (action == "zirk") {
+        } else if (action == Zirk) {
             const auto pot = checked_mul(p, 2);
             const auto gain = pot ? checked_add(*pot, b) : std::nullopt;
             if (!gain) return too_large();
@@ -133,8 +154,8 @@ ActionResult apply_action(json& record, std::string_view action, Money color_ind
 
     ActionResult r;
     r.effective = true;
-    r.sound = action == "reverse" ? "" : std::string(action);
-    r.entry = log_entry(action, now, std::move(text), std::move(before));
+    r.sound = action == Reverse ? "" : std::string(action_key(action));
+    r.entry = log_entry(action_key(action), now, std::move(text), std::move(before));
 
     json log = read_array(record, "history");
     log.insert(log.begin(), r.entry);

@@ -2,6 +2,7 @@
 // The scoring actions, the action log ("history", newest first, at most 20 entries) and
 // undo. Each operation either takes effect completely or leaves the record exactly as it
 // was; money never wraps around.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,12 +33,20 @@ json snapshot(const json& record);
 // bank 0, current_index 0, direction 1 as whole numbers). No-op on a non-object record.
 void restore_snapshot(json& record, const json& snap);
 
-// Runs one scoring action: "plus", "color" (color_index into "color_balls"), "zirk",
-// "penalty", "next" or "reverse". An unknown key, a colour index out of range, or a
-// record without two players (or whose acting entries are not objects) does nothing and
-// gives no message. A move whose balances or bank would leave the 64-bit range is refused
+// The scoring actions. Their keys ("plus", "color", "zirk", "penalty", "next", "reverse")
+// are the log entries' "type" and the sound cues; action_key and action_of_key are the one
+// place they are spelt.
+enum class ScoringAction { Plus, Color, Zirk, Penalty, Next, Reverse };
+std::string_view action_key(ScoringAction action);
+std::optional<ScoringAction> action_of_key(std::string_view key);
+
+// Runs one scoring action (Color: color_index into "color_balls"). A colour index out of
+// range, or a record without two players (or whose acting entries are not objects) does
+// nothing and gives no message. A move whose balances or bank would leave the 64-bit range is refused
 // with TOO_LARGE_MESSAGE and changes nothing.
-ActionResult apply_action(json& record, std::string_view action, Money color_index, const Now& now);
+ActionResult apply_action(json& record, ScoringAction action, Money color_index, const Now& now);
+// The same by key; an unknown key does nothing.
+ActionResult apply_action(json& record, std::string_view key, Money color_index, const Now& now);
 
 // Takes back the newest logged action by restoring its snapshot. An empty log gives
 // NOTHING_TO_UNDO_MESSAGE. An entry without a usable snapshot (no "before" object, or one

@@ -25,7 +25,20 @@ Money player_count(const json& record) {
     return static_cast<Money>(read_array(record, "players").size());
 }
 
-bool is_zirk(const json& record) { return read_text(record, "mode", "zirk") == "zirk"; }
+const char* mode_key(GameMode mode) { return mode == GameMode::Kolhoz ? "kolhoz" : "zirk"; }
+
+std::optional<GameMode> mode_of_key(std::string_view key) {
+    if (key == mode_key(GameMode::Zirk)) return GameMode::Zirk;
+    if (key == mode_key(GameMode::Kolhoz)) return GameMode::Kolhoz;
+    return std::nullopt;
+}
+
+GameMode game_mode(const json& record) {
+    const char* zirk = mode_key(GameMode::Zirk);
+    return read_text(record, "mode", zirk) == zirk ? GameMode::Zirk : GameMode::Kolhoz;
+}
+
+bool is_zirk(const json& record) { return game_mode(record) == GameMode::Zirk; }
 
 std::string mode_title(const json& record) { return is_zirk(record) ? "ЗИРК" : "КОЛХОЗ"; }
 
@@ -46,8 +59,8 @@ std::optional<json> display_repair(const json& record) {
     if (player_count(record) < 2) return std::nullopt;  // also covers a non-object record
     json out = record;
     if (out.contains("mode")) {
-        const std::string mode = read_text(out, "mode", "zirk");
-        if (mode != "zirk" && mode != "kolhoz") out["mode"] = "zirk";
+        const char* zirk = mode_key(GameMode::Zirk);
+        if (!mode_of_key(read_text(out, "mode", zirk))) out["mode"] = zirk;
     }
     const Money n = player_count(out);
     out["current_index"] = std::clamp<Money>(read_int(out, "current_index", 0), 0, n - 1);

@@ -4,6 +4,7 @@
 // so a damaged record never throws here.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/record.h"
 
@@ -22,7 +23,16 @@ struct Now {
 // Number of entries of the record's "players" (0 when it is not an array).
 Money player_count(const json& record);
 
-// True for a ZIRK game: "mode" is "zirk", or missing. Any other value is KOLHOZ.
+// The two games. Their keys in the record's "mode" ("zirk", "kolhoz") are spelt only by
+// mode_key and mode_of_key.
+enum class GameMode { Zirk, Kolhoz };
+const char* mode_key(GameMode mode);
+std::optional<GameMode> mode_of_key(std::string_view key);
+
+// The mode as the views read it: ZIRK when "mode" is "zirk" or missing, KOLHOZ for any
+// other value.
+GameMode game_mode(const json& record);
+// True for a ZIRK game (see game_mode).
 bool is_zirk(const json& record);
 
 // "ЗИРК" for a ZIRK game (see is_zirk), "КОЛХОЗ" otherwise.

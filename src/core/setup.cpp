@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "core/game.h"
+
 namespace zirk {
 
 namespace {
@@ -71,7 +73,7 @@ std::string lower_utf8(std::string_view text) {
 GameSetup GameSetup::fresh(std::string_view mode) {
     GameSetup s;
     s.current_mode = std::string(mode);
-    if (mode == "kolhoz") s.color_balls.push_back({0, DEFAULT_COLOR_COST});
+    if (mode_of_key(mode) == GameMode::Kolhoz) s.color_balls.push_back({0, DEFAULT_COLOR_COST});
     return s;
 }
 
@@ -178,7 +180,7 @@ StartResult start_game(GameSetup& setup, std::string_view ball_price_text, const
         {"history", json::array()}, {"created_at", now.local_iso}, {"status", "running"},
     };
 
-    if (setup.current_mode == "kolhoz") {
+    if (mode_of_key(setup.current_mode) == GameMode::Kolhoz) {
         if (setup.color_balls.empty()) {
             r.message = "Добавьте минимум один цветной шар";
             return r;

@@ -57,7 +57,7 @@ struct ColorBallChoice {
 };
 
 struct GameSetup {
-    std::string current_mode = "zirk";           // "zirk" or "kolhoz"
+    std::string current_mode = mode_key(GameMode::Zirk);  // a mode key
     std::vector<std::string> players{"", ""};    // as typed, 2..5 rows
     std::vector<std::string> draw_order;         // trimmed, turn order; empty: no draw
     std::vector<ColorBallChoice> color_balls;    // KOLHOZ rows, 1..4

@@ -50,7 +50,7 @@ QString GameScreen::_kolhoz_color_icon_path(const QString& color_name) {
 }
 
 ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact) {
-    ui::KitButton* button = _button(QString(), QStringLiteral("gold"), height, false);
+    ui::KitButton* button = _button(QString(), ui::ButtonKind::Gold, height, false);
     button->setObjectName(QStringLiteral("MultiColorButton"));
     button->setAccessibleName(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"));
     button->set_clip_text(false);
@@ -96,7 +96,7 @@ ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size
     const QString text = multiline ? QStringLiteral("%1\n%2 ₽").arg(name).arg(cost)
                                    : QStringLiteral("%1  %2 ₽").arg(name).arg(cost);
 
-    ui::KitButton* button = _button(text, QStringLiteral("gold"), height, false);
+    ui::KitButton* button = _button(text, ui::ButtonKind::Gold, height, false);
     button->setObjectName(QStringLiteral("SingleColorButton"));
     const QString icon = _kolhoz_color_icon_path(QString::fromStdString(read_text(ball, "name", "")));
     if (!icon.isEmpty()) _set_btn_icon(button, icon);
@@ -124,7 +124,7 @@ ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size
     button->set_state_style(ui::KitButton::Pressed, pressed);
     button->set_state_style(ui::KitButton::Hover, hovered);
 
-    QObject::connect(button, &QPushButton::clicked, stage(), [this] { _game_action("color", 0); });
+    QObject::connect(button, &QPushButton::clicked, stage(), [this] { _game_action(ScoringAction::Color, 0); });
     return button;
 }
 
@@ -146,7 +146,7 @@ void GameScreen::_show_color_picker_dialog() {
     auto* centre = new QVBoxLayout(overlay);
     centre->setContentsMargins(0, 0, 0, 0);
 
-    ui::Card* card = _premium_card(QStringLiteral("green"));
+    ui::Card* card = _premium_card(ui::Accent::Green);
     card->setObjectName(QStringLiteral("ColorPickerCard"));
     // At least 300 everywhere; a tablet widens it to the smaller of its width less 56 and 500.
     card->setMinimumWidth(tablet ? std::max(300, std::min(stage()->width() - 56, 500)) : 300);
@@ -169,7 +169,7 @@ void GameScreen::_show_color_picker_dialog() {
     for (std::size_t k = 0; k < balls.size(); ++k) {
         const json& ball = balls[k];
         const QString text = QStringLiteral("%1\n%2 ₽").arg(ball_name(ball)).arg(read_int(ball, "cost", 0));
-        ui::KitButton* button = _button(text, QStringLiteral("secondary"), tablet ? 44 : 64, false);
+        ui::KitButton* button = _button(text, ui::ButtonKind::Secondary, tablet ? 44 : 64, false);
         button->setObjectName(QStringLiteral("ColorPickerBall"));
         button->set_font_px(tablet ? 10 : 13);
         if (tablet) {
@@ -187,12 +187,12 @@ void GameScreen::_show_color_picker_dialog() {
         resting.set_margins(8, 7);
         button->set_state_style(ui::KitButton::Normal, resting);
         const Money position = static_cast<Money>(k);
-        QObject::connect(button, &QPushButton::clicked, stage(), [this, position] { _game_action("color", position); });
+        QObject::connect(button, &QPushButton::clicked, stage(), [this, position] { _game_action(ScoringAction::Color, position); });
         grid->addWidget(button, static_cast<int>(k / 2), static_cast<int>(k % 2));
     }
     content->addLayout(grid);
 
-    ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), QStringLiteral("secondary"), 44, true);
+    ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), ui::ButtonKind::Secondary, 44, true);
     close->setObjectName(QStringLiteral("ColorPickerClose"));
     QPointer<DialogOverlay> guard(overlay);
     QObject::connect(close, &QPushButton::clicked, overlay, [guard] {

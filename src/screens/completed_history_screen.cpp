@@ -232,7 +232,7 @@ QColor color_of(LineKind kind) {
 
 HistoryEntryTexts history_entry_texts(const json& entry) {
     HistoryEntryTexts out;
-    out.zirk = read_text(entry, "mode", "zirk") == "zirk";
+    out.zirk = is_zirk(entry);
     std::string when;
     if (entry.contains("completed_at")) {
         when = read_text(entry, "completed_at", "");
@@ -481,8 +481,8 @@ HistoryList::HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, 
 
     // The look, the insets and the gap of a kit panel, and the fonts of kit labels.
     {
-        std::unique_ptr<ui::PanelVBox> gold(kit_->_panel(QStringLiteral("gold")));
-        std::unique_ptr<ui::PanelVBox> green(kit_->_panel(QStringLiteral("green")));
+        std::unique_ptr<ui::PanelVBox> gold(kit_->_panel(ui::Accent::Gold));
+        std::unique_ptr<ui::PanelVBox> green(kit_->_panel(ui::Accent::Green));
         gold_style_ = gold->panel_style.value_or(ui::BoxStyle{});
         green_style_ = green->panel_style.value_or(ui::BoxStyle{});
         panel_params_ = green->params();

@@ -31,7 +31,7 @@ DialogFrame make_dialog_frame(MainController& c, double alpha, const QString& na
     auto* centre = new QVBoxLayout(overlay);
     centre->setContentsMargins(0, 0, 0, 0);
 
-    ui::Card* card = c._premium_card(QStringLiteral("gold"));
+    ui::Card* card = c._premium_card(ui::Accent::Gold);
     card->setObjectName(name + QStringLiteral("Card"));
     card->setMinimumWidth(CARD_MIN_WIDTH);
     card->setMaximumWidth(std::max(CARD_MIN_WIDTH, c.width() - 2 * CARD_SIDE_ROOM));
@@ -106,7 +106,7 @@ QWidget* MainController::_show_premium_dialog(const QString& title_text, const Q
 
     add_title_and_message(*this, frame.content, title_text, message);
 
-    ui::KitButton* button = _button(action_text, QStringLiteral("primary"), 50);
+    ui::KitButton* button = _button(action_text, ui::ButtonKind::Primary, 50);
     button->set_font_px(_rf(16));
     QPointer<DialogOverlay> overlay(frame.overlay);
     connect(button, &QPushButton::clicked, frame.overlay, [overlay] {
@@ -131,8 +131,8 @@ QWidget* MainController::_show_premium_confirm(const QString& title_text, const 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    ui::KitButton* cancel = _button(QStringLiteral("ОТМЕНА"), QStringLiteral("secondary"), 46);
-    ui::KitButton* confirm = _button(confirm_text, QStringLiteral("primary"), 46);
+    ui::KitButton* cancel = _button(QStringLiteral("ОТМЕНА"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* confirm = _button(confirm_text, ui::ButtonKind::Primary, 46);
     row->addWidget(cancel, 1);
     row->addWidget(confirm, 1);
     frame.content->addLayout(row);

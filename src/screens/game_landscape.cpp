@@ -165,7 +165,7 @@ QString name_of(const json& player) { return QString::fromStdString(read_text(pl
 
 // ---- The info column ----
 
-QWidget* current_player_card(GameScreen& c, const QString& accent, const json& current, const LandscapeSizes& s) {
+QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& current, const LandscapeSizes& s) {
     ui::Card* card = c._premium_card(accent, s.card_min_h);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
 
@@ -199,10 +199,10 @@ QWidget* current_player_card(GameScreen& c, const QString& accent, const json& c
     return keep_height(card);
 }
 
-QWidget* roster_card(GameScreen& c, const QString& mode, Money current_index, const json& players_list,
+QWidget* roster_card(GameScreen& c, GameMode mode, Money current_index, const json& players_list,
                      const LandscapeSizes& s) {
-    const bool zirk = mode == QLatin1String("zirk");
-    const QString accent = s.phone ? QStringLiteral("muted") : (zirk ? QStringLiteral("gold") : QStringLiteral("green"));
+    const bool zirk = mode == GameMode::Zirk;
+    const ui::Accent accent = s.phone ? ui::Accent::Muted : (zirk ? ui::Accent::Gold : ui::Accent::Green);
     ui::Card* card = c._premium_card(accent);
     card->setObjectName(QStringLiteral("Roster"));
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -271,7 +271,7 @@ QWidget* action_head(GameScreen& c, bool zirk) {
 }
 
 QWidget* meta_line(GameScreen& c, const LandscapeSizes& s) {
-    ui::PanelVBox* meta = c._panel(QStringLiteral("muted"), true);
+    ui::PanelVBox* meta = c._panel(ui::Accent::Muted, true);
     meta->setObjectName(QStringLiteral("GameMeta"));
     meta->setMinimumHeight(s.meta_h);
     ui::KitLabel* text = c._label(c._game_meta_text(), s.meta_font, ui::MUTED, true);
@@ -286,14 +286,14 @@ QWidget* meta_line(GameScreen& c, const LandscapeSizes& s) {
 QWidget* action_row(GameScreen& c, bool zirk, const LandscapeSizes& s) {
     ui::KitButton* first = nullptr;
     if (zirk) {
-        first = sized(c._game_control(QStringLiteral("zirk"), s.action_h, false), s.action_font);
+        first = sized(c._game_control(GameControl::Zirk, s.action_h, false), s.action_font);
     } else if (s.phone) {
         first = c._kolhoz_color_control(s.action_h, s.single_color_font, true, false);
     } else {
         first = c._kolhoz_color_control(s.action_h, s.single_color_font, false, true);
     }
-    ui::KitButton* plus = sized(c._game_control(QStringLiteral("plus"), s.action_h, false), s.action_font);
-    ui::KitButton* penalty = sized(c._game_control(QStringLiteral("penalty"), s.action_h, false), s.action_font);
+    ui::KitButton* plus = sized(c._game_control(GameControl::Plus, s.action_h, false), s.action_font);
+    ui::KitButton* penalty = sized(c._game_control(GameControl::Penalty, s.action_h, false), s.action_font);
     if (!s.phone) {
         if (zirk) keep_whole_text(first);
         keep_whole_text(plus);
@@ -305,10 +305,10 @@ QWidget* action_row(GameScreen& c, bool zirk, const LandscapeSizes& s) {
     return row;
 }
 
-void build_board(GameScreen& c, QVBoxLayout* column, const QString& mode, Money current_index,
+void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money current_index,
                  const json& players_list, const json& current, const json& target, const LandscapeSizes& s) {
-    const bool zirk = mode == QLatin1String("zirk");
-    const QString accent = zirk ? QStringLiteral("gold") : QStringLiteral("green");
+    const bool zirk = mode == GameMode::Zirk;
+    const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
 
     ui::Card* board = c._premium_card(accent);
     board->setObjectName(QStringLiteral("GameBoard"));
@@ -347,13 +347,13 @@ void build_board(GameScreen& c, QVBoxLayout* column, const QString& mode, Money 
     controls->addWidget(meta_line(c, s));
     controls->addWidget(action_row(c, zirk, s), s.phone ? 1 : 0);
 
-    controls->addWidget(keep_height(sized(c._game_control(QStringLiteral("next"), s.next_h, false), s.next_font)));
-    ui::KitButton* reverse = sized(c._game_control(QStringLiteral("reverse"), s.secondary_h, true), s.secondary_font);
-    ui::KitButton* undo = sized(c._game_control(QStringLiteral("undo"), s.secondary_h, true), s.secondary_font);
+    controls->addWidget(keep_height(sized(c._game_control(GameControl::Next, s.next_h, false), s.next_font)));
+    ui::KitButton* reverse = sized(c._game_control(GameControl::Reverse, s.secondary_h, true), s.secondary_font);
+    ui::KitButton* undo = sized(c._game_control(GameControl::Undo, s.secondary_h, true), s.secondary_font);
     controls->addWidget(keep_height(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, s.gap, {reverse, undo})));
-    ui::KitButton* log = sized(c._game_control(QStringLiteral("log"), s.service_h, true), s.service_font);
+    ui::KitButton* log = sized(c._game_control(GameControl::Log, s.service_h, true), s.service_font);
     if (s.phone) log->setToolTip(QString());
-    ui::KitButton* finish = sized(c._game_control(QStringLiteral("finish"), s.service_h, true), s.service_font);
+    ui::KitButton* finish = sized(c._game_control(GameControl::Finish, s.service_h, true), s.service_font);
     controls->addWidget(keep_height(button_row(QStringLiteral("GameServiceRow"), s.service_h, s.gap, {log, finish})));
     // The tablet keeps its controls at their own heights; what is left stays empty below.
     if (!s.phone) controls->addStretch(1);
@@ -371,24 +371,24 @@ void build_board(GameScreen& c, QVBoxLayout* column, const QString& mode, Money 
 
 }  // namespace
 
-void GameScreen::_show_game_phone_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_phone_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
                                                 const json& players_list, const json& current, const json& target) {
     _show_game_phone_landscape_approved(column, mode, current_index, players_list, current, target);
 }
 
-void GameScreen::_show_game_tablet_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_tablet_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
                                                  const json& players_list, const json& current, const json& target) {
     _show_game_landscape_board(column, mode, current_index, players_list, current, target);
 }
 
-void GameScreen::_show_game_phone_landscape_approved(QVBoxLayout* column, const QString& mode,
+void GameScreen::_show_game_phone_landscape_approved(QVBoxLayout* column, GameMode mode,
                                                          Money current_index, const json& players_list,
                                                          const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target,
                 _landscape_compact() ? PHONE_COMPACT : PHONE_ORDINARY);
 }
 
-void GameScreen::_show_game_landscape_board(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_landscape_board(QVBoxLayout* column, GameMode mode, Money current_index,
                                                 const json& players_list, const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target, tablet_sizes(players_list.size()));
 }

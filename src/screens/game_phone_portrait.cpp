@@ -60,12 +60,12 @@ QWidget* button_row(const QString& name, int min_h, std::initializer_list<QWidge
 
 }  // namespace
 
-void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode mode, Money current_index,
                                                      const json& players_list, const json& current,
                                                      const json& target) {
     const PhonePortraitSizes& s = sizes_for(players_list.size());
-    const bool zirk = mode == QLatin1String("zirk");
-    const QString accent = zirk ? QStringLiteral("gold") : QStringLiteral("green");
+    const bool zirk = mode == GameMode::Zirk;
+    const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
 
     // 1. The current player.
     ui::Card* card = _premium_card(accent, s.card_min_h);
@@ -139,11 +139,11 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, const QStr
     // 6. The three scoring controls.
     const int action_h = _game_action_h(s.action_h);
     QWidget* first = nullptr;
-    ui::KitButton* penalty = _game_control(QStringLiteral("penalty"), action_h, false);
-    ui::KitButton* plus = _game_control(QStringLiteral("plus"), action_h, false);
+    ui::KitButton* penalty = _game_control(GameControl::Penalty, action_h, false);
+    ui::KitButton* plus = _game_control(GameControl::Plus, action_h, false);
     plus->set_font_px(16);
     if (zirk) {
-        ui::KitButton* pot = _game_control(QStringLiteral("zirk"), action_h, false);
+        ui::KitButton* pot = _game_control(GameControl::Zirk, action_h, false);
         pot->set_font_px(16);
         penalty->set_font_px(16);
         first = pot;
@@ -154,20 +154,20 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, const QStr
     column->addWidget(button_row(QStringLiteral("GameActionRow"), s.action_h, {first, plus, penalty}));
 
     // 7. ДАЛЬШЕ across the width.
-    ui::KitButton* next = _game_control(QStringLiteral("next"), _game_secondary_h(s.next_h), false);
+    ui::KitButton* next = _game_control(GameControl::Next, _game_secondary_h(s.next_h), false);
     next->set_font_px(18);
     column->addWidget(next);
 
     // 8. РЕВЕРС and ОТМЕНА.
-    ui::KitButton* reverse = _game_control(QStringLiteral("reverse"), _game_secondary_h(s.secondary_h), true);
-    ui::KitButton* undo = _game_control(QStringLiteral("undo"), _game_secondary_h(s.secondary_h), true);
+    ui::KitButton* reverse = _game_control(GameControl::Reverse, _game_secondary_h(s.secondary_h), true);
+    ui::KitButton* undo = _game_control(GameControl::Undo, _game_secondary_h(s.secondary_h), true);
     reverse->set_font_px(12);
     undo->set_font_px(12);
     column->addWidget(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, {reverse, undo}));
 
     // 9. The action log and finishing.
-    ui::KitButton* log = _game_control(QStringLiteral("log"), _game_secondary_h(SERVICE_H), true);
-    ui::KitButton* finish = _game_control(QStringLiteral("finish"), _game_secondary_h(SERVICE_H), true);
+    ui::KitButton* log = _game_control(GameControl::Log, _game_secondary_h(SERVICE_H), true);
+    ui::KitButton* finish = _game_control(GameControl::Finish, _game_secondary_h(SERVICE_H), true);
     log->set_font_px(11);
     finish->set_font_px(11);
     column->addWidget(button_row(QStringLiteral("GameServiceRow"), SERVICE_H, {log, finish}));

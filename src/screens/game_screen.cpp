@@ -52,7 +52,7 @@ public:
     }
 };
 
-ui::PanelVBox* metric_panel(GameScreen& c, const QString& accent, const QString& caption,
+ui::PanelVBox* metric_panel(GameScreen& c, ui::Accent accent, const QString& caption,
                             const QColor& caption_color, int caption_font, const QString& value,
                             const QColor& value_color, int value_font, bool clip_value) {
     ui::PanelVBox* panel = c._panel(accent, true);
@@ -144,12 +144,9 @@ void GameScreen::show(const json& state, bool scrolling) {
     else if (_short_layout()) gap = 7;
     column->setSpacing(gap);
 
-    std::string mode_key = read_text(game_state(), "mode", "zirk");
-    if (mode_key != "zirk" && mode_key != "kolhoz") {
-        mode_key = "zirk";
-        game_state()["mode"] = mode_key;
-    }
-    const QString mode = QString::fromStdString(mode_key);
+    const std::optional<GameMode> known = mode_of_key(read_text(game_state(), "mode", mode_key(GameMode::Zirk)));
+    if (!known) game_state()["mode"] = mode_key(GameMode::Zirk);
+    const GameMode mode = known.value_or(GameMode::Zirk);
     shell_._add_game_watermark(column->parentWidget(), mode);
     shell_._header(QString::fromStdString(mode_title(game_state())), [this] { _confirm_leave_game(); });
 
@@ -218,7 +215,7 @@ QString GameScreen::_game_meta_text() const {
     return QStringLiteral("СЛЕДУЮЩИЙ: %1  •  ХОД: %2").arg(name, _game_direction_text());
 }
 
-QWidget* GameScreen::_game_metrics_row(const QString& mode, const json& target, const GameMetricSizes& sizes) {
+QWidget* GameScreen::_game_metrics_row(GameMode mode, const json& target, const GameMetricSizes& sizes) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("GameMetrics"));
     row->setMinimumHeight(sizes.row_min_h);
@@ -230,19 +227,19 @@ QWidget* GameScreen::_game_metrics_row(const QString& mode, const json& target, 
     line->setSpacing(sizes.gap);
     ui::PanelVBox* left = nullptr;
     ui::PanelVBox* right = nullptr;
-    if (mode == QLatin1String("zirk")) {
-        left = metric_panel(*this, QStringLiteral("red"), QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
+    if (mode == GameMode::Zirk) {
+        left = metric_panel(*this, ui::Accent::Red, QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
                             sizes.caption_font, _money(read_int(game_state(), "bank", 0)), ui::RED, sizes.money_font,
                             false);
         const QString prices = QStringLiteral("%1 / %2")
                                    .arg(read_int(game_state(), "ball_cost", 0))
                                    .arg(read_int(game_state(), "zirk_cost", 0));
-        right = metric_panel(*this, QStringLiteral("green"), QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
+        right = metric_panel(*this, ui::Accent::Green, QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
                              sizes.caption_font, prices, ui::TEXT, sizes.pair_font, false);
     } else {
-        left = metric_panel(*this, QStringLiteral("green"), QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
+        left = metric_panel(*this, ui::Accent::Green, QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
                             _money(read_int(game_state(), "ball_cost", 0)), ui::GREEN, sizes.money_font, false);
-        right = metric_panel(*this, QStringLiteral("gold"), QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
+        right = metric_panel(*this, ui::Accent::Gold, QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
                              sizes.caption_font, text_of_key(target, "name", ""), ui::GOLD, sizes.target_font,
                              sizes.clip_target);
     }
@@ -258,7 +255,7 @@ QWidget* GameScreen::_game_metrics_row(const QString& mode, const json& target, 
 
 ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool is_current,
                                                 const GameRosterSizes& sizes) {
-    ui::PanelVBox* panel = _panel(is_current ? QStringLiteral("green") : QStringLiteral("muted"), sizes.dense);
+    ui::PanelVBox* panel = _panel(is_current ? ui::Accent::Green : ui::Accent::Muted, sizes.dense);
     panel->setObjectName(QStringLiteral("RosterRow"));
     panel->setMinimumHeight(sizes.panel_min_h);
 
@@ -291,53 +288,56 @@ ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool 
     return panel;
 }
 
-ui::KitButton* GameScreen::_game_control(const QString& key, int height, bool play_click) {
-    struct Control {
-        const char* key;
-        const char* text;
-        const char* kind;
-        const char* icon;
-    };
-    static constexpr Control CONTROLS[] = {
-        {"zirk", "ZIRK", "zirk", "assets/ui/ball_black.png"},
-        {"plus", "ПЛЮС", "primary", "assets/ui/icon_plus.png"},
-        {"penalty", "ШТРАФ", "danger", "assets/ui/icon_penalty.png"},
-        {"next", "ДАЛЬШЕ", "next", "assets/ui/icon_next.png"},
-        {"reverse", "РЕВЕРС", "secondary", "assets/ui/icon_reverse.png"},
-        {"undo", "ОТМЕНА", "secondary", "assets/ui/icon_undo.png"},
-        {"log", "ДЕЙСТВИЯ", "secondary", ""},
-        {"finish", "ЗАВЕРШИТЬ ИГРУ", "secondary", ""},
-    };
-    const Control* found = nullptr;
-    for (const Control& control : CONTROLS) {
-        if (key == QLatin1String(control.key)) found = &control;
-    }
-    if (found == nullptr) return nullptr;
+namespace {
 
-    QString kind = QString::fromUtf8(found->kind);
-    if (key == QLatin1String("plus") && !is_zirk(game_state())) kind = QStringLiteral("kolhoz");
-    ui::KitButton* button = _button(QString::fromUtf8(found->text), kind, height, play_click);
-    button->setObjectName(QStringLiteral("Game_") + key);
-    if (found->icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(found->icon));
+// The inventory of the game controls, by GameControl. A scoring control runs its action.
+struct ControlSpec {
+    const char* name;  // the object name is "Game_" and this
+    const char* text;
+    ui::ButtonKind kind;
+    const char* icon;  // "" for none
+    std::optional<ScoringAction> action;
+};
 
-    if (key == QLatin1String("undo")) {
+constexpr ControlSpec CONTROLS[] = {
+    /* Zirk */ {.name = "zirk", .text = "ZIRK", .kind = ui::ButtonKind::Zirk, .icon = "assets/ui/ball_black.png", .action = ScoringAction::Zirk},
+    /* Plus */ {.name = "plus", .text = "ПЛЮС", .kind = ui::ButtonKind::Primary, .icon = "assets/ui/icon_plus.png", .action = ScoringAction::Plus},
+    /* Penalty */ {.name = "penalty", .text = "ШТРАФ", .kind = ui::ButtonKind::Danger, .icon = "assets/ui/icon_penalty.png", .action = ScoringAction::Penalty},
+    /* Next */ {.name = "next", .text = "ДАЛЬШЕ", .kind = ui::ButtonKind::Next, .icon = "assets/ui/icon_next.png", .action = ScoringAction::Next},
+    /* Reverse */ {.name = "reverse", .text = "РЕВЕРС", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_reverse.png", .action = ScoringAction::Reverse},
+    /* Undo */ {.name = "undo", .text = "ОТМЕНА", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_undo.png", .action = std::nullopt},
+    /* Log */ {.name = "log", .text = "ДЕЙСТВИЯ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
+    /* Finish */ {.name = "finish", .text = "ЗАВЕРШИТЬ ИГРУ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
+};
+
+}  // namespace
+
+ui::KitButton* GameScreen::_game_control(GameControl control, int height, bool play_click) {
+    const ControlSpec& spec = CONTROLS[static_cast<std::size_t>(control)];
+    ui::ButtonKind kind = spec.kind;
+    if (control == GameControl::Plus && !is_zirk(game_state())) kind = ui::ButtonKind::Kolhoz;
+    ui::KitButton* button = _button(QString::fromUtf8(spec.text), kind, height, play_click);
+    button->setObjectName(QStringLiteral("Game_") + QLatin1String(spec.name));
+    if (spec.icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(spec.icon));
+
+    if (spec.action) {
+        const ScoringAction action = *spec.action;
+        QObject::connect(button, &QPushButton::clicked, stage(), [this, action] { _game_action(action); });
+    } else if (control == GameControl::Undo) {
         QObject::connect(button, &QPushButton::clicked, stage(), [this] { _undo_action(); });
-    } else if (key == QLatin1String("log")) {
+    } else if (control == GameControl::Log) {
         button->setToolTip(
             QStringLiteral("Последние действия: %1").arg(read_array(game_state(), "history").size()));
         QObject::connect(button, &QPushButton::clicked, stage(), [this] { _show_history_dialog(); });
-    } else if (key == QLatin1String("finish")) {
-        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _request_finish_game(); });
     } else {
-        const std::string action = key.toStdString();
-        QObject::connect(button, &QPushButton::clicked, stage(), [this, action] { _game_action(action); });
+        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _request_finish_game(); });
     }
     return button;
 }
 
 // ---- Scoring and undo ----
 
-void GameScreen::_game_action(const std::string& action, Money color_index) {
+void GameScreen::_game_action(ScoringAction action, Money color_index) {
     ActionResult result = apply_action(game_state(), action, color_index, shell_._now());
     if (!result.message.empty()) {
         shell_._toast(QString::fromStdString(result.message));

@@ -6,11 +6,15 @@
 // game_tablet_portrait.cpp, game_landscape.cpp, color_balls.cpp and history_dialog.cpp.
 #include <string>
 
+#include "core/actions.h"
 #include "screens/screen.h"
 
 class QVBoxLayout;
 
 namespace zirk {
+
+// The controls of the game screen.
+enum class GameControl { Zirk, Plus, Penalty, Next, Reverse, Undo, Log, Finish };
 
 class GameScreen : public Screen {
 public:
@@ -22,10 +26,9 @@ public:
     // scroll area whatever the table.
     void show(const json& state, bool scrolling);
 
-    // Runs one scoring action on the game ("plus", "color", "zirk", "penalty", "next",
-    // "reverse"); an effective one plays its sound, is written and rebuilds the view; a
+    // Runs one scoring action on the game; an effective one plays its sound, is written and rebuilds the view; a
     // refusal is shown as a toast and changes nothing.
-    void _game_action(const std::string& action, Money color_index = -1);
+    void _game_action(ScoringAction action, Money color_index = -1);
     void _undo_action();
     void _confirm_leave_game();
     // ЗАВЕРШИТЬ ИГРУ: asks first when the "confirm_finish" setting is on.
@@ -52,7 +55,7 @@ public:
         bool clip_target = false;
     };
     // The two metric panels of the mode side by side at equal widths.
-    QWidget* _game_metrics_row(const QString& mode, const json& target, const GameMetricSizes& sizes);
+    QWidget* _game_metrics_row(GameMode mode, const json& target, const GameMetricSizes& sizes);
     struct GameRosterSizes {
         int panel_min_h = 40;
         int content_min_h = 35;
@@ -65,10 +68,9 @@ public:
     };
     // One roster row: badge, name (cut off), balance aligned right.
     ui::PanelVBox* _game_roster_row(int index, const json& player, bool is_current, const GameRosterSizes& sizes);
-    // A control of the inventory by its key: "zirk", "plus", "penalty", "next", "reverse",
-    // "undo", "log" or "finish", with its text, kind, icon and action, asked at `height`
+    // A control of the inventory with its text, kind, icon and action, asked at `height`
     // (which the kit passes through _rh). The log button carries its tooltip.
-    ui::KitButton* _game_control(const QString& key, int height, bool play_click);
+    ui::KitButton* _game_control(GameControl control, int height, bool play_click);
     // The ball image of a palette colour name, or "" for any other name.
     static QString _kolhoz_color_icon_path(const QString& color_name);
     // The single-colour button when exactly one ball is configured, else the multi-colour one.
@@ -79,19 +81,19 @@ private:
 
     // The layouts, each adding its elements to the content column below the header. The
     // players list, the current and the target player point into the game record.
-    void _show_game_phone_portrait_zoned(QVBoxLayout* column, const QString& mode, Money current_index,
+    void _show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode mode, Money current_index,
                                          const json& players_list, const json& current, const json& target);
-    void _show_game_tablet_portrait(QVBoxLayout* column, const QString& mode, Money current_index,
+    void _show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, Money current_index,
                                     const json& players_list, const json& current, const json& target);
-    void _show_game_phone_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+    void _show_game_phone_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
                                     const json& players_list, const json& current, const json& target);
-    void _show_game_tablet_landscape(QVBoxLayout* column, const QString& mode, Money current_index,
+    void _show_game_tablet_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
                                      const json& players_list, const json& current, const json& target);
     // The boards the two landscape entries hand over to: the phone's (the compact sizes
     // from an aspect of 1.9) and the tablet's.
-    void _show_game_phone_landscape_approved(QVBoxLayout* column, const QString& mode, Money current_index,
+    void _show_game_phone_landscape_approved(QVBoxLayout* column, GameMode mode, Money current_index,
                                              const json& players_list, const json& current, const json& target);
-    void _show_game_landscape_board(QVBoxLayout* column, const QString& mode, Money current_index,
+    void _show_game_landscape_board(QVBoxLayout* column, GameMode mode, Money current_index,
                                     const json& players_list, const json& current, const json& target);
 
     void _show_bank_remaining_dialog(Money bank);

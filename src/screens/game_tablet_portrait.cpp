@@ -73,11 +73,11 @@ QWidget* button_row(const QString& name, int height, std::initializer_list<QWidg
 
 }  // namespace
 
-void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, const QString& mode, Money current_index,
+void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, Money current_index,
                                                 const json& players_list, const json& current, const json& target) {
     const TabletPortraitSizes& s = compact_fit(_viewport_size().height(), players_list.size()) ? COMPACT : ORDINARY;
-    const bool zirk = mode == QLatin1String("zirk");
-    const QString accent = zirk ? QStringLiteral("gold") : QStringLiteral("green");
+    const bool zirk = mode == GameMode::Zirk;
+    const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
     const QColor title_color = zirk ? ui::GOLD : ui::GREEN;
 
     // 1. The current player: caption and name on the left, the balance on the right.
@@ -120,7 +120,7 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, const QString& 
     column->addWidget(_game_metrics_row(mode, target, metric_sizes));
 
     // 3. Who plays next, and in which direction.
-    ui::PanelVBox* meta = _panel(QStringLiteral("muted"), true);
+    ui::PanelVBox* meta = _panel(ui::Accent::Muted, true);
     meta->setObjectName(QStringLiteral("GameMeta"));
     meta->setMinimumHeight(s.meta_h);
     ui::KitLabel* meta_text = ui::cut_at_end(_label(_game_meta_text(), s.meta_font, ui::MUTED, true));
@@ -155,40 +155,40 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, const QString& 
     column->addWidget(roster);
 
     // 5. The action log.
-    ui::KitButton* log = fixed(_game_control(QStringLiteral("log"), s.service_h, false), s.service_h, s.service_font);
+    ui::KitButton* log = fixed(_game_control(GameControl::Log, s.service_h, false), s.service_h, s.service_font);
     log->setText(QStringLiteral("СОВЕРШЁННЫЕ ДЕЙСТВИЯ"));
     column->addWidget(log);
 
     // 6. The three scoring controls.
     QWidget* first = nullptr;
     if (zirk) {
-        ui::KitButton* pot = fixed(_game_control(QStringLiteral("zirk"), s.action_h, false), s.action_h, s.action_font);
+        ui::KitButton* pot = fixed(_game_control(GameControl::Zirk, s.action_h, false), s.action_h, s.action_font);
         pot->set_icon_max_width(ICON_MAX_W);
         first = pot;
     } else {
         ui::KitButton* colour = _kolhoz_color_control(s.action_h, s.single_color_font, false, true);
         first = fixed(colour, s.action_h, 0);
     }
-    ui::KitButton* plus = fixed(_game_control(QStringLiteral("plus"), s.action_h, false), s.action_h, s.action_font);
+    ui::KitButton* plus = fixed(_game_control(GameControl::Plus, s.action_h, false), s.action_h, s.action_font);
     ui::KitButton* penalty =
-        fixed(_game_control(QStringLiteral("penalty"), s.action_h, false), s.action_h, s.action_font);
+        fixed(_game_control(GameControl::Penalty, s.action_h, false), s.action_h, s.action_font);
     plus->set_icon_max_width(ICON_MAX_W);
     penalty->set_icon_max_width(ICON_MAX_W);
     column->addWidget(button_row(QStringLiteral("GameActionRow"), s.action_h, {first, plus, penalty}));
 
     // 7. ДАЛЬШЕ across the width.
-    column->addWidget(fixed(_game_control(QStringLiteral("next"), s.next_h, false), s.next_h, s.next_font));
+    column->addWidget(fixed(_game_control(GameControl::Next, s.next_h, false), s.next_h, s.next_font));
 
     // 8. РЕВЕРС and ОТМЕНА (no sound of their own here).
     ui::KitButton* reverse =
-        fixed(_game_control(QStringLiteral("reverse"), s.secondary_h, false), s.secondary_h, s.secondary_font);
+        fixed(_game_control(GameControl::Reverse, s.secondary_h, false), s.secondary_h, s.secondary_font);
     ui::KitButton* undo =
-        fixed(_game_control(QStringLiteral("undo"), s.secondary_h, false), s.secondary_h, s.secondary_font);
+        fixed(_game_control(GameControl::Undo, s.secondary_h, false), s.secondary_h, s.secondary_font);
     column->addWidget(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, {reverse, undo}));
 
     // 9. Finishing, last.
     column->addWidget(
-        fixed(_game_control(QStringLiteral("finish"), s.service_h, false), s.service_h, s.service_font));
+        fixed(_game_control(GameControl::Finish, s.service_h, false), s.service_h, s.service_font));
 
     // Whatever height is left stays empty below the last element.
     column->addStretch(1);

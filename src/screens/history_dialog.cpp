@@ -103,7 +103,7 @@ void GameScreen::_show_history_dialog() {
     auto* centre = new QVBoxLayout(overlay);
     centre->setContentsMargins(0, 0, 0, 0);
 
-    ui::Card* card = _premium_card(QStringLiteral("gold"));
+    ui::Card* card = _premium_card(ui::Accent::Gold);
     card->setObjectName(QStringLiteral("HistoryCard"));
     card->setMinimumWidth(CARD_MIN_WIDTH);
     card->setMaximumWidth(std::max(CARD_MIN_WIDTH, stage()->width() - 2 * CARD_SIDE_ROOM));
@@ -158,7 +158,7 @@ void GameScreen::_show_history_dialog() {
         const std::size_t shown = std::min(SHOWN_ENTRIES, log.size());
         for (std::size_t k = 0; k < shown; ++k) {
             const json& entry = log[k];
-            ui::PanelVBox* panel = _panel(QStringLiteral("muted"), false);
+            ui::PanelVBox* panel = _panel(ui::Accent::Muted, false);
             panel->setObjectName(QStringLiteral("HistoryRow"));
             panel->setMinimumHeight(42);
 
@@ -193,7 +193,7 @@ void GameScreen::_show_history_dialog() {
     content->addWidget(scroll);
     content->addWidget(_premium_divider());
 
-    ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), QStringLiteral("gold"), 48, true);
+    ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), ui::ButtonKind::Gold, 48, true);
     close->setObjectName(QStringLiteral("HistoryClose"));
     QPointer<DialogOverlay> guard(overlay);
     QObject::connect(close, &QPushButton::clicked, overlay, [guard] {

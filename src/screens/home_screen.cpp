@@ -144,8 +144,8 @@ QWidget* HomeScreen::_home_hotspot_layer(bool tablet) {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomeHotspots"));
     const std::function<void()> actions[] = {
-        [this] { shell_._show_setup(QStringLiteral("zirk")); },
-        [this] { shell_._show_setup(QStringLiteral("kolhoz")); },
+        [this] { shell_._show_setup(GameMode::Zirk); },
+        [this] { shell_._show_setup(GameMode::Kolhoz); },
         [this] { shell_._open_external(QString::fromUtf8(WEBSITE_URL)); },
         [this] { shell_._open_external(QString::fromUtf8(DONATE_URL)); },
         [this] { shell_._show_completed_history(); },

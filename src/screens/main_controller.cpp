@@ -96,7 +96,7 @@ void MainController::_show_settings() {
     settings_->show();
 }
 
-void MainController::_show_setup(const QString& mode) {
+void MainController::_show_setup(GameMode mode) {
     _enter_view(QStringLiteral("setup"), false);
     setup_->show(mode);
 }
@@ -124,7 +124,7 @@ void MainController::_remember_game_build() {
 // ---- Operations of the screens ----
 
 void MainController::_start_game() { setup_->_start_game(); }
-void MainController::_game_action(const std::string& action, Money color_index) {
+void MainController::_game_action(ScoringAction action, Money color_index) {
     game_->_game_action(action, color_index);
 }
 void MainController::_undo_action() { game_->_undo_action(); }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/actions.h"
 #include "screens/shell.h"
 
 namespace zirk {
@@ -80,7 +81,7 @@ public:
     void _show_home() override;
     void _show_resume(const json& state) override;
     void _show_settings() override;
-    void _show_setup(const QString& mode) override;
+    void _show_setup(GameMode mode) override;
     void _show_game(const json& state, bool scrolling = false) override;
     void _show_settlement(const json& state) override;
     void _show_completed_history() override;
@@ -90,7 +91,7 @@ public:
     void _add_layer(QWidget* layer) override;
     QVBoxLayout* _root(bool scrollable = true) override;
     QWidget* _header(const QString& title, std::function<void()> back_cb) override;
-    QWidget* _add_game_watermark(QWidget* host, const QString& mode) override;
+    QWidget* _add_game_watermark(QWidget* host, GameMode mode) override;
     void _prepare_numeric_input(QLineEdit* field) override;
     int _keyboard_reserved_height() const;
     QWidget* _ensure_keyboard_spacer();
@@ -122,7 +123,7 @@ public:
 
     // ---- Operations of the screens ----
     void _start_game();
-    void _game_action(const std::string& action, Money color_index = -1);
+    void _game_action(ScoringAction action, Money color_index = -1);
     void _undo_action();
     void _confirm_leave_game();
     void _request_finish_game();

@@ -23,20 +23,20 @@ void ResumeScreen::show(const json& state) {
 
     column->addWidget(_label(QStringLiteral("ZIRK Dedora"), 32, ui::GOLD, true));
     column->addWidget(_label(QStringLiteral("Есть незавершённая игра"), 22, ui::TEXT, true));
-    const bool zirk = read_text(state, "mode", "zirk") == "zirk";
+    const bool zirk = is_zirk(state);
     auto* mode = _label(zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 18, ui::GOLD, true);
     mode->setObjectName(QStringLiteral("ResumeMode"));
     column->addWidget(mode);
 
     column->addStretch(1);
 
-    ui::KitButton* resume = _button(QStringLiteral("ПРОДОЛЖИТЬ"), QStringLiteral("primary"), 64);
+    ui::KitButton* resume = _button(QStringLiteral("ПРОДОЛЖИТЬ"), ui::ButtonKind::Primary, 64);
     resume->set_font_px(_rf(17));
     const json stored = state;
     QObject::connect(resume, &QPushButton::clicked, stage(), [this, stored] { shell_._show_game(stored); });
     column->addWidget(resume);
 
-    ui::KitButton* fresh = _button(QStringLiteral("НАЧАТЬ НОВУЮ"), QStringLiteral("secondary"), 50);
+    ui::KitButton* fresh = _button(QStringLiteral("НАЧАТЬ НОВУЮ"), ui::ButtonKind::Secondary, 50);
     fresh->set_font_px(_rf(17));
     QObject::connect(fresh, &QPushButton::clicked, stage(), [this] { _confirm_start_new_game(); });
     column->addWidget(fresh);

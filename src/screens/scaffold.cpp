@@ -166,7 +166,7 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(s.gap);
 
-    ui::KitButton* back = _button(QStringLiteral("‹"), QStringLiteral("secondary"), s.back_h);
+    ui::KitButton* back = _button(QStringLiteral("‹"), ui::ButtonKind::Secondary, s.back_h);
     back->setObjectName(QStringLiteral("HeaderBack"));
     back->setAccessibleName(QStringLiteral("Назад"));
     back->setMinimumWidth(s.back_min_w);
@@ -193,7 +193,7 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     return row;
 }
 
-QWidget* MainController::_add_game_watermark(QWidget* host, const QString& mode) {
+QWidget* MainController::_add_game_watermark(QWidget* host, GameMode mode) {
     if (host == nullptr) return nullptr;
     QWidget* parent = host->parentWidget();
     if (parent == nullptr) return nullptr;
@@ -203,7 +203,7 @@ QWidget* MainController::_add_game_watermark(QWidget* host, const QString& mode)
     layer->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered, layer);
     logo->setObjectName(QStringLiteral("GameWatermarkLogo"));
-    const double alpha = mode == QLatin1String("kolhoz") ? 0.05 : 0.055;
+    const double alpha = mode == GameMode::Kolhoz ? 0.05 : 0.055;
     logo->set_modulate(QColor::fromRgbF(1.0f, 1.0f, 1.0f, static_cast<float>(alpha)));
 
     // The logo keeps to the box from 15 % to 85 % of the width and 16 % to 84 % of the height.

@@ -55,7 +55,7 @@ void SettingsScreen::show() {
 
     QVBoxLayout* box = nullptr;
 
-    ui::Card* brand = _premium_card(QStringLiteral("gold"));
+    ui::Card* brand = _premium_card(ui::Accent::Gold);
     brand->setObjectName(QStringLiteral("SettingsBrandCard"));
     card_column(brand, 2, &box);
     box->addWidget(_label(QStringLiteral("ZIRK Dedora"), 22, ui::GOLD, true));
@@ -72,7 +72,7 @@ void SettingsScreen::show() {
         };
     };
 
-    ui::Card* sound = _premium_card(QStringLiteral("green"));
+    ui::Card* sound = _premium_card(ui::Accent::Green);
     sound->setObjectName(QStringLiteral("SettingsSoundCard"));
     card_column(sound, 8, &box);
     box->addWidget(_label(QStringLiteral("ЗВУК И ОТКЛИК"), 12, ui::GOLD));
@@ -84,7 +84,7 @@ void SettingsScreen::show() {
                                         read_bool(*cfg, "game_sounds", true), switch_action("game_sounds")));
     column->addWidget(sound);
 
-    ui::Card* game = _premium_card(QStringLiteral("gold"));
+    ui::Card* game = _premium_card(ui::Accent::Gold);
     game->setObjectName(QStringLiteral("SettingsGameCard"));
     card_column(game, 8, &box);
     box->addWidget(_label(QStringLiteral("ИГРА"), 12, ui::GOLD));
@@ -93,7 +93,7 @@ void SettingsScreen::show() {
                                         read_bool(*cfg, "confirm_finish", true), switch_action("confirm_finish")));
     column->addWidget(game);
 
-    ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), QStringLiteral("danger"), 46);
+    ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), ui::ButtonKind::Danger, 46);
     clear->set_font_px(_rf(14));
     QObject::connect(clear, &QPushButton::clicked, stage(), [this] { _confirm_clear_history(); });
     column->addWidget(clear);

@@ -53,7 +53,7 @@ void SettlementScreen::show(const json& state) {
     column->addWidget(_label(QStringLiteral("Итог игры"), 22, ui::GOLD, true));
 
     const json& players_list = read_array(game_state(), "players");
-    ui::PanelVBox* results = _panel(QStringLiteral("green"));
+    ui::PanelVBox* results = _panel(ui::Accent::Green);
     results->setObjectName(QStringLiteral("SettlementResults"));
     for (const json& player : players_list) {
         QWidget* line = make_box(Qt::Horizontal, 8);
@@ -108,7 +108,7 @@ void SettlementScreen::show(const json& state) {
         column->addWidget(line);
     }
 
-    QPushButton* calculate = _button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"), QStringLiteral("primary"), 56);
+    QPushButton* calculate = _button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"), ui::ButtonKind::Primary, 56);
     QObject::connect(calculate, &QPushButton::clicked, stage(), [this] { _calculate_settlement_ui(); });
     column->addWidget(calculate);
 
@@ -138,7 +138,7 @@ void SettlementScreen::_calculate_settlement_ui() {
         area->addWidget(_label(QStringLiteral("Никто никому не должен"), 15, ui::TEXT, true));
     }
     for (const json& transfer : result.transfers) {
-        ui::PanelVBox* panel = _panel(QStringLiteral("green"));
+        ui::PanelVBox* panel = _panel(ui::Accent::Green);
         panel->setObjectName(QStringLiteral("SettlementTransfer"));
         const QString names = QStringLiteral("%1  →  %2")
                                   .arg(QString::fromStdString(read_text(transfer, "from", "")),
@@ -151,7 +151,7 @@ void SettlementScreen::_calculate_settlement_ui() {
     store_settlement(game_state(), result);
     shell_.files().save_state(game_state());
 
-    QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), QStringLiteral("gold"), 54);
+    QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), ui::ButtonKind::Gold, 54);
     QObject::connect(save, &QPushButton::clicked, stage(), [this] { _save_and_close_game(); });
     area->addWidget(save);
 }

@@ -48,20 +48,20 @@ SetupScreen::SetupScreen(Shell& shell) : Screen(shell) {
     setup_.color_balls.clear();
 }
 
-void SetupScreen::show(const QString& mode) {
-    setup_ = GameSetup::fresh(mode.toStdString());
+void SetupScreen::show(GameMode mode) {
+    setup_ = GameSetup::fresh(mode_key(mode));
     player_rows_ = nullptr;
     draw_box_ = nullptr;
     color_ball_rows_ = nullptr;
     ball_cost_edit_ = nullptr;
     shell_._clear();
 
-    const bool kolhoz = setup_.current_mode == "kolhoz";
+    const bool kolhoz = mode == GameMode::Kolhoz;
     QVBoxLayout* column = shell_._root(true);
     shell_._header(kolhoz ? QStringLiteral("КОЛХОЗ") : QStringLiteral("ЗИРК"), [this] { shell_._show_home(); });
 
     // Title card: the logo beside the game's name and its one-line description.
-    QWidget* card = _premium_card(kolhoz ? QStringLiteral("green") : QStringLiteral("gold"));
+    QWidget* card = _premium_card(kolhoz ? ui::Accent::Green : ui::Accent::Gold);
     card->setObjectName(QStringLiteral("SetupTitleCard"));
     QWidget* title_row = make_box(Qt::Horizontal, _rg(10));
     box_of(title_row)->addWidget(logo_square(_phone_layout() ? 46 : 58), 0, Qt::AlignVCenter);
@@ -76,7 +76,7 @@ void SetupScreen::show(const QString& mode) {
     column->addWidget(card);
 
     // Players.
-    ui::PanelVBox* players_panel = _panel(kolhoz ? QStringLiteral("green") : QStringLiteral("gold"));
+    ui::PanelVBox* players_panel = _panel(kolhoz ? ui::Accent::Green : ui::Accent::Gold);
     players_panel->setObjectName(QStringLiteral("SetupPlayersPanel"));
     players_panel->add(_label(QStringLiteral("ИГРОКИ"), _rf(12), ui::MUTED));
     player_rows_ = make_box(Qt::Vertical, _rg(7));
@@ -85,13 +85,13 @@ void SetupScreen::show(const QString& mode) {
     column->addWidget(players_panel);
     _rebuild_players();
 
-    QPushButton* add_player = _button(QStringLiteral("＋  ДОБАВИТЬ ИГРОКА"), QStringLiteral("secondary"), 42);
+    QPushButton* add_player = _button(QStringLiteral("＋  ДОБАВИТЬ ИГРОКА"), ui::ButtonKind::Secondary, 42);
     set_px(add_player, _rf(14));
     add_player->setToolTip(QStringLiteral("Максимум 5 игроков"));
     QObject::connect(add_player, &QPushButton::clicked, stage(), [this] { _add_player(); });
     column->addWidget(add_player);
 
-    QPushButton* draw = _button(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА"), QStringLiteral("gold"), 46);
+    QPushButton* draw = _button(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА"), ui::ButtonKind::Gold, 46);
     set_px(draw, _rf(15));
     _set_btn_icon(draw, QStringLiteral("assets/ui/icon_reverse.png"));
     QObject::connect(draw, &QPushButton::clicked, stage(), [this] { _random_draw(); });
@@ -103,7 +103,7 @@ void SetupScreen::show(const QString& mode) {
     _render_draw();
 
     // Ball price.
-    ui::PanelVBox* price_panel = _panel(kolhoz ? QStringLiteral("gold") : QStringLiteral("green"));
+    ui::PanelVBox* price_panel = _panel(kolhoz ? ui::Accent::Gold : ui::Accent::Green);
     price_panel->setObjectName(QStringLiteral("SetupPricePanel"));
     price_panel->add(_label(kolhoz ? QStringLiteral("СТОИМОСТЬ БЕЛОГО ШАРА") : QStringLiteral("СТОИМОСТЬ ШАРА"), _rf(11),
                             ui::MUTED));
@@ -123,7 +123,7 @@ void SetupScreen::show(const QString& mode) {
     column->addWidget(price_panel);
 
     if (kolhoz) {
-        ui::PanelVBox* colors_panel = _panel(QStringLiteral("gold"));
+        ui::PanelVBox* colors_panel = _panel(ui::Accent::Gold);
         colors_panel->setObjectName(QStringLiteral("SetupColorsPanel"));
         colors_panel->add(_label(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"), _rf(12), ui::MUTED));
         QLabel* hint = _label(QStringLiteral("До 4 цветов. Для каждого цвета задаётся стоимость."), _rf(11), ui::TEXT);
@@ -136,13 +136,13 @@ void SetupScreen::show(const QString& mode) {
         _rebuild_color_balls();
 
         QPushButton* add_color =
-            _button(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"), QStringLiteral("secondary"), 40);
+            _button(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"), ui::ButtonKind::Secondary, 40);
         set_px(add_color, _rf(14));
         QObject::connect(add_color, &QPushButton::clicked, stage(), [this] { _add_color_ball(); });
         column->addWidget(add_color);
     }
 
-    QPushButton* start = _button(QStringLiteral("НАЧАТЬ ИГРУ"), kolhoz ? QStringLiteral("kolhoz") : QStringLiteral("zirk"), 56);
+    QPushButton* start = _button(QStringLiteral("НАЧАТЬ ИГРУ"), kolhoz ? ui::ButtonKind::Kolhoz : ui::ButtonKind::Zirk, 56);
     set_px(start, _rf(19));
     QObject::connect(start, &QPushButton::clicked, stage(), [this] { _start_game(); });
     column->addWidget(start);
@@ -179,7 +179,7 @@ void SetupScreen::_rebuild_players() {
         line->addWidget(name, 1, Qt::AlignVCenter);
 
         if (removable) {
-            QPushButton* remove = _button(QStringLiteral("×"), QStringLiteral("danger"), 36);
+            QPushButton* remove = _button(QStringLiteral("×"), ui::ButtonKind::Danger, 36);
             remove->setObjectName(QStringLiteral("SetupRemovePlayer"));
             remove->setAccessibleName(QStringLiteral("Удалить игрока %1").arg(i + 1));
             remove->setFixedWidth(_rh(36));
@@ -216,7 +216,7 @@ void SetupScreen::_render_draw() {
     if (area == nullptr) return;
     _clear_box(draw_box_);
     if (setup_.draw_order.empty()) return;
-    ui::PanelVBox* panel = _panel(QStringLiteral("muted"));
+    ui::PanelVBox* panel = _panel(ui::Accent::Muted);
     panel->setObjectName(QStringLiteral("SetupDrawPanel"));
     panel->add(_label(QStringLiteral("ПОРЯДОК ХОДА"), _rf(11), ui::MUTED));
     for (std::size_t i = 0; i < setup_.draw_order.size(); ++i) {
@@ -270,7 +270,7 @@ void SetupScreen::_rebuild_color_balls() {
         line->addWidget(cost, 0, Qt::AlignVCenter);
 
         if (removable) {
-            QPushButton* remove = _button(QStringLiteral("×"), QStringLiteral("danger"), 36);
+            QPushButton* remove = _button(QStringLiteral("×"), ui::ButtonKind::Danger, 36);
             remove->setObjectName(QStringLiteral("SetupRemoveColor"));
             remove->setAccessibleName(QStringLiteral("Удалить цветной шар %1").arg(i + 1));
             remove->setFixedWidth(_rh(36));

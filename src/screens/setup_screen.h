@@ -17,8 +17,8 @@ namespace zirk {
 class SetupScreen : public Screen {
 public:
     explicit SetupScreen(Shell& shell);
-    // Fresh lists for the mode ("zirk" or "kolhoz"), then the whole view.
-    void show(const QString& mode);
+    // Fresh lists for the mode, then the whole view.
+    void show(GameMode mode);
     // Checks everything, asks before replacing an unfinished stored game, then writes the
     // new game and opens it.
     void _start_game();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/game.h"
 #include "core/record.h"
 #include "screens/app_files.h"
 #include "screens/services.h"
@@ -50,7 +51,7 @@ public:
     // Appends the header bar to the content column and returns it.
     virtual QWidget* _header(const QString& title, std::function<void()> back_cb) = 0;
     // Lays the faint logo behind `host` (into host's parent); null when host has no parent.
-    virtual QWidget* _add_game_watermark(QWidget* host, const QString& mode) = 0;
+    virtual QWidget* _add_game_watermark(QWidget* host, GameMode mode) = 0;
     virtual void _prepare_numeric_input(QLineEdit* field) = 0;
 
     // ---- Dialogs (overlays on the stage; each returns its overlay) ----
@@ -67,7 +68,7 @@ public:
     virtual void _show_home() = 0;
     virtual void _show_resume(const json& state) = 0;
     virtual void _show_settings() = 0;
-    virtual void _show_setup(const QString& mode) = 0;
+    virtual void _show_setup(GameMode mode) = 0;
     // `scrolling`: the phone portrait layout in a scroll area whatever the table.
     virtual void _show_game(const json& state, bool scrolling = false) = 0;
     virtual void _show_settlement(const json& state) = 0;

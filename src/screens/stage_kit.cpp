@@ -37,7 +37,7 @@ ui::KitLabel* StageKit::_label(const QString& text, int font_size, const QColor&
     return ui::label(_vp(), text, font_size, color, center);
 }
 
-ui::KitButton* StageKit::_button(const QString& text, const QString& kind, int height, bool play_click) {
+ui::KitButton* StageKit::_button(const QString& text, ui::ButtonKind kind, int height, bool play_click) {
     std::function<void()> click;
     if (play_click) {
         // The click belongs to the stage: none once the stage is gone.
@@ -50,11 +50,11 @@ ui::KitButton* StageKit::_button(const QString& text, const QString& kind, int h
     return ui::button(_vp(), text, kind, height, std::move(click));
 }
 
-ui::Card* StageKit::_premium_card(const QString& accent, int min_h, bool dense) {
+ui::Card* StageKit::_premium_card(ui::Accent accent, int min_h, bool dense) {
     return ui::premium_card(_vp(), accent, min_h, dense);
 }
 
-ui::PanelVBox* StageKit::_panel(const QString& accent, bool dense) { return ui::panel(_vp(), accent, dense); }
+ui::PanelVBox* StageKit::_panel(ui::Accent accent, bool dense) { return ui::panel(_vp(), accent, dense); }
 
 ui::Divider* StageKit::_premium_divider() { return ui::premium_divider(); }
 

@@ -47,10 +47,10 @@ public:
     // ---- Kit builders ----
     ui::KitLabel* _label(const QString& text, int font_size = 18, const QColor& color = ui::TEXT,
                          bool center = false);
-    ui::KitButton* _button(const QString& text, const QString& kind = QStringLiteral("primary"), int height = 58,
+    ui::KitButton* _button(const QString& text, ui::ButtonKind kind = ui::ButtonKind::Primary, int height = 58,
                            bool play_click = true);
-    ui::Card* _premium_card(const QString& accent = QStringLiteral("gold"), int min_h = 0, bool dense = false);
-    ui::PanelVBox* _panel(const QString& accent = QStringLiteral("green"), bool dense = false);
+    ui::Card* _premium_card(ui::Accent accent = ui::Accent::Gold, int min_h = 0, bool dense = false);
+    ui::PanelVBox* _panel(ui::Accent accent = ui::Accent::Green, bool dense = false);
     ui::Divider* _premium_divider();
     ui::KitLabel* _number_badge(int index, bool active = false);
     void _style_input(QLineEdit* edit);

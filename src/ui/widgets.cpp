@@ -499,51 +499,61 @@ bool KitButton::event(QEvent* e) {
     return r;
 }
 
-BoxStyle button_normal_style(Viewport vp, const QString& kind) {
+namespace {
+
+// Everything that tells the kinds of button apart, by ButtonKind.
+struct KindLook {
+    const char* fill;
+    const char* border;
+    int border_width;
+    float shadow_alpha;
+    int shadow_size;
+    const char* text;
+};
+
+constexpr KindLook BUTTON_KINDS[] = {
+    /* Primary */ {.fill = "#054c30", .border = "#27e293", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#ffffff"},
+    /* Secondary */ {.fill = "#080e0d", .border = "#707a74", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#eef1ef"},
+    /* Danger */ {.fill = "#381010", .border = "#d05a50", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#f7e2de"},
+    /* Gold */ {.fill = "#181104", .border = "#f5cc66", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#fff0ba"},
+    /* Zirk */ {.fill = "#020302", .border = "#f6ca63", .border_width = 3, .shadow_alpha = 0.7f, .shadow_size = 14, .text = "#f8d891"},
+    /* Next */ {.fill = "#04192a", .border = "#43aaf0", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#b4e5ff"},
+    /* Kolhoz */ {.fill = "#053723", .border = "#28db90", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#f2fff8"},
+};
+
+// The colours of an accent on a card and on a panel, by Accent.
+struct AccentLook {
+    const char* card_border;
+    const char* card_fill;
+    const char* panel_border;
+};
+
+constexpr AccentLook ACCENTS[] = {
+    /* Gold */ {.card_border = "#efc55d", .card_fill = "#0b0f0b", .panel_border = "#7c6128"},
+    /* Green */ {.card_border = "#1ebd78", .card_fill = "#061b13", .panel_border = "#1d6f4b"},
+    /* Muted */ {.card_border = "#43524b", .card_fill = "#09100d", .panel_border = "#344139"},
+    /* Red */ {.card_border = "#efc55d", .card_fill = "#0b0f0b", .panel_border = "#6a302d"},
+};
+
+const KindLook& look_of(ButtonKind kind) { return BUTTON_KINDS[static_cast<std::size_t>(kind)]; }
+const AccentLook& look_of(Accent accent) { return ACCENTS[static_cast<std::size_t>(accent)]; }
+
+}  // namespace
+
+BoxStyle button_normal_style(Viewport vp, ButtonKind kind) {
+    const KindLook& look = look_of(kind);
     BoxStyle s;
-    s.set_corner_radius_all(19).set_border_width_all(2);
-    s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.64f), 13, QPointF(0, 4));
+    s.set_corner_radius_all(19).set_border_width_all(look.border_width);
+    s.set_shadow(QColor::fromRgbF(0, 0, 0, look.shadow_alpha), look.shadow_size, QPointF(0, 4));
     if (landscape_compact(vp)) s.set_margins(7, 5);
     else if (phone_layout(vp)) s.set_margins(8, 7);
     else s.set_margins(10, 9);
-    if (kind == QLatin1String("secondary")) {
-        s.fill = hex("#080e0d");
-        s.border_color = hex("#707a74");
-    } else if (kind == QLatin1String("danger")) {
-        s.fill = hex("#381010");
-        s.border_color = hex("#d05a50");
-    } else if (kind == QLatin1String("gold")) {
-        s.fill = hex("#181104");
-        s.border_color = hex("#f5cc66");
-        s.set_border_width_all(3);
-    } else if (kind == QLatin1String("zirk")) {
-        s.fill = hex("#020302");
-        s.border_color = hex("#f6ca63");
-        s.set_border_width_all(3);
-        s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.7f), 14, QPointF(0, 4));
-    } else if (kind == QLatin1String("next")) {
-        s.fill = hex("#04192a");
-        s.border_color = hex("#43aaf0");
-        s.set_border_width_all(3);
-    } else if (kind == QLatin1String("kolhoz")) {
-        s.fill = hex("#053723");
-        s.border_color = hex("#28db90");
-    } else { // "primary" and any kind not listed
-        s.fill = hex("#054c30");
-        s.border_color = hex("#27e293");
-    }
+    s.fill = hex(look.fill);
+    s.border_color = hex(look.border);
     return s;
 }
 
-QColor button_text_color(const QString& kind) {
-    if (kind == QLatin1String("secondary")) return hex("#eef1ef");
-    if (kind == QLatin1String("danger")) return hex("#f7e2de");
-    if (kind == QLatin1String("gold")) return hex("#fff0ba");
-    if (kind == QLatin1String("zirk")) return hex("#f8d891");
-    if (kind == QLatin1String("next")) return hex("#b4e5ff");
-    if (kind == QLatin1String("kolhoz")) return hex("#f2fff8");
-    return hex("#ffffff");
-}
+QColor button_text_color(ButtonKind kind) { return hex(look_of(kind).text); }
 
 BoxStyle hovered_style(const BoxStyle& n) {
     BoxStyle s = n;
@@ -568,7 +578,7 @@ BoxStyle focused_style(const BoxStyle& hovered) {
     return s;
 }
 
-void apply_button_kind(Viewport vp, KitButton* b, const QString& kind) {
+void apply_button_kind(Viewport vp, KitButton* b, ButtonKind kind) {
     if (!b) return;
     const BoxStyle n = button_normal_style(vp, kind);
     const BoxStyle h = hovered_style(n);
@@ -577,10 +587,10 @@ void apply_button_kind(Viewport vp, KitButton* b, const QString& kind) {
     b->set_state_style(KitButton::Pressed, pressed_style(n));
     b->set_state_style(KitButton::Focus, focused_style(h));
     b->set_text_color(button_text_color(kind));
-    b->set_kind_name(kind);
+    b->set_kind(kind);
 }
 
-KitButton* button(Viewport vp, const QString& text, const QString& kind, int height,
+KitButton* button(Viewport vp, const QString& text, ButtonKind kind, int height,
                   std::function<void()> click_sound) {
     auto* b = new KitButton(text);
     if (click_sound) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(click_sound)] { f(); });
@@ -637,7 +647,7 @@ void Card::paintEvent(QPaintEvent*) {
     ShadowCaster::paint_hosted(this, p);
 }
 
-BoxStyle card_style(Viewport vp, const QString& accent, bool dense) {
+BoxStyle card_style(Viewport vp, Accent accent, bool dense) {
     BoxStyle s;
     s.set_corner_radius_all(16).set_border_width_all(2);
     s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.6f), 9, QPointF(0, 3));
@@ -645,20 +655,12 @@ BoxStyle card_style(Viewport vp, const QString& accent, bool dense) {
     else if (landscape_compact(vp)) s.set_margins(7, 5);
     else if (phone_layout(vp)) s.set_margins(10, 8);
     else s.set_margins(12, 9);
-    if (accent == QLatin1String("green")) {
-        s.border_color = hex("#1ebd78");
-        s.fill = hex("#061b13");
-    } else if (accent == QLatin1String("muted")) {
-        s.border_color = hex("#43524b");
-        s.fill = hex("#09100d");
-    } else {
-        s.border_color = hex("#efc55d");
-        s.fill = hex("#0b0f0b");
-    }
+    s.border_color = hex(look_of(accent).card_border);
+    s.fill = hex(look_of(accent).card_fill);
     return s;
 }
 
-Card* premium_card(Viewport vp, const QString& accent, int min_h, bool dense) {
+Card* premium_card(Viewport vp, Accent accent, int min_h, bool dense) {
     auto* c = new Card;
     c->set_card_style(card_style(vp, accent, dense));
     if (min_h > 0) c->setMinimumHeight(min_h);
@@ -667,7 +669,7 @@ Card* premium_card(Viewport vp, const QString& accent, int min_h, bool dense) {
 
 // ---- Panel ------------------------------------------------------------------------------
 
-BoxStyle panel_style(Viewport vp, const QString& accent, bool dense) {
+BoxStyle panel_style(Viewport vp, Accent accent, bool dense) {
     BoxStyle s;
     s.fill = hex("#0c1712");
     s.set_corner_radius_all(16).set_border_width_all(2);
@@ -676,14 +678,11 @@ BoxStyle panel_style(Viewport vp, const QString& accent, bool dense) {
     else if (is_landscape(vp)) s.set_margins(6, 2);
     else if (phone_layout(vp)) s.set_margins(8, 7);
     else s.set_margins(12, 10);
-    if (accent == QLatin1String("gold")) s.border_color = hex("#7c6128");
-    else if (accent == QLatin1String("red")) s.border_color = hex("#6a302d");
-    else if (accent == QLatin1String("muted")) s.border_color = hex("#344139");
-    else s.border_color = hex("#1d6f4b");
+    s.border_color = hex(look_of(accent).panel_border);
     return s;
 }
 
-PanelVBox* panel(Viewport vp, const QString& accent, bool dense) {
+PanelVBox* panel(Viewport vp, Accent accent, bool dense) {
     auto* p = new PanelVBox;
     p->set_separation(6);
     p->set_panel_style(panel_style(vp, accent, dense));

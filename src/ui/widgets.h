@@ -29,6 +29,11 @@ void set_font_px(QWidget* w, int px);
 // ":/assets/..." for an asset path such as "assets/ui/icon_plus.png" (":/..." paths kept).
 QString asset_resource(const QString& path);
 
+// The looks of a kit button, and the accents of cards and panels (their colours are one
+// table in widgets.cpp).
+enum class ButtonKind { Primary, Secondary, Danger, Gold, Zirk, Next, Kolhoz };
+enum class Accent { Gold, Green, Muted, Red };
+
 // ---- Label ------------------------------------------------------------------------------
 
 // Plain-text label (never rich text). Optional box painted behind the text (badges).
@@ -138,8 +143,8 @@ public:
     void set_face(QWidget* face);
     QWidget* face() const { return face_; }
 
-    QString kind() const { return kind_; }
-    void set_kind_name(const QString& k) { kind_ = k; }
+    ButtonKind kind() const { return kind_; }
+    void set_kind(ButtonKind k) { kind_ = k; }
 
     // The rect the content (icon, text) is drawn in: the widget inset by the current style's
     // inner margins.
@@ -170,24 +175,24 @@ private:
     int icon_gap_ = 8;
     bool clip_ = true;
     QWidget* face_ = nullptr;
-    QString kind_ = QStringLiteral("primary");
+    ButtonKind kind_ = ButtonKind::Primary;
     State last_state_ = Normal;
 };
 
-// The normal style of a kind ("primary" for any unknown kind) in this window.
-BoxStyle button_normal_style(Viewport vp, const QString& kind);
-QColor button_text_color(const QString& kind);
+// The normal style of a kind in this window.
+BoxStyle button_normal_style(Viewport vp, ButtonKind kind);
+QColor button_text_color(ButtonKind kind);
 // Derived state styles.
 BoxStyle hovered_style(const BoxStyle& n);
 BoxStyle pressed_style(const BoxStyle& n);
 BoxStyle focused_style(const BoxStyle& hovered);
 // Sets all four state styles and the text colours of a kind on the button.
-void apply_button_kind(Viewport vp, KitButton* b, const QString& kind);
+void apply_button_kind(Viewport vp, KitButton* b, ButtonKind kind);
 
 // A button: minimum height rh(height), minimum width 0, fill + expand horizontally, font rf(17).
 // When click_sound is set, it is connected to clicked() before anything the caller connects.
-KitButton* button(Viewport vp, const QString& text, const QString& kind = QStringLiteral("primary"),
-                  int height = 58, std::function<void()> click_sound = {});
+KitButton* button(Viewport vp, const QString& text, ButtonKind kind = ButtonKind::Primary, int height = 58,
+                  std::function<void()> click_sound = {});
 
 // Loads the image at the asset path (e.g. "assets/ui/icon_plus.png") as the button's icon.
 // A path that does not load leaves the button without an icon.
@@ -215,16 +220,15 @@ private:
     BoxStyle style_;
 };
 
-BoxStyle card_style(Viewport vp, const QString& accent, bool dense);
+BoxStyle card_style(Viewport vp, Accent accent, bool dense);
 // min_h > 0 sets the card's minimum height (unscaled).
-Card* premium_card(Viewport vp, const QString& accent = QStringLiteral("gold"), int min_h = 0,
-                   bool dense = false);
+Card* premium_card(Viewport vp, Accent accent = Accent::Gold, int min_h = 0, bool dense = false);
 
 // ---- Panel ------------------------------------------------------------------------------
 
-BoxStyle panel_style(Viewport vp, const QString& accent, bool dense);
+BoxStyle panel_style(Viewport vp, Accent accent, bool dense);
 // A PanelVBox with separation 6 and the panel style of the accent.
-PanelVBox* panel(Viewport vp, const QString& accent = QStringLiteral("green"), bool dense = false);
+PanelVBox* panel(Viewport vp, Accent accent = Accent::Green, bool dense = false);
 
 // ---- Divider ----------------------------------------------------------------------------
 

@@ -141,7 +141,7 @@ TEST_F(GamePhonePortraitTest, MetricsAndFontsFollowTheMode) {
     EXPECT_EQ(label(QStringLiteral("150 / 300"))->font().pixelSize(), 14);
     EXPECT_EQ(label(QStringLiteral("ШАР / ЗИРК"))->font().pixelSize(), 8);
     EXPECT_NE(label(QStringLiteral("ХОД: ПО ЧАСОВОЙ")), nullptr);
-    EXPECT_EQ(game_control(*this, "plus")->kind(), QStringLiteral("primary"));
+    EXPECT_EQ(game_control(*this, "plus")->kind(), ui::ButtonKind::Primary);
 
     json kolhoz = new_game("kolhoz", first_names(3), 120, {{0, 200}, {3, 250}});
     kolhoz["direction"] = -1;
@@ -157,7 +157,7 @@ TEST_F(GamePhonePortraitTest, MetricsAndFontsFollowTheMode) {
     EXPECT_EQ(target->color(), ui::GOLD);
     EXPECT_NE(label(QStringLiteral("ХОД: ПРОТИВ ЧАСОВОЙ")), nullptr);
     EXPECT_EQ(game_control(*this, "zirk"), nullptr) << "no ZIRK pot in KOLHOZ";
-    EXPECT_EQ(game_control(*this, "plus")->kind(), QStringLiteral("kolhoz"));
+    EXPECT_EQ(game_control(*this, "plus")->kind(), ui::ButtonKind::Kolhoz);
     EXPECT_EQ(game_control(*this, "plus")->font().pixelSize(), 16);
     EXPECT_EQ(game_control(*this, "penalty")->font().pixelSize(), 14);
     EXPECT_EQ(by_name(QStringLiteral("MultiColorButton"))->height(), 98);

@@ -194,7 +194,7 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     EXPECT_EQ(label("350 ₽")->font().pixelSize(), 22);
     EXPECT_EQ(label("Боря  →  Аня")->font().pixelSize(), 16);
     QAbstractButton* save = button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"));
-    EXPECT_EQ(qobject_cast<ui::KitButton*>(save)->kind(), "gold");
+    EXPECT_EQ(qobject_cast<ui::KitButton*>(save)->kind(), ui::ButtonKind::Gold);
     EXPECT_EQ(save->height(), 50) << "button height 54 through _rh";
     const json expected_transfers =
         json::parse(R"([{"from":"Боря","to":"Аня","amount":350},{"from":"Вика","to":"Аня","amount":450}])");

@@ -20,7 +20,7 @@ protected:
     // Opens the setup of a mode on a started controller (no stored game unless written).
     void open(const char* mode, int w = 412, int h = 915) {
         start(w, h);
-        c()._show_setup(QString::fromUtf8(mode));
+        c()._show_setup(*mode_of_key(mode));
         pump();
     }
 
@@ -118,13 +118,13 @@ TEST_F(SetupScreen, FreshZirkSetupShowsTwoEmptyRowsAndThePriceWithTheSizesOfAPho
     ASSERT_NE(start_button, nullptr);
     EXPECT_EQ(start_button->height(), 52);
     EXPECT_EQ(start_button->font().pixelSize(), 18);
-    EXPECT_EQ(qobject_cast<ui::KitButton*>(start_button)->kind(), "zirk");
+    EXPECT_EQ(qobject_cast<ui::KitButton*>(start_button)->kind(), ui::ButtonKind::Zirk);
 
     // Back discards everything.
     type_text(name_fields().at(0), QStringLiteral("Аня"));
     ASSERT_TRUE(click(QStringLiteral("‹")));
     EXPECT_EQ(c().current_view(), "home");
-    c()._show_setup(QStringLiteral("zirk"));
+    c()._show_setup(GameMode::Zirk);
     pump();
     EXPECT_TRUE(name_fields().at(0)->text().isEmpty());
 }
@@ -286,7 +286,7 @@ TEST_F(SetupScreen, KolhozColourRowsAndTheirRefusals) {
     EXPECT_EQ(color_costs().at(0)->text(), "200");
     EXPECT_EQ(color_costs().at(0)->size(), QSize(90, 37));
     EXPECT_TRUE(named(QStringLiteral("SetupRemoveColor")).isEmpty());
-    EXPECT_EQ(qobject_cast<ui::KitButton*>(button(QStringLiteral("НАЧАТЬ ИГРУ")))->kind(), "kolhoz");
+    EXPECT_EQ(qobject_cast<ui::KitButton*>(button(QStringLiteral("НАЧАТЬ ИГРУ")))->kind(), ui::ButtonKind::Kolhoz);
 
     QAbstractButton* add = button(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
     ASSERT_NE(add, nullptr);
@@ -349,7 +349,7 @@ TEST_F(SetupScreen, StartingOverAnUnfinishedGameAsksFirst) {
         destroy();
         write_state(running_game(status));
         make();  // no start-up: the stored game is found only when НАЧАТЬ ИГРУ is pressed
-        c()._show_setup(QStringLiteral("zirk"));
+        c()._show_setup(GameMode::Zirk);
         pump();
         type_names({"Ann", "Bob"});
         retype(c().setup_screen().ball_cost_edit(), QStringLiteral("70"));
@@ -383,7 +383,7 @@ TEST_F(SetupScreen, StartingOverAnUnfinishedGameAsksFirst) {
     destroy();
     write_state(running_game("completed"));
     make();
-    c()._show_setup(QStringLiteral("zirk"));
+    c()._show_setup(GameMode::Zirk);
     pump();
     type_names({"Ann", "Bob"});
     ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));

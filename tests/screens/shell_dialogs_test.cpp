@@ -37,7 +37,7 @@ TEST_F(Dialogs, ToastShowsTheAppNameTheMessageAndOneButton) {
     const auto buttons = overlay->findChildren<ui::KitButton*>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), "ПОНЯТНО");
-    EXPECT_EQ(buttons[0]->kind(), "primary");
+    EXPECT_EQ(buttons[0]->kind(), ui::ButtonKind::Primary);
     EXPECT_EQ(buttons[0]->minimumHeight(), c()._rh(50));
     EXPECT_EQ(buttons[0]->font().pixelSize(), c()._rf(16));
     auto* title = overlay->findChild<QLabel*>(QStringLiteral("DialogTitle"));
@@ -134,8 +134,8 @@ TEST_F(Dialogs, ConfirmationLayout) {
     auto* cancel = qobject_cast<ui::KitButton*>(button(QStringLiteral("ОТМЕНА")));
     auto* confirm = qobject_cast<ui::KitButton*>(button(QStringLiteral("НАЧАТЬ НОВУЮ")));
     ASSERT_TRUE(cancel && confirm);
-    EXPECT_EQ(cancel->kind(), "secondary");
-    EXPECT_EQ(confirm->kind(), "primary");
+    EXPECT_EQ(cancel->kind(), ui::ButtonKind::Secondary);
+    EXPECT_EQ(confirm->kind(), ui::ButtonKind::Primary);
     EXPECT_EQ(cancel->minimumHeight(), c()._rh(46));
     EXPECT_EQ(cancel->font().pixelSize(), c()._rf(17));
     EXPECT_LT(cancel->x(), confirm->x()) << "cancel stands on the left";

@@ -184,7 +184,7 @@ TEST_F(Scaffold, HeaderSizes) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->text(), "‹");
         EXPECT_EQ(back->accessibleName(), "Назад");
-        EXPECT_EQ(back->kind(), "secondary");
+        EXPECT_EQ(back->kind(), ui::ButtonKind::Secondary);
         EXPECT_EQ(back->minimumHeight(), hc.back_min_h);
         EXPECT_EQ(back->minimumWidth(), hc.back_min_w);
         EXPECT_EQ(back->width(), hc.back_min_w) << "the back arrow keeps its width";
@@ -237,7 +237,7 @@ TEST_F(Scaffold, WatermarkLiesBehindAViewThatDoesNotScroll) {
         QVBoxLayout* column = c()._root(false);
         column->addWidget(c()._label(QStringLiteral("содержимое")));
         QWidget* host = column->parentWidget();
-        QWidget* layer = c()._add_game_watermark(host, QString::fromLatin1(mode));
+        QWidget* layer = c()._add_game_watermark(host, *mode_of_key(mode));
         pump();
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->objectName(), "GameWatermark");
@@ -261,12 +261,12 @@ TEST_F(Scaffold, WatermarkOfAScrollingViewIsGivenNoArea) {
     make(412, 915);
     c()._clear();
     QVBoxLayout* column = c()._root(true);
-    QWidget* layer = c()._add_game_watermark(column->parentWidget(), QStringLiteral("zirk"));
+    QWidget* layer = c()._add_game_watermark(column->parentWidget(), GameMode::Zirk);
     pump();
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->size().isEmpty()) << "a watermark shows on a scrolling game view";
     auto* orphan = new QWidget;
-    EXPECT_EQ(c()._add_game_watermark(orphan, QStringLiteral("zirk")), nullptr);
+    EXPECT_EQ(c()._add_game_watermark(orphan, GameMode::Zirk), nullptr);
     delete orphan;
 }
 
@@ -465,7 +465,7 @@ TEST_F(Scaffold, DISABLED_RenderReferenceSizes) {
         c()._clear();
         QVBoxLayout* column = c()._root(true);
         c()._header(QStringLiteral("НАСТРОЙКИ"), [] {});
-        ui::Card* card = c()._premium_card(QStringLiteral("gold"));
+        ui::Card* card = c()._premium_card(ui::Accent::Gold);
         card->add(c()._label(QStringLiteral("Содержимое экрана")));
         column->addWidget(card);
         auto* e = new ui::KitLineEdit;
@@ -486,7 +486,7 @@ TEST_F(Scaffold, DISABLED_RenderReferenceSizes) {
         QVBoxLayout* game = c()._root(false);
         c()._header(QStringLiteral("ЗИРК"), [] {});
         game->addStretch(1);
-        c()._add_game_watermark(game->parentWidget(), QStringLiteral("zirk"));
+        c()._add_game_watermark(game->parentWidget(), GameMode::Zirk);
         save_png(out + QStringLiteral("/game_frame_") + tag + QStringLiteral(".png"));
     }
 }

@@ -93,7 +93,7 @@ TEST_F(Sounds, KitButtonsClickBeforeTheirOwnAction) {
     c()._show_settings();
     pump();
     ui::KitButton* loud = c()._button(QStringLiteral("ГРОМКО"));
-    ui::KitButton* quiet = c()._button(QStringLiteral("ТИХО"), QStringLiteral("primary"), 58, false);
+    ui::KitButton* quiet = c()._button(QStringLiteral("ТИХО"), ui::ButtonKind::Primary, 58, false);
     c().screen()->addWidget(loud);
     c().screen()->addWidget(quiet);
     std::size_t plays_at_action = 99;

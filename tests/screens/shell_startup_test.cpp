@@ -109,7 +109,7 @@ TEST_F(StartUp, ViewSwitchOrderNameOrientationClear) {
         {"game", [&](MainController& m) { m._show_game(game); }, ScreenOrientation::SensorAny},
         {"settings", [](MainController& m) { m._show_settings(); }, ScreenOrientation::SensorPortrait},
         {"game", [&](MainController& m) { m._show_game(game); }, ScreenOrientation::SensorAny},
-        {"setup", [](MainController& m) { m._show_setup(QStringLiteral("kolhoz")); }, ScreenOrientation::SensorPortrait},
+        {"setup", [](MainController& m) { m._show_setup(GameMode::Kolhoz); }, ScreenOrientation::SensorPortrait},
         {"game", [&](MainController& m) { m._show_game(game); }, ScreenOrientation::SensorAny},
         {"settlement", [&](MainController& m) { m._show_settlement(running_game("settlement")); },
          ScreenOrientation::SensorPortrait},
@@ -153,7 +153,7 @@ TEST_F(StartUp, NoRequestIsEverMadeWithoutOrientationControl) {
     start();
     c()._show_game(running_game());
     c()._show_home();
-    c()._show_setup(QStringLiteral("zirk"));
+    c()._show_setup(GameMode::Zirk);
     c()._show_game(running_game());
     c()._show_settlement(running_game("settlement"));
     EXPECT_TRUE(orientation.requests.empty());
@@ -211,7 +211,7 @@ TEST_F(SizeChanges, OtherViewsRebuildNothing) {
     start();
     const std::function<void()> shows[] = {
         [&] { c()._show_settings(); },
-        [&] { c()._show_setup(QStringLiteral("zirk")); },
+        [&] { c()._show_setup(GameMode::Zirk); },
         [&] { c()._show_resume(running_game()); },
         [&] { c()._show_settlement(running_game("settlement")); },
         [&] { c()._show_completed_history(); },

@@ -26,7 +26,14 @@ public:
     }
 };
 
-const char* const kKinds[] = {"primary", "secondary", "danger", "gold", "zirk", "next", "kolhoz"};
+struct NamedKind {
+    const char* name;
+    ButtonKind kind;
+};
+const NamedKind kKinds[] = {{"primary", ButtonKind::Primary}, {"secondary", ButtonKind::Secondary},
+                            {"danger", ButtonKind::Danger},   {"gold", ButtonKind::Gold},
+                            {"zirk", ButtonKind::Zirk},       {"next", ButtonKind::Next},
+                            {"kolhoz", ButtonKind::Kolhoz}};
 
 QWidget* buttons_part(Viewport vp) {
     auto* w = new QWidget;
@@ -34,9 +41,9 @@ QWidget* buttons_part(Viewport vp) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
     int row = 0;
-    for (const char* k : kKinds) {
+    for (const NamedKind& k : kKinds) {
         for (int s = 0; s < 4; ++s) {
-            auto* b = button(vp, QString::fromLatin1(k).toUpper(), QString::fromLatin1(k), 42);
+            auto* b = button(vp, QString::fromLatin1(k.name).toUpper(), k.kind, 42);
             set_font_px(b, 11);
             b->setAttribute(Qt::WA_UnderMouse, s == 1);
             if (s == 2) b->setDown(true);
@@ -54,7 +61,7 @@ QWidget* other_part(Viewport vp) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(rg(vp, 9));
 
-    auto* card = premium_card(vp, "gold", 0);
+    auto* card = premium_card(vp, ui::Accent::Gold, 0);
     auto* card_col = new QWidget;
     auto* cl = new QVBoxLayout(card_col);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +73,7 @@ QWidget* other_part(Viewport vp) {
     col->addWidget(card);
 
     for (int i = 0; i < 2; ++i) {
-        auto* row_panel = panel(vp, i == 0 ? "green" : "muted", true);
+        auto* row_panel = panel(vp, i == 0 ? Accent::Green : Accent::Muted, true);
         auto* row = new QWidget;
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +89,7 @@ QWidget* other_part(Viewport vp) {
         col->addWidget(row_panel);
     }
 
-    auto* p = panel(vp, "gold");
+    auto* p = panel(vp, ui::Accent::Gold);
     p->add(label(vp, "СТОИМОСТЬ ШАРА", rf(vp, 11), MUTED));
     auto* field = line_edit(vp, "100", "Имя игрока");
     field->setMinimumHeight(rh(vp, 44));
@@ -110,27 +117,27 @@ QWidget* other_part(Viewport vp) {
     auto* il = new QHBoxLayout(icons);
     il->setContentsMargins(0, 0, 0, 0);
     il->setSpacing(5);
-    auto* plus = button(vp, "ПЛЮС", "primary", 56);
+    auto* plus = button(vp, "ПЛЮС", ui::ButtonKind::Primary, 56);
     set_btn_icon(plus, "assets/ui/icon_plus.png");
     il->addWidget(plus);
-    auto* two = button(vp, "КРАСНЫЙ\n200 ₽", "gold", 56);
+    auto* two = button(vp, "КРАСНЫЙ\n200 ₽", ui::ButtonKind::Gold, 56);
     set_font_px(two, 12);
     set_btn_icon(two, "assets/ui/ball_red.png");
     il->addWidget(two);
-    auto* next = button(vp, "ДАЛЬШЕ", "next", 56);
+    auto* next = button(vp, "ДАЛЬШЕ", ui::ButtonKind::Next, 56);
     set_btn_icon(next, "assets/ui/icon_next.png");
     il->addWidget(next);
     col->addWidget(icons);
 
-    auto* service = premium_card(vp, "muted", 0, true);
+    auto* service = premium_card(vp, ui::Accent::Muted, 0, true);
     auto* srow = new QWidget;
     auto* sl = new QHBoxLayout(srow);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(5);
-    auto* rev = button(vp, "РЕВЕРС", "secondary", 42);
+    auto* rev = button(vp, "РЕВЕРС", ui::ButtonKind::Secondary, 42);
     set_btn_icon(rev, "assets/ui/icon_reverse.png");
     sl->addWidget(rev);
-    auto* undo = button(vp, "ОТМЕНА", "secondary", 42);
+    auto* undo = button(vp, "ОТМЕНА", ui::ButtonKind::Secondary, 42);
     set_btn_icon(undo, "assets/ui/icon_undo.png");
     sl->addWidget(undo);
     service->add(srow);
@@ -177,7 +184,7 @@ TEST(KitLook, ShadowFallsOutsideTheButtonOntoWhatIsBehindIt) {
     QPalette pal;
     pal.setColor(QPalette::Window, QColor(0x60, 0x60, 0x60));
     root.setPalette(pal);
-    auto* b = button(vp, "ПЛЮС", "primary", 58);
+    auto* b = button(vp, "ПЛЮС", ui::ButtonKind::Primary, 58);
     b->setParent(&root);
     b->setGeometry(50, 50, 200, 58);
     root.show();
@@ -207,7 +214,7 @@ TEST(KitLook, ShadowReachingPastItsColumnStaysAboveTheBackdropLayer) {
     layer->setGeometry(window.rect());
     auto* column = new QWidget(layer);
     column->setGeometry(10, 10, 280, 180);
-    auto* b = button(vp, "ПЛЮС", "primary", 58);
+    auto* b = button(vp, "ПЛЮС", ui::ButtonKind::Primary, 58);
     b->setParent(column);
     b->setGeometry(0, 40, 280, 58);  // flush left and right: the shadow does not fit the column
     window.show();

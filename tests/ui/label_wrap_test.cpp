@@ -56,7 +56,7 @@ TEST(LabelWrap, AWordWiderThanTheLineBreaksInsideAndStaysInTheWidth) {
                 << "the label asks for the whole word's width: the panel runs off the screen";
 
             // In a panel of the phone window the label fits the panel's inner width.
-            std::unique_ptr<PanelVBox> box(panel(PHONE, QStringLiteral("gold")));
+            std::unique_ptr<PanelVBox> box(panel(PHONE, ui::Accent::Gold));
             KitLabel* inside = label(PHONE, text, px, Qt::white);
             box->add(inside);
             EXPECT_LE(box->minimumSizeHint().width(), 346) << "the panel is wider than the window";

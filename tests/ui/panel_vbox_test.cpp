@@ -129,27 +129,27 @@ TEST_F(PanelBoxWidget, StyleMarginsBecomeInsetsAndHiddenChildrenLeaveNoGap) {
 
 TEST_F(PanelBoxWidget, KitPanelUsesItsStyleMarginsInLandscape) {
     for (Viewport vp : {Viewport{915, 412}, Viewport{960, 600}}) {
-        PanelVBox* p = panel(vp, "green");
+        PanelVBox* p = panel(vp, ui::Accent::Green);
         EXPECT_DOUBLE_EQ(p->padding_left, 6);
         EXPECT_DOUBLE_EQ(p->padding_top, 2);
         EXPECT_DOUBLE_EQ(p->separation_in_force(), 6);
         delete p;
     }
-    PanelVBox* phone = panel({412, 915}, "gold");
+    PanelVBox* phone = panel({412, 915}, ui::Accent::Gold);
     EXPECT_DOUBLE_EQ(phone->padding_left, 8);
     EXPECT_DOUBLE_EQ(phone->padding_bottom, 7);
     EXPECT_EQ(phone->panel_style->border_color, QColor(0x7c, 0x61, 0x28));
     delete phone;
-    PanelVBox* dense = panel({600, 960}, "whatever", true);
+    PanelVBox* dense = panel({600, 960}, ui::Accent::Green, true);
     EXPECT_DOUBLE_EQ(dense->padding_left, 5);
     EXPECT_DOUBLE_EQ(dense->padding_top, 2);
-    EXPECT_EQ(dense->panel_style->border_color, QColor(0x1d, 0x6f, 0x4b)) << "unknown accent is green";
+    EXPECT_EQ(dense->panel_style->border_color, QColor(0x1d, 0x6f, 0x4b)) << "the green accent";
     delete dense;
 }
 
 TEST_F(PanelBoxWidget, BadgeShrinksToCentreAndWrappedLabelGrowsTheBox) {
     const Viewport vp{412, 915};
-    PanelVBox* box = panel(vp, "green");
+    PanelVBox* box = panel(vp, ui::Accent::Green);
     KitLabel* badge = number_badge(0);
     KitLabel* text = label(vp, "Белый: + текущему, − предыдущему; длинная подсказка переносится по словам", 14);
     box->add(badge);

@@ -57,15 +57,16 @@ TEST(Button, HeightAndFontFollowTheSizeClass) {
 }
 
 TEST(Button, KindsStatesAndTextColours) {
-    std::unique_ptr<KitButton> unknown(button(kPhone, "X", "no-such-kind"));
-    std::unique_ptr<KitButton> primary(button(kPhone, "X", "primary"));
+    // A kind is a ButtonKind now: a button made without one is primary.
+    std::unique_ptr<KitButton> unknown(button(kPhone, "X"));
+    std::unique_ptr<KitButton> primary(button(kPhone, "X", ui::ButtonKind::Primary));
     for (auto s : {KitButton::Normal, KitButton::Hover, KitButton::Pressed, KitButton::Focus}) {
-        EXPECT_EQ(unknown->state_style(s), primary->state_style(s)) << "unlisted kind differs from primary";
+        EXPECT_EQ(unknown->state_style(s), primary->state_style(s)) << "a button without a kind differs from primary";
         EXPECT_EQ(unknown->text_color(s), primary->text_color(s));
     }
     EXPECT_EQ(primary->text_color(KitButton::Hover), QColor(0xff, 0xff, 0xff)) << "hovered primary text not white";
 
-    std::unique_ptr<KitButton> gold(button(kPhone, "X", "gold"));
+    std::unique_ptr<KitButton> gold(button(kPhone, "X", ui::ButtonKind::Gold));
     const BoxStyle& n = gold->state_style(KitButton::Normal);
     EXPECT_EQ(n.fill, QColor(0x18, 0x11, 0x04));
     EXPECT_EQ(n.border_width[0], 3);
@@ -85,7 +86,7 @@ TEST(Button, KindsStatesAndTextColours) {
     EXPECT_EQ(f.border_width[3], 3);
     EXPECT_EQ(gold->text_color(KitButton::Normal), QColor(0xff, 0xf0, 0xba));
 
-    std::unique_ptr<KitButton> zirk(button(kWideLandscape, "X", "zirk"));
+    std::unique_ptr<KitButton> zirk(button(kWideLandscape, "X", ui::ButtonKind::Zirk));
     EXPECT_EQ(zirk->state_style(KitButton::Normal).shadow_size, 14);
     EXPECT_EQ(zirk->state_style(KitButton::Normal).margin[0], 10.0) << "wide landscape margins";
     std::unique_ptr<KitButton> compact(button(Viewport{915, 412}, "X"));
@@ -106,21 +107,21 @@ TEST(Button, LightenAndDarkenKeepAlpha) {
 
 TEST(Button, ClickSoundRunsBeforeTheCallersAction) {
     std::vector<std::string> order;
-    std::unique_ptr<KitButton> b(button(kPhone, "ПРОДОЛЖИТЬ", "primary", 58, [&] { order.push_back("click"); }));
+    std::unique_ptr<KitButton> b(button(kPhone, "ПРОДОЛЖИТЬ", ui::ButtonKind::Primary, 58, [&] { order.push_back("click"); }));
     QObject::connect(b.get(), &QPushButton::clicked, [&] { order.push_back("action"); });
     b->resize(200, 54);
     QTest::mouseClick(b.get(), Qt::LeftButton);
     EXPECT_EQ(order, (std::vector<std::string>{"click", "action"}));
 
     std::vector<std::string> silent;
-    std::unique_ptr<KitButton> quiet(button(kPhone, "ПЛЮС", "primary", 58));
+    std::unique_ptr<KitButton> quiet(button(kPhone, "ПЛЮС", ui::ButtonKind::Primary, 58));
     QObject::connect(quiet.get(), &QPushButton::clicked, [&] { silent.push_back("action"); });
     quiet->click();
     EXPECT_EQ(silent, (std::vector<std::string>{"action"})) << "a button without click sound played one";
 }
 
 TEST(Button, IconIsLimitedInWidthAndTextCentredRightOfIt) {
-    std::unique_ptr<KitButton> b(button(kPhone, "ПЛЮС", "primary", 58));
+    std::unique_ptr<KitButton> b(button(kPhone, "ПЛЮС", ui::ButtonKind::Primary, 58));
     set_btn_icon(b.get(), "assets/ui/icon_plus.png");
     ASSERT_FALSE(b->icon_pixmap().isNull()) << "the icon asset did not load";
     b->resize(200, 54);
@@ -141,7 +142,7 @@ TEST(Button, IconIsLimitedInWidthAndTextCentredRightOfIt) {
 }
 
 TEST(Button, AccessibleByItsTextAndFacePassesPressesThrough) {
-    std::unique_ptr<KitButton> b(button(kPhone, "ЦВЕТНЫЕ\nШАРЫ", "gold"));
+    std::unique_ptr<KitButton> b(button(kPhone, "ЦВЕТНЫЕ\nШАРЫ", ui::ButtonKind::Gold));
     QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(b.get());
     ASSERT_NE(acc, nullptr);
     EXPECT_EQ(acc->text(QAccessible::Name), "ЦВЕТНЫЕ\nШАРЫ");
@@ -179,15 +180,15 @@ TEST(Card, MarginsByDensityAndWindow) {
                           {Viewport{915, 412}, false, 7, 5}, {kWideLandscape, false, 12, 9},
                           {kPhone, false, 10, 8},       {kTablet, false, 12, 9}};
     for (const Case& c : cases) {
-        std::unique_ptr<Card> card(premium_card(c.vp, "green", 0, c.dense));
+        std::unique_ptr<Card> card(premium_card(c.vp, ui::Accent::Green, 0, c.dense));
         EXPECT_EQ(card->margins(), QMarginsF(c.lr, c.tb, c.lr, c.tb)) << c.vp.w << "x" << c.vp.h << " dense " << c.dense;
     }
-    std::unique_ptr<Card> tall(premium_card(kPhone, "nope", 118));
+    std::unique_ptr<Card> tall(premium_card(kPhone, ui::Accent::Gold, 118));
     EXPECT_EQ(tall->minimumHeight(), 118) << "min_h must be used unscaled";
-    EXPECT_EQ(tall->card_style().border_color, QColor(0xef, 0xc5, 0x5d)) << "unknown accent is gold";
+    EXPECT_EQ(tall->card_style().border_color, QColor(0xef, 0xc5, 0x5d)) << "the gold accent";
 
     // Every child fills the inner area.
-    std::unique_ptr<Card> card(premium_card(kPhone, "gold"));
+    std::unique_ptr<Card> card(premium_card(kPhone, ui::Accent::Gold));
     auto* child = new QWidget;
     card->add(child);
     card->resize(200, 100);

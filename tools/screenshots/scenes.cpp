@@ -269,37 +269,37 @@ const std::vector<Scene>& all_scenes() {
 
         // Setup: fresh ZIRK, ZIRK with names and a draw, KOLHOZ with three coloured balls,
         // and a refusal over the setup.
-        {"setup-zirk", {}, [](SceneContext& s) { s.c()._show_setup(QStringLiteral("zirk")); }},
+        {"setup-zirk", {}, [](SceneContext& s) { s.c()._show_setup(GameMode::Zirk); }},
         {"setup-zirk-draw", [](SceneContext& s) { s.shuffler.order = [](std::vector<std::string>& v) { std::reverse(v.begin(), v.end()); }; },
          [](SceneContext& s) {
-             s.c()._show_setup(QStringLiteral("zirk"));
+             s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, FIVE);
              s.press(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА"));
          }},
         {"setup-kolhoz", {},
          [](SceneContext& s) {
-             s.c()._show_setup(QStringLiteral("kolhoz"));
+             s.c()._show_setup(GameMode::Kolhoz);
              fill_setup_names(s, THREE);
              s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
              s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
          }},
         {"setup-kolhoz-end", {},
          [](SceneContext& s) {
-             s.c()._show_setup(QStringLiteral("kolhoz"));
+             s.c()._show_setup(GameMode::Kolhoz);
              fill_setup_names(s, FIVE);
              for (int i = 0; i < 3; ++i) s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
              s.scroll_to(1.0);
          }},
         {"setup-refused", {},
          [](SceneContext& s) {
-             s.c()._show_setup(QStringLiteral("zirk"));
+             s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, {"Аня", "аня"});
              s.press(QStringLiteral("НАЧАТЬ ИГРУ"));
          }},
         {"setup-overwrite-confirm",
          [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 3)); },
          [](SceneContext& s) {
-             s.c()._show_setup(QStringLiteral("zirk"));
+             s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, TWO);
              s.press(QStringLiteral("НАЧАТЬ ИГРУ"));
          }},
