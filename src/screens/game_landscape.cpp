@@ -60,25 +60,30 @@ struct LandscapeSizes {
     int service_font;
 };
 
-// Per line: phone?, G, column gap, shares | current-player card: height, caption, name,
-// balance font and width | roster: heading, gaps, row and content heights, gap in a row,
-// badge, font, balance width | metrics: height, caption, value, target; meta: height, font
-// | action row: height, font, single-colour font; ДАЛЬШЕ, secondary, service: height, font.
-constexpr LandscapeSizes PHONE_ORDINARY{true, 4, 6, 1, 1,
-                                        64, 8, 20, 14, 58,
-                                        8, 3, 28, 0, 5, 38, 21, 12, 50,
-                                        38, 7, 11, 10, 24, 9,
-                                        47, 12, 11, 44, 14, 34, 10, 30, 9};
-constexpr LandscapeSizes PHONE_COMPACT{true, 4, 6, 1, 1,
-                                       58, 8, 17, 14, 58,
-                                       8, 3, 23, 0, 5, 38, 21, 11, 50,
-                                       34, 7, 11, 10, 22, 8,
-                                       42, 10, 9, 40, 11, 30, 9, 26, 8};
-constexpr LandscapeSizes TABLET{false, 5, 7, 92, 128,
-                                58, 7, 17, 14, 76,
-                                11, 4, 30, 26, 6, 38, 22, 12, 64,
-                                30, 7, 13, 11, 18, 8,
-                                50, 12, 10, 46, 13, 34, 10, 30, 10};
+constexpr LandscapeSizes PHONE_ORDINARY{
+    .phone = true, .gap = 4, .column_gap = 6, .info_share = 1, .action_share = 1, .card_min_h = 64,
+    .caption_font = 8, .name_font = 20, .balance_font = 14, .balance_min_w = 58, .heading_font = 8,
+    .roster_gap = 3, .row_h = 28, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
+    .roster_font = 12, .roster_balance_min_w = 50, .metrics_h = 38, .metric_caption_font = 7,
+    .metric_value_font = 11, .target_font = 10, .meta_h = 24, .meta_font = 9, .action_h = 47,
+    .action_font = 12, .single_color_font = 11, .next_h = 44, .next_font = 14, .secondary_h = 34,
+    .secondary_font = 10, .service_h = 30, .service_font = 9};
+constexpr LandscapeSizes PHONE_COMPACT{
+    .phone = true, .gap = 4, .column_gap = 6, .info_share = 1, .action_share = 1, .card_min_h = 58,
+    .caption_font = 8, .name_font = 17, .balance_font = 14, .balance_min_w = 58, .heading_font = 8,
+    .roster_gap = 3, .row_h = 23, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
+    .roster_font = 11, .roster_balance_min_w = 50, .metrics_h = 34, .metric_caption_font = 7,
+    .metric_value_font = 11, .target_font = 10, .meta_h = 22, .meta_font = 8, .action_h = 42,
+    .action_font = 10, .single_color_font = 9, .next_h = 40, .next_font = 11, .secondary_h = 30,
+    .secondary_font = 9, .service_h = 26, .service_font = 8};
+constexpr LandscapeSizes TABLET{
+    .phone = false, .gap = 5, .column_gap = 7, .info_share = 92, .action_share = 128, .card_min_h = 58,
+    .caption_font = 7, .name_font = 17, .balance_font = 14, .balance_min_w = 76, .heading_font = 11,
+    .roster_gap = 4, .row_h = 30, .row_content_h = 26, .row_gap = 6, .badge_w = 38, .badge_h = 22,
+    .roster_font = 12, .roster_balance_min_w = 64, .metrics_h = 30, .metric_caption_font = 7,
+    .metric_value_font = 13, .target_font = 11, .meta_h = 18, .meta_font = 8, .action_h = 50,
+    .action_font = 12, .single_color_font = 10, .next_h = 46, .next_font = 13, .secondary_h = 34,
+    .secondary_font = 10, .service_h = 30, .service_font = 10};
 
 // The tablet's roster rows are 2 lower with a full table.
 LandscapeSizes tablet_sizes(std::size_t players) {

@@ -28,10 +28,18 @@ struct PhonePortraitSizes {
 
 // By number of players, 2 to 5.
 constexpr PhonePortraitSizes SIZES[] = {
-    {118, 34, 24, 64, 15, 54, 98, 62, 52},
-    {118, 34, 24, 56, 15, 54, 98, 62, 52},
-    {106, 30, 22, 45, 14, 50, 90, 58, 50},
-    {102, 30, 22, 40, 14, 50, 90, 58, 50},
+    {
+        .card_min_h = 118, .name_font = 34, .balance_font = 24, .row_h = 64, .roster_font = 15,
+        .metrics_h = 54, .action_h = 98, .next_h = 62, .secondary_h = 52},
+    {
+        .card_min_h = 118, .name_font = 34, .balance_font = 24, .row_h = 56, .roster_font = 15,
+        .metrics_h = 54, .action_h = 98, .next_h = 62, .secondary_h = 52},
+    {
+        .card_min_h = 106, .name_font = 30, .balance_font = 22, .row_h = 45, .roster_font = 14,
+        .metrics_h = 50, .action_h = 90, .next_h = 58, .secondary_h = 50},
+    {
+        .card_min_h = 102, .name_font = 30, .balance_font = 22, .row_h = 40, .roster_font = 14,
+        .metrics_h = 50, .action_h = 90, .next_h = 58, .secondary_h = 50},
 };
 
 constexpr int SERVICE_H = 39;

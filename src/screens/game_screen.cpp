@@ -300,14 +300,30 @@ struct ControlSpec {
 };
 
 constexpr ControlSpec CONTROLS[] = {
-    /* Zirk */ {.name = "zirk", .text = "ZIRK", .kind = ui::ButtonKind::Zirk, .icon = "assets/ui/ball_black.png", .action = ScoringAction::Zirk},
-    /* Plus */ {.name = "plus", .text = "ПЛЮС", .kind = ui::ButtonKind::Primary, .icon = "assets/ui/icon_plus.png", .action = ScoringAction::Plus},
-    /* Penalty */ {.name = "penalty", .text = "ШТРАФ", .kind = ui::ButtonKind::Danger, .icon = "assets/ui/icon_penalty.png", .action = ScoringAction::Penalty},
-    /* Next */ {.name = "next", .text = "ДАЛЬШЕ", .kind = ui::ButtonKind::Next, .icon = "assets/ui/icon_next.png", .action = ScoringAction::Next},
-    /* Reverse */ {.name = "reverse", .text = "РЕВЕРС", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_reverse.png", .action = ScoringAction::Reverse},
-    /* Undo */ {.name = "undo", .text = "ОТМЕНА", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_undo.png", .action = std::nullopt},
-    /* Log */ {.name = "log", .text = "ДЕЙСТВИЯ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
-    /* Finish */ {.name = "finish", .text = "ЗАВЕРШИТЬ ИГРУ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
+    /* Zirk */ {
+        .name = "zirk", .text = "ZIRK", .kind = ui::ButtonKind::Zirk, .icon = "assets/ui/ball_black.png",
+        .action = ScoringAction::Zirk},
+    /* Plus */ {
+        .name = "plus", .text = "ПЛЮС", .kind = ui::ButtonKind::Primary, .icon = "assets/ui/icon_plus.png",
+        .action = ScoringAction::Plus},
+    /* Penalty */ {
+        .name = "penalty", .text = "ШТРАФ", .kind = ui::ButtonKind::Danger,
+        .icon = "assets/ui/icon_penalty.png", .action = ScoringAction::Penalty},
+    /* Next */ {
+        .name = "next", .text = "ДАЛЬШЕ", .kind = ui::ButtonKind::Next, .icon = "assets/ui/icon_next.png",
+        .action = ScoringAction::Next},
+    /* Reverse */ {
+        .name = "reverse", .text = "РЕВЕРС", .kind = ui::ButtonKind::Secondary,
+        .icon = "assets/ui/icon_reverse.png", .action = ScoringAction::Reverse},
+    /* Undo */ {
+        .name = "undo", .text = "ОТМЕНА", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_undo.png",
+        .action = std::nullopt},
+    /* Log */ {
+        .name = "log", .text = "ДЕЙСТВИЯ", .kind = ui::ButtonKind::Secondary, .icon = "",
+        .action = std::nullopt},
+    /* Finish */ {
+        .name = "finish", .text = "ЗАВЕРШИТЬ ИГРУ", .kind = ui::ButtonKind::Secondary, .icon = "",
+        .action = std::nullopt},
 };
 
 }  // namespace

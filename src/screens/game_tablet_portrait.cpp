@@ -39,8 +39,16 @@ struct TabletPortraitSizes {
     int secondary_font;
 };
 
-constexpr TabletPortraitSizes ORDINARY{64, 8, 21, 16, 30, 7, 12, 18, 8, 28, 12, 26, 10, 48, 14, 10, 38, 15, 32, 10};
-constexpr TabletPortraitSizes COMPACT{56, 7, 19, 15, 28, 6, 11, 16, 7, 24, 11, 22, 9, 44, 13, 9, 34, 14, 28, 10};
+constexpr TabletPortraitSizes ORDINARY{
+    .card_min_h = 64, .caption_font = 8, .name_font = 21, .balance_font = 16, .metrics_h = 30,
+    .metric_caption_font = 7, .metric_value_font = 12, .meta_h = 18, .meta_font = 8, .row_h = 28,
+    .roster_font = 12, .service_h = 26, .service_font = 10, .action_h = 48, .action_font = 14,
+    .single_color_font = 10, .next_h = 38, .next_font = 15, .secondary_h = 32, .secondary_font = 10};
+constexpr TabletPortraitSizes COMPACT{
+    .card_min_h = 56, .caption_font = 7, .name_font = 19, .balance_font = 15, .metrics_h = 28,
+    .metric_caption_font = 6, .metric_value_font = 11, .meta_h = 16, .meta_font = 7, .row_h = 24,
+    .roster_font = 11, .service_h = 22, .service_font = 9, .action_h = 44, .action_font = 13,
+    .single_color_font = 9, .next_h = 34, .next_font = 14, .secondary_h = 28, .secondary_font = 10};
 
 constexpr int ROW_GAP = 4;
 constexpr int ROSTER_GAP = 3;

@@ -76,6 +76,16 @@ struct HeaderSizes {
     int row_min_h, gap, back_h, back_min_w, back_font, logo, brand_font, title_font;
 };
 
+// The header of the game view, sideways and upright, and of the other views sideways.
+constexpr HeaderSizes GAME_LANDSCAPE_HEADER{.row_min_h = 26, .gap = 5, .back_h = 26, .back_min_w = 46, .back_font = 20,
+                                            .logo = 22, .brand_font = 13, .title_font = 8};
+constexpr HeaderSizes GAME_HEADER{.row_min_h = 36, .gap = 5, .back_h = 34, .back_min_w = 46, .back_font = 20,
+                                  .logo = 26, .brand_font = 13, .title_font = 8};
+constexpr HeaderSizes COMPACT_LANDSCAPE_HEADER{.row_min_h = 34, .gap = 6, .back_h = 34, .back_min_w = 58,
+                                               .back_font = 22, .logo = 26, .brand_font = 15, .title_font = 9};
+constexpr HeaderSizes LANDSCAPE_HEADER{.row_min_h = 40, .gap = 6, .back_h = 34, .back_min_w = 58, .back_font = 22,
+                                       .logo = 26, .brand_font = 15, .title_font = 9};
+
 }  // namespace
 
 void MainController::_clear() {
@@ -148,15 +158,16 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     const bool landscape = _is_landscape();
     HeaderSizes s{};
     if (game && landscape) {
-        s = {26, 5, 26, 46, 20, 22, 13, 8};
+        s = GAME_LANDSCAPE_HEADER;
     } else if (game) {
-        s = {36, 5, 34, 46, 20, 26, 13, 8};
+        s = GAME_HEADER;
     } else if (_landscape_compact()) {
-        s = {34, 6, 34, 58, 22, 26, 15, 9};
+        s = COMPACT_LANDSCAPE_HEADER;
     } else if (landscape) {
-        s = {40, 6, 34, 58, 22, 26, 15, 9};
+        s = LANDSCAPE_HEADER;
     } else {
-        s = {_rh(48), _rg(8), 42, _rh(42), _rf(25), _phone_layout() ? 30 : 34, _rf(18), _rf(10)};
+        s = {.row_min_h = _rh(48), .gap = _rg(8), .back_h = 42, .back_min_w = _rh(42), .back_font = _rf(25),
+             .logo = _phone_layout() ? 30 : 34, .brand_font = _rf(18), .title_font = _rf(10)};
     }
 
     auto* row = new QWidget;

@@ -512,13 +512,27 @@ struct KindLook {
 };
 
 constexpr KindLook BUTTON_KINDS[] = {
-    /* Primary */ {.fill = "#054c30", .border = "#27e293", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#ffffff"},
-    /* Secondary */ {.fill = "#080e0d", .border = "#707a74", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#eef1ef"},
-    /* Danger */ {.fill = "#381010", .border = "#d05a50", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#f7e2de"},
-    /* Gold */ {.fill = "#181104", .border = "#f5cc66", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#fff0ba"},
-    /* Zirk */ {.fill = "#020302", .border = "#f6ca63", .border_width = 3, .shadow_alpha = 0.7f, .shadow_size = 14, .text = "#f8d891"},
-    /* Next */ {.fill = "#04192a", .border = "#43aaf0", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#b4e5ff"},
-    /* Kolhoz */ {.fill = "#053723", .border = "#28db90", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#f2fff8"},
+    /* Primary */ {
+        .fill = "#054c30", .border = "#27e293", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
+        .text = "#ffffff"},
+    /* Secondary */ {
+        .fill = "#080e0d", .border = "#707a74", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
+        .text = "#eef1ef"},
+    /* Danger */ {
+        .fill = "#381010", .border = "#d05a50", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
+        .text = "#f7e2de"},
+    /* Gold */ {
+        .fill = "#181104", .border = "#f5cc66", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13,
+        .text = "#fff0ba"},
+    /* Zirk */ {
+        .fill = "#020302", .border = "#f6ca63", .border_width = 3, .shadow_alpha = 0.7f, .shadow_size = 14,
+        .text = "#f8d891"},
+    /* Next */ {
+        .fill = "#04192a", .border = "#43aaf0", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13,
+        .text = "#b4e5ff"},
+    /* Kolhoz */ {
+        .fill = "#053723", .border = "#28db90", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
+        .text = "#f2fff8"},
 };
 
 // The colours of an accent on a card and on a panel, by Accent.
