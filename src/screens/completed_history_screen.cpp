@@ -3,8 +3,7 @@
 //
 // An archive has no limit and every archived game carries its whole action log, so opening
 // the screen is kept close to the cost of reading the file:
-//  - the archive is read keeping only the few keys the panels show (the log and the rest of
-//    each game are checked as JSON but never built);
+//  - the archive is read keeping only what the panels show (storage/archive_games.h);
 //  - the list knows the height of every panel from its texts alone, measured once per
 //    distinct text shape with the kit's own label, so the scroll area spans the whole list
 //    from the start;
@@ -14,8 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include <QFontMetricsF>
@@ -31,9 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "storage/atomic_file.h"
-#include "storage/data_files.h"
-#include "storage/json_text.h"
+#include "storage/archive_games.h"
 #include "ui/box_painter.h"
 #include "ui/wrapped_text.h"
 
@@ -45,151 +40,12 @@ constexpr int TITLE_FONT = 14;
 constexpr int NAMES_FONT = 13;
 constexpr int LINE_FONT = 12;
 
-// ---- Reading the archive ----
-
-// Walks a text that scan_json_array accepted (so every bracket, text and number is known to
-// be well formed) and builds, of each archived game, only the keys its panel shows; the log
-// and the rest of a game are stepped over without being built.
-class ArchiveWalker {
-public:
-    ArchiveWalker(std::string_view text, std::size_t open_bracket)
-        : p_(text.data() + open_bracket), end_(text.data() + text.size()) {}
-
-    void read(json& games, std::size_t& entries) {
-        ++p_;  // "["
-        space();
-        if (*p_ == ']') return;
-        for (;;) {
-            ++entries;
-            if (*p_ == '{') {
-                games.push_back(game());
-            } else {
-                skip_value();
-            }
-            space();
-            if (*p_ != ',') return;  // "]"
-            ++p_;
-            space();
-        }
-    }
-
-private:
-    static bool shown_key(std::string_view k) {
-        return k == "mode" || k == "completed_at" || k == "created_at" || k == "players" || k == "settlement";
-    }
-
-    void space() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-    }
-
-    // From the opening quote to just past the closing one.
-    void skip_text() {
-        const char* from = ++p_;
-        for (;;) {
-            const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end_ - from)));
-            const char* run = quote;
-            while (run > from && run[-1] == '\\') --run;
-            from = quote + 1;
-            if (((quote - run) & 1) == 0) break;  // not escaped
-        }
-        p_ = from;
-    }
-
-    void skip_value() {
-        if (*p_ == '"') {
-            skip_text();
-        } else if (*p_ == '{' || *p_ == '[') {
-            int depth = 0;
-            do {
-                const char c = *p_;
-                if (c == '"') {
-                    skip_text();
-                    continue;
-                }
-                if (c == '{' || c == '[') ++depth;
-                else if (c == '}' || c == ']') --depth;
-                ++p_;
-            } while (depth > 0);
-        } else {
-            while (p_ != end_ && *p_ != ',' && *p_ != ']' && *p_ != '}' && *p_ != ' ' && *p_ != '\n' &&
-                   *p_ != '\r' && *p_ != '\t') {
-                ++p_;
-            }
-        }
-    }
-
-    json game() {
-        json out = json::object();
-        ++p_;  // "{"
-        space();
-        if (*p_ == '}') {
-            ++p_;
-            return out;
-        }
-        for (;;) {
-            const char* key_from = p_;
-            skip_text();
-            std::string_view key(key_from + 1, static_cast<std::size_t>(p_ - key_from - 2));
-            std::string decoded;
-            if (key.find('\\') != std::string_view::npos) {
-                decoded = json::parse(key_from, p_).get<std::string>();
-                key = decoded;
-            }
-            space();
-            ++p_;  // ":"
-            space();
-            const char* value_from = p_;
-            skip_value();
-            // A repeated key: the last value wins, as when the file is read whole.
-            if (shown_key(key)) out[std::string(key)] = json::parse(value_from, p_);
-            space();
-            if (*p_ != ',') break;  // "}"
-            ++p_;
-            space();
-        }
-        ++p_;
-        return out;
-    }
-
-    const char* p_;
-    const char* end_;
-};
-
-struct ArchiveGames {
-    json games = json::array();  // the entries that are JSON objects, in archive order
-    std::size_t entries = 0;     // all the entries of the archive
-};
-
-// The archive's games with the keys the panels show; no entries when the archive is
-// missing, unreadable or not an array (the same files the archive loader refuses).
-ArchiveGames load_archive_games(const QString& data_dir) {
-    ArchiveGames out;
-    const std::optional<std::string> text =
-        read_whole_file(std::filesystem::path(data_dir.toStdString()) / HISTORY_PATH);
-    if (!text) return out;
-    const JsonArrayShape shape = scan_json_array(*text);
-    if (!shape.is_array) return out;
-    try {
-        out.games.get_ref<json::array_t&>().reserve(shape.elements);
-        ArchiveWalker(*text, shape.open_bracket).read(out.games, out.entries);
-    } catch (...) {
-        return ArchiveGames{};  // out of memory
-    }
-    return out;
-}
-
 // ---- The texts of a game ----
 
 // "%s → %s: %d ₽"
-QString transfer_line(const json& transfer) {
-    const QString from = QString::fromStdString(read_text(transfer, "from", ""));
-    const QString to = QString::fromStdString(read_text(transfer, "to", ""));
-    Money amount = 0;
-    if (transfer.contains("amount")) {
-        const json& value = transfer["amount"];
-        amount = value.is_string() ? parse_whole_number(value.get_ref<const std::string&>()) : to_whole(value, 0);
-    }
-    return QStringLiteral("%1 → %2: %3 ₽").arg(from, to, QString::number(amount));
+QString transfer_line(const ArchivedTransfer& transfer) {
+    return QStringLiteral("%1 → %2: %3 ₽")
+        .arg(QString::fromStdString(transfer.from), QString::fromStdString(transfer.to), QString::number(transfer.amount));
 }
 
 // How one line of a panel is drawn and how much room it takes.
@@ -199,11 +55,14 @@ struct LineMetrics {
     int ink_below = 0;
 };
 
-enum LineKind { TITLE = 0, NAMES = 1, TRANSFER = 2, NOBODY = 3 };
+// The kinds of line of a panel, each with its font and colour.
+enum class LineKind { Title, Names, Transfer, Nobody };
+constexpr std::size_t LINE_KINDS = 4;
+constexpr std::size_t index_of(LineKind kind) { return static_cast<std::size_t>(kind); }
 
 struct Line {
     QString text;
-    LineKind kind = TRANSFER;
+    LineKind kind = LineKind::Transfer;
     bool wraps = false;
 };
 
@@ -216,50 +75,39 @@ struct HistoryEntryTexts {
 
 int font_of(LineKind kind) {
     switch (kind) {
-    case TITLE: return TITLE_FONT;
-    case NAMES: return NAMES_FONT;
+    case LineKind::Title: return TITLE_FONT;
+    case LineKind::Names: return NAMES_FONT;
     default: return LINE_FONT;
     }
 }
 
 QColor color_of(LineKind kind) {
     switch (kind) {
-    case TITLE: return ui::GOLD;
-    case NOBODY: return ui::MUTED;
+    case LineKind::Title: return ui::GOLD;
+    case LineKind::Nobody: return ui::MUTED;
     default: return ui::TEXT;
     }
 }
 
-HistoryEntryTexts history_entry_texts(const json& entry) {
+HistoryEntryTexts history_entry_texts(const ArchivedGame& game) {
     HistoryEntryTexts out;
-    out.zirk = is_zirk(entry);
-    std::string when;
-    if (entry.contains("completed_at")) {
-        when = read_text(entry, "completed_at", "");
-    } else if (entry.contains("created_at")) {
-        when = read_text(entry, "created_at", "");
-    }
+    out.zirk = game.mode == GameMode::Zirk;
     const auto add = [&out](QString text, LineKind kind) {
         const bool wraps = ui::label_wraps(text);
         out.lines.push_back(Line{std::move(text), kind, wraps});
     };
     add((out.zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ")) + QStringLiteral("  •  ") +
-            QString::fromStdString(when),
-        TITLE);
+            QString::fromStdString(game.ended_at),
+        LineKind::Title);
 
     QStringList names;
-    for (const json& player : read_array(entry, "players")) {
-        if (player.is_object()) names << QString::fromStdString(read_text(player, "name", ""));
-    }
-    add(names.join(QStringLiteral(", ")), NAMES);
+    for (const std::string& name : game.player_names) names << QString::fromStdString(name);
+    add(names.join(QStringLiteral(", ")), LineKind::Names);
 
-    const json& settlement = read_array(entry, "settlement");
-    if (settlement.empty()) {
-        add(QStringLiteral("Никто никому не должен"), NOBODY);
+    if (game.settlement_empty) {
+        add(QStringLiteral("Никто никому не должен"), LineKind::Nobody);
     } else {
-        for (const json& transfer : settlement) {
-            if (transfer.is_object()) add(transfer_line(transfer), TRANSFER);
-        }
+        for (const ArchivedTransfer& transfer : game.transfers) add(transfer_line(transfer), LineKind::Transfer);
     }
     return out;
 }
@@ -458,8 +306,8 @@ private:
     ui::BoxStyle gold_style_;
     ui::BoxStyle green_style_;
     ui::PanelParams panel_params_;
-    QFont fonts_[4];
-    double line_height_[4] = {};  // a one-line label of the font without marks beyond its line
+    QFont fonts_[LINE_KINDS];
+    double line_height_[LINE_KINDS] = {};  // a one-line label of the font without marks beyond its line
     // Measurements and placements, kept as they are asked for.
     mutable QHash<QString, LineMetrics> one_line_cache_;
     mutable QHash<QString, LineMetrics> wrapped_cache_;
@@ -487,12 +335,12 @@ HistoryList::HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, 
         green_style_ = green->panel_style.value_or(ui::BoxStyle{});
         panel_params_ = green->params();
     }
-    for (LineKind kind : {TITLE, NAMES, TRANSFER, NOBODY}) {
+    for (LineKind kind : {LineKind::Title, LineKind::Names, LineKind::Transfer, LineKind::Nobody}) {
         std::unique_ptr<ui::KitLabel> probe(kit_->_label(QString(), font_of(kind), color_of(kind)));
-        fonts_[kind] = probe->font();
+        fonts_[index_of(kind)] = probe->font();
         std::unique_ptr<ui::KitLabel> zero(kit_->_label(QStringLiteral("0"), font_of(kind), color_of(kind)));
         const ui::KitLabel::InkRoom room = zero->ink_room();
-        line_height_[kind] = label_slot_height(zero.get(), 0.0) - room.above - room.below;
+        line_height_[index_of(kind)] = label_slot_height(zero.get(), 0.0) - room.above - room.below;
     }
 
     for (HistoryEntryTexts& e : entries_) {
@@ -534,9 +382,9 @@ LineMetrics HistoryList::one_line_metrics(const QString& text, LineKind kind) co
     key.erase(std::unique(key.begin(), key.end()), key.end());
     key += QChar(0x1f) + QString::number(font_of(kind));
     LineMetrics m;
-    if (!text.isEmpty() && ink_by_character(text, fonts_[kind], m.ink_above, m.ink_below)) {
+    if (!text.isEmpty() && ink_by_character(text, fonts_[index_of(kind)], m.ink_above, m.ink_below)) {
         // One font: the line box of that font and the marks of the characters.
-        m.height = line_height_[kind] + m.ink_above + m.ink_below;
+        m.height = line_height_[index_of(kind)] + m.ink_above + m.ink_below;
         return m;
     }
     const auto found = one_line_cache_.constFind(key);
@@ -557,8 +405,8 @@ LineMetrics HistoryList::wrapped_metrics(const QString& text, LineKind kind, dou
     if (found != wrapped_cache_.constEnd()) return *found;
     LineMetrics m;
     // Lines far wider than any character of the font: broken as the label breaks them.
-    if (inner_w >= 8.0 * font_of(kind) && ink_by_character(text, fonts_[kind], m.ink_above, m.ink_below)) {
-        m.height = ui::wrapped_text_height(text, fonts_[kind], static_cast<double>(std::lround(inner_w))) +
+    if (inner_w >= 8.0 * font_of(kind) && ink_by_character(text, fonts_[index_of(kind)], m.ink_above, m.ink_below)) {
+        m.height = ui::wrapped_text_height(text, fonts_[index_of(kind)], static_cast<double>(std::lround(inner_w))) +
                    m.ink_above + m.ink_below;
         wrapped_cache_.insert(key, m);
         return m;
@@ -629,7 +477,7 @@ std::vector<HistoryPanel::Drawn> HistoryList::lines_for(std::size_t i, int width
     std::vector<HistoryPanel::Drawn> lines;
     lines.reserve(e.lines.size());
     for (const Line& line : e.lines) {
-        lines.push_back(HistoryPanel::Drawn{line.text, &fonts_[line.kind], color_of(line.kind), line.wraps,
+        lines.push_back(HistoryPanel::Drawn{line.text, &fonts_[index_of(line.kind)], color_of(line.kind), line.wraps,
                                             measure(line, inner_w)});
     }
     return lines;
@@ -721,7 +569,7 @@ void CompletedHistoryScreen::show() {
     shell_._header(QStringLiteral("ИСТОРИЯ ИГР"), [this] { shell_._show_home(); });
 
     // The archive as _load_completed_history reads it, of each game only what its panel shows.
-    const ArchiveGames archive = load_archive_games(shell_.services().data_dir);
+    const ArchivedGames archive = load_archived_games(shell_.files().folder());
     if (archive.entries == 0) {
         auto* empty = _label(QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
         empty->setObjectName(QStringLiteral("HistoryEmpty"));
@@ -731,7 +579,7 @@ void CompletedHistoryScreen::show() {
 
     std::vector<HistoryEntryTexts> entries;
     entries.reserve(archive.games.size());
-    for (const json& entry : archive.games) entries.push_back(history_entry_texts(entry));
+    for (const ArchivedGame& game : archive.games) entries.push_back(history_entry_texts(game));
     // An archive of nothing but foreign entries shows the header alone.
     if (entries.empty()) return;
     column->addWidget(new HistoryList(this, std::move(entries), column->spacing(), shell_.current_scroll().data()));

@@ -1,0 +1,172 @@
+#include "storage/archive_games.h"
+
+#include <cstring>
+
+#include "storage/atomic_file.h"
+#include "storage/data_files.h"
+#include "storage/json_text.h"
+
+namespace zirk {
+
+namespace {
+
+// Walks a text that scan_json_array accepted (so every bracket, text and number is known to
+// be well formed) and builds, of each archived game, only the keys its panel shows; the log
+// and the rest of a game are stepped over without being built.
+class ArchiveWalker {
+public:
+    ArchiveWalker(std::string_view text, std::size_t open_bracket)
+        : p_(text.data() + open_bracket), end_(text.data() + text.size()) {}
+
+    void read(json& games, std::size_t& entries) {
+        ++p_;  // "["
+        space();
+        if (*p_ == ']') return;
+        for (;;) {
+            ++entries;
+            if (*p_ == '{') {
+                games.push_back(game());
+            } else {
+                skip_value();
+            }
+            space();
+            if (*p_ != ',') return;  // "]"
+            ++p_;
+            space();
+        }
+    }
+
+private:
+    static bool shown_key(std::string_view k) {
+        return k == "mode" || k == "completed_at" || k == "created_at" || k == "players" || k == "settlement";
+    }
+
+    void space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    // From the opening quote to just past the closing one.
+    void skip_text() {
+        const char* from = ++p_;
+        for (;;) {
+            const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end_ - from)));
+            const char* run = quote;
+            while (run > from && run[-1] == '\\') --run;
+            from = quote + 1;
+            if (((quote - run) & 1) == 0) break;  // not escaped
+        }
+        p_ = from;
+    }
+
+    void skip_value() {
+        if (*p_ == '"') {
+            skip_text();
+        } else if (*p_ == '{' || *p_ == '[') {
+            int depth = 0;
+            do {
+                const char c = *p_;
+                if (c == '"') {
+                    skip_text();
+                    continue;
+                }
+                if (c == '{' || c == '[') ++depth;
+                else if (c == '}' || c == ']') --depth;
+                ++p_;
+            } while (depth > 0);
+        } else {
+            while (p_ != end_ && *p_ != ',' && *p_ != ']' && *p_ != '}' && *p_ != ' ' && *p_ != '\n' &&
+                   *p_ != '\r' && *p_ != '\t') {
+                ++p_;
+            }
+        }
+    }
+
+    json game() {
+        json out = json::object();
+        ++p_;  // "{"
+        space();
+        if (*p_ == '}') {
+            ++p_;
+            return out;
+        }
+        for (;;) {
+            const char* key_from = p_;
+            skip_text();
+            std::string_view key(key_from + 1, static_cast<std::size_t>(p_ - key_from - 2));
+            std::string decoded;
+            if (key.find('\\') != std::string_view::npos) {
+                decoded = json::parse(key_from, p_).get<std::string>();
+                key = decoded;
+            }
+            space();
+            ++p_;  // ":"
+            space();
+            const char* value_from = p_;
+            skip_value();
+            // A repeated key: the last value wins, as when the file is read whole.
+            if (shown_key(key)) out[std::string(key)] = json::parse(value_from, p_);
+            space();
+            if (*p_ != ',') break;  // "}"
+            ++p_;
+            space();
+        }
+        ++p_;
+        return out;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+}  // namespace
+
+ArchivedGame archived_game(const json& entry) {
+    ArchivedGame out;
+    out.mode = game_mode(entry);
+    if (entry.contains("completed_at")) {
+        out.ended_at = read_text(entry, "completed_at", "");
+    } else if (entry.contains("created_at")) {
+        out.ended_at = read_text(entry, "created_at", "");
+    }
+    for (const json& player : read_array(entry, "players")) {
+        if (player.is_object()) out.player_names.push_back(read_text(player, "name", ""));
+    }
+    const json& settlement = read_array(entry, "settlement");
+    out.settlement_empty = settlement.empty();
+    for (const json& transfer : settlement) {
+        if (!transfer.is_object()) continue;
+        ArchivedTransfer t;
+        t.from = read_text(transfer, "from", "");
+        t.to = read_text(transfer, "to", "");
+        if (transfer.contains("amount")) {
+            const json& value = transfer["amount"];
+            t.amount = value.is_string() ? parse_whole_number(value.get_ref<const std::string&>()) : to_whole(value, 0);
+        }
+        out.transfers.push_back(std::move(t));
+    }
+    return out;
+}
+
+ArchivedGames read_archived_games(std::string_view text) {
+    ArchivedGames out;
+    const JsonArrayShape shape = scan_json_array(text);
+    if (!shape.is_array) return out;
+    try {
+        json games = json::array();
+        games.get_ref<json::array_t&>().reserve(shape.elements);
+        ArchiveWalker(text, shape.open_bracket).read(games, out.entries);
+        out.games.reserve(games.size());
+        for (const json& game : games) out.games.push_back(archived_game(game));
+    } catch (...) {
+        return ArchivedGames{};  // out of memory
+    }
+    return out;
+}
+
+ArchivedGames load_archived_games(const std::filesystem::path& dir) {
+    const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
+    if (!text) return {};
+    return read_archived_games(*text);
+}
+
+}  // namespace zirk

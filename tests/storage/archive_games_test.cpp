@@ -1,0 +1,85 @@
+#include "storage/archive_games.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "storage/data_files.h"
+#include "storage/temp_folder.h"
+
+namespace zirk {
+namespace {
+
+using testing::TempFolder;
+using testing::write_bytes;
+
+// What the full loader gives, reduced the way the fast reader reduces it.
+ArchivedGames reduced_load(const std::filesystem::path& dir) {
+    ArchivedGames out;
+    const json archive = load_completed_history(dir);
+    out.entries = archive.size();
+    for (const json& entry : archive) {
+        if (entry.is_object()) out.games.push_back(archived_game(entry));
+    }
+    return out;
+}
+
+TEST(ArchivedGames, TheFastReaderGivesWhatTheLoaderGives) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t entries;
+        std::size_t games;
+    } cases[] = {
+        {"not an array", R"({"mode": "zirk"})", 0, 0},
+        {"broken text", R"([{"mode": "zirk"}, {"players": [)", 0, 0},
+        {"empty", "[]", 0, 0},
+        {"entries that are not games", R"([1, "x", null, [], {"mode": "kolhoz"}])", 5, 1},
+        {"escaped keys and texts", R"([{"comp\u006ceted_at": "2024", "players": [{"name": "\"Пётр\" \\"}]}])", 1, 1},
+        {"a repeated key: the last wins", R"([{"mode": "kolhoz", "mode": "zirk", "log": [{"}": "]"}]}])", 1, 1},
+        {"amounts as numbers, texts and nothing",
+         R"([{"settlement": [{"from": "А", "to": "Б", "amount": 150.9}, {"from": "Б", "to": "А", "amount": "1 200"},
+             {"from": "В"}, 7]}])",
+         1, 1},
+        {"created_at when completed_at is missing", R"([{"created_at": "2024-05-01T21:00:00", "settlement": []}])", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        write_bytes(folder.path() / HISTORY_PATH, c.text);
+        const ArchivedGames fast = load_archived_games(folder.path());
+        const ArchivedGames full = reduced_load(folder.path());
+        EXPECT_EQ(fast.entries, c.entries);
+        EXPECT_EQ(fast.games.size(), c.games);
+        EXPECT_EQ(fast.entries, full.entries);
+        EXPECT_EQ(fast.games, full.games);
+    }
+}
+
+TEST(ArchivedGames, AGameCarriesWhatItsPanelShows) {
+    TempFolder folder;
+    write_bytes(folder.path() / HISTORY_PATH,
+                R"([{"mode": "kolhoz", "completed_at": "2024-05-02T21:05:44", "created_at": "2024-05-02T20:00:00",
+                     "players": [{"name": "Иван", "balance": 300}, "чужое", {"balance": -300}],
+                     "settlement": [{"from": "Пётр", "to": "Иван", "amount": "300"}, "чужое"],
+                     "history": [{"type": "plus", "text": "много"}]}])");
+    const ArchivedGames read = load_archived_games(folder.path());
+    ASSERT_EQ(read.games.size(), 1u);
+    const ArchivedGame& g = read.games[0];
+    EXPECT_EQ(g.mode, GameMode::Kolhoz);
+    EXPECT_EQ(g.ended_at, "2024-05-02T21:05:44") << "completed_at comes before created_at";
+    EXPECT_EQ(g.player_names, (std::vector<std::string>{"Иван", ""})) << "only the players that are objects";
+    EXPECT_FALSE(g.settlement_empty);
+    ASSERT_EQ(g.transfers.size(), 1u);
+    EXPECT_EQ(g.transfers[0], (ArchivedTransfer{"Пётр", "Иван", 300}));
+}
+
+TEST(ArchivedGames, AMissingArchiveHasNoEntries) {
+    TempFolder folder;
+    const ArchivedGames read = load_archived_games(folder.path());
+    EXPECT_EQ(read.entries, 0u);
+    EXPECT_TRUE(read.games.empty());
+}
+
+}  // namespace
+}  // namespace zirk
