@@ -2,12 +2,17 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 # `make install` puts the app under $(PREFIX), below $(DESTDIR) when that is set.
 PREFIX     ?= /usr/local
 DESTDIR    ?=
+# A CI run (CI=true in the environment) turns every warning into an error.
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DZIRK_WERROR=ON
+endif
 
 DEB_PACKAGES = build-essential cmake pkg-config clang \
 	qt6-base-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev \
@@ -66,10 +71,15 @@ test-asan: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-bench: deps configure
-	cmake -S . -B $(BUILD) -DZIRK_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+# In a folder of its own, so that build/ never has the benchmarks switched on. Every
+# benchmark program runs (the folders beside them, such as bench_*_autogen, are skipped).
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIRK_BENCH=ON -DZIRK_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@status=0; for b in $(BENCH_BUILD)/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || status=1; \
+	done; exit $$status
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIRK_FUZZ=ON -DZIRK_BENCH=OFF -DZIRK_TESTS=OFF -DZIRK_APP=OFF $(CMAKE_FLAGS)
@@ -87,4 +97,4 @@ screenshots: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/zirk-screenshots $(BUILD)/screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

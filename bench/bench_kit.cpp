@@ -16,9 +16,9 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
     QWidget root;
     root.resize(412, 915);
     auto* grid = new QGridLayout(&root);
-    const ui::ButtonKind kinds[] = {ui::ButtonKind::Primary, ui::ButtonKind::Secondary, ui::ButtonKind::Danger,
-                                    ui::ButtonKind::Gold,    ui::ButtonKind::Zirk,      ui::ButtonKind::Next,
-                                    ui::ButtonKind::Kolhoz};
+    const ButtonKind kinds[] = {ButtonKind::Primary, ButtonKind::Secondary, ButtonKind::Danger,
+                                ButtonKind::Gold,    ButtonKind::Zirk,      ButtonKind::Next,
+                                ButtonKind::Kolhoz};
     for (int i = 0; i < 50; ++i) grid->addWidget(button(vp, "КНОПКА", kinds[i % 7], 42), i / 5, i % 5);
     root.show();
     QApplication::processEvents();

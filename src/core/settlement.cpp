@@ -28,7 +28,7 @@ std::string bank_dialog_text(Money bank) {
 SettlementResult calculate_settlement(const json& record, std::string_view table_cost_text,
                                       const std::vector<std::string>& payment_texts) {
     SettlementResult r;
-    auto refuse = [&r](std::string message) {
+    auto refuse = [](std::string message) {
         SettlementResult out;
         out.message = std::move(message);
         return out;

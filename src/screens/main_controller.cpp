@@ -59,7 +59,7 @@ void MainController::start() {
     // 3. The two sound players, the first children of the stage.
     _init_audio();
     // 4.-5. The stored game decides the first view.
-    const json stored = _load_state();
+    const json stored = files_.load_state();
     const std::string status = stored.is_object() && !stored.empty() ? read_text(stored, "status", "") : "";
     if (status == "running") {
         _show_resume(stored);

@@ -1,18 +1,13 @@
 #pragma once
-// The app shell, and the one object that owns the app at run time. The controller is itself
-// the stage: the layers of the current view, any open dialog and the two sound players are
-// its children. It makes the start-up decision, switches the views (each view operation
-// sets `current_view` first, asks for the orientation, then has its screen clear the stage
-// and build the view anew), follows size changes, and holds the scaffold, the dialogs and
-// the sounds. Each screen is a class of its own (src/screens/*_screen.h) that reaches the
-// shell through `Shell`; the operations of the screens keep their names here as one-line
-// delegations. Defined in main_controller.cpp, scaffold.cpp, dialogs.cpp, sound_feedback.cpp.
+// The app shell, which owns the app at run time and is itself the stage: the layers of the
+// view on show, any dialog and the two sound players are its children. It decides the first
+// view, switches views (name, orientation, then the screen clears and builds), follows size
+// changes, and holds the scaffold, dialogs and sounds. Each screen (*_screen.h) reaches it
+// through `Shell`; the screens' operations keep their names here as one-line delegations.
 #include <memory>
 
-#include <QList>
 #include <QPointer>
 #include <QSizeF>
-#include <QString>
 #include <QWidget>
 
 #include "core/actions.h"
@@ -20,20 +15,14 @@
 
 namespace zirk {
 
-class HomeScreen;
-class ResumeScreen;
-class SettingsScreen;
-class SetupScreen;
-class GameScreen;
-class SettlementScreen;
-class CompletedHistoryScreen;
+class HomeScreen; class ResumeScreen; class SettingsScreen; class SetupScreen;  // the screens
+class GameScreen; class SettlementScreen; class CompletedHistoryScreen;
 
 class MainController : public QWidget, public Shell {
     Q_OBJECT
 public:
-    // Seconds that the game view waits after a size change before it is laid out anew,
-    // and how far (in logical pixels) the window must have moved from the size of the
-    // last build for that to happen while the landscape flag stays the same.
+    // The game view's relayout: seconds of settling after a size change, and how far (logical
+    // pixels) the window must have moved from the last build while the landscape flag stays.
     static constexpr double GAME_LAYOUT_SETTLE_SECONDS = 0.14;
     static constexpr double GAME_LAYOUT_MIN_MOVE = 8.0;
     // The reveal sequence of a focused number field: one frame, then these two waits.
@@ -44,9 +33,8 @@ public:
 
     explicit MainController(const Services& services, QWidget* parent = nullptr);
     ~MainController() override;
-    // Start-up, once the controller has been placed in the window (and sized): starts
-    // following size changes, makes the sound players, reads the active game file and
-    // opens the resume, settlement or home view.
+    // Start-up, once placed in the window and sized: follows size changes, makes the sound
+    // players, reads the active game file and opens the resume, settlement or home view.
     void start();
 
     // ---- The state of the shell ----
@@ -99,8 +87,7 @@ public:
     void _hide_keyboard_spacer(QLineEdit* field);
 
     // ---- Dialogs and sounds ----
-    QWidget* _show_premium_dialog(const QString& title_text, const QString& message,
-                                  const QString& action_text) override;
+    QWidget* _show_premium_dialog(const QString& title_text, const QString& message, const QString& action_text) override;
     QWidget* _show_premium_confirm(const QString& title_text, const QString& message, const QString& confirm_text,
                                    std::function<void()> confirmed_cb) override;
     QWidget* _toast(const QString& message) override;
@@ -108,15 +95,8 @@ public:
     void _play_ui_click() override;
     void _play_game_action_sound(std::string_view action) override;
 
-    // ---- Files, clock, shuffle, links ----
+    // ---- Files (all of them through files()), clock, shuffle, links ----
     bool _save_state(json& state) { return files_.save_state(state); }
-    json _load_state() { return files_.load_state(); }
-    bool _delete_state() { return files_.delete_state(); }
-    bool _append_history(json& state) { return files_.append_history(state); }
-    json _load_completed_history() { return files_.load_completed_history(); }
-    bool _clear_history() { return files_.clear_history(); }
-    json _load_settings() { return files_.load_settings(); }
-    bool _save_settings(json& cfg) { return files_.save_settings(cfg); }
     void _open_external(const QString& url) override;
     Now _now() const override;
     Shuffle _shuffle() override;
@@ -135,8 +115,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // The Stage's dark ground, painted here rather than set in the palette, which every widget
-    // of every rebuilt view would otherwise inherit and resolve again.
+    // The Stage's dark ground, painted rather than set in the palette every view would inherit.
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -17,7 +17,7 @@ void MainController::_init_audio() {
 }
 
 void MainController::_play_ui_click() {
-    const json settings = _load_settings();  // read afresh: a switch counts at the next sound
+    const json settings = files_.load_settings();  // read afresh: a switch counts at the next sound
     if (!read_bool(settings, "ui_sounds", true)) return;
     if (ui_audio_.isNull()) return;
     ui_audio_->set_clip(platform::SoundClip::UiClick);
@@ -26,7 +26,7 @@ void MainController::_play_ui_click() {
 }
 
 void MainController::_play_game_action_sound(std::string_view action) {
-    const json settings = _load_settings();
+    const json settings = files_.load_settings();
     if (!read_bool(settings, "game_sounds", true)) return;
     if (action_audio_.isNull()) return;
     platform::SoundClip clip;

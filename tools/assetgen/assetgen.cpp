@@ -1127,11 +1127,11 @@ std::vector<qint16> finish(Clip& c, double fade_in, double fade_out, double peak
     const std::size_t fi = std::size_t(std::lround(fade_in * SAMPLE_RATE));
     const std::size_t fo = std::size_t(std::lround(fade_out * SAMPLE_RATE));
     for (std::size_t i = 0; i < fi && i < n; ++i) {
-        const double t = double(i) / fi;
+        const double t = double(i) / double(fi);
         c.s[i] *= t * t * (3.0 - 2.0 * t);
     }
     for (std::size_t i = 0; i < fo && i < n; ++i) {
-        const double t = double(i) / fo;
+        const double t = double(i) / double(fo);
         c.s[n - 1 - i] *= t * t * (3.0 - 2.0 * t);
     }
     double peak = 0.0;
@@ -1192,7 +1192,7 @@ std::vector<qint16> sound_penalty() {
                 x += dsin(phase * k) * roll / k;
             }
             c.s[i] += 0.5 * x;
-            phase += TWO_PI * f0[v] * (1.0 - 0.06 * double(i) / n) / SAMPLE_RATE;
+            phase += TWO_PI * f0[v] * (1.0 - 0.06 * double(i) / double(n)) / SAMPLE_RATE;
             if (phase > TWO_PI) phase -= TWO_PI;
         }
     }
