@@ -29,17 +29,17 @@ void MainController::_play_game_action_sound(std::string_view action) {
     const json settings = files_.load_settings();
     if (!read_bool(settings, "game_sounds", true)) return;
     if (action_audio_.isNull()) return;
-    platform::SoundClip clip;
-    if (action == "zirk" || action == "color") {
-        clip = platform::SoundClip::ActionZirkColor;
-    } else if (action == "plus") {
-        clip = platform::SoundClip::ActionPlus;
-    } else if (action == "penalty") {
-        clip = platform::SoundClip::ActionPenalty;
-    } else if (action == "next") {
-        clip = platform::SoundClip::ActionNext;
-    } else {
-        return;  // "reverse", "undo" and anything else have no sound
+    // The cue is the key of the scoring action that asked for it.
+    const std::optional<ScoringAction> cue = action_of_key(action);
+    if (!cue) return;  // "undo" and anything else have no sound
+    platform::SoundClip clip{};
+    switch (*cue) {
+    case ScoringAction::Zirk:
+    case ScoringAction::Color: clip = platform::SoundClip::ActionZirkColor; break;
+    case ScoringAction::Plus: clip = platform::SoundClip::ActionPlus; break;
+    case ScoringAction::Penalty: clip = platform::SoundClip::ActionPenalty; break;
+    case ScoringAction::Next: clip = platform::SoundClip::ActionNext; break;
+    case ScoringAction::Reverse: return;  // no sound of its own
     }
     action_audio_->set_volume_db(ACTION_VOLUME_DB);
     action_audio_->set_clip(clip);
