@@ -1,62 +1,48 @@
-// Start-up: from just before QApplication to the first painted frame of the home view, and
-// the peak memory at that moment, for the real app against a minimal Qt Widgets program
-// that shows one empty window of the same size. Targets: at most 1.5 times each. For scale,
-// a third program shows the empty window with one line of text in the app's font.
+// Start-up as the user feels it: from the moment a program is started (fork and exec, the
+// dynamic loader, static initialisers, QApplication) to its first frame on screen, whole
+// processes, for the app as it is installed (the zirk-dedora binary, over an empty data
+// folder, so that it opens the home view) against the least Qt Widgets program that shows
+// one window of the app's size and ends after its first frame (startup/empty_window.cpp,
+// built beside this benchmark). Targets: the app takes at most 1.25 times the empty
+// window's time and at most 1.2 times its peak memory.
 //
-// A QApplication can be made once per process, so every sample is a fresh process: the
-// benchmark runs this same program again (/proc/self/exe) with the variant to start as its
-// first argument. The child makes its QApplication and window, shows it, runs the event loop
-// until the window has had its first real paint on the offscreen platform, then writes its
-// figures into a pipe and ends at once. No Qt object exists in the parent. The app's child
-// also says where its time went (QApplication, platform services, window icon, start(),
-// building to painting); BM_StartupRatio samples the app and the empty window in turns and
-// reports the medians and their ratios.
+// Neither program is changed for the measurement: the frame probe (startup/frame_probe.cpp)
+// is loaded into both with LD_PRELOAD and reports the moment the program made its
+// QApplication, the moment its first frame was on screen and the peak memory (VmHWM) then.
+// The time to the process's end and its peak memory over its whole life are reported too.
+// BM_StartupRatio starts the two programs in turns, so that a busy moment of the machine
+// weighs on both alike, and reports the ratios of the medians.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QFont>
-#include <QIcon>
-#include <QLabel>
-#include <QTemporaryDir>
-#include <QWidget>
 #include <benchmark/benchmark.h>
 
-#include "platform/desktop.h"
-#include "screens/main_controller.h"
+#include "startup/frame_report.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int WINDOW_W = 412;
-constexpr int WINDOW_H = 915;
-constexpr double TARGET_RATIO = 1.5;
-constexpr const char* CHILD_FLAG = "--startup-child";
+constexpr double TIME_TARGET = 1.25;
+constexpr double MEMORY_TARGET = 1.2;
 
-// What a child sends back.
-struct Sample {
-    double since_qapp_s = 0;    // just before QApplication -> first frame painted
-    double since_spawn_s = 0;   // the parent's fork -> first frame painted (exec, loading)
-    double before_qapp_s = 0;   // the parent's fork -> just before QApplication
-    double peak_rss_mib = 0;    // VmHWM at the first frame
-    // Where the app's time goes: QApplication and the font, the platform services (the sound
-    // clips), the window icon, MainController::start() (the home view), and from there to
-    // the painted frame.
-    double qapp_s = 0, platform_s = 0, icon_s = 0, start_call_s = 0, paint_s = 0;
-    int ok = 0;
-};
+// Whether the app ends by itself after its first frame when started with
+// --quit-after-first-frame; until then the probe asks it to.
+constexpr bool APP_HAS_QUIT_OPTION = false;
 
 double monotonic_s() {
     timespec ts{};
@@ -64,178 +50,53 @@ double monotonic_s() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-double peak_rss_mib() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return 0;
-    char line[256];
-    double kib = 0;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) {
-            kib = std::strtod(line + 6, nullptr);
-            break;
-        }
-    }
-    std::fclose(f);
-    return kib / 1024.0;
-}
-
-// Watches every event of the application once armed. The first paint event of the window
-// starts the frame; the children are painted right after it, in the same repaint, and the
-// frame is flushed before anything else is handled, so the first event after that burst
-// of paint events that is not one marks the frame as shown. That moment (and the peak
-// memory then) is what is taken, not the end of the event-loop pass, which may go on with
-// work queued behind the frame.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
-    bool armed = false;
-    bool painting = false;
-    bool painted = false;
-    double shown_at = 0;
-    double peak_mib = 0;
-
-    void finish() {
-        if (painted) return;
-        shown_at = monotonic_s();
-        peak_mib = peak_rss_mib();
-        painted = true;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!armed || painted) return false;
-        if (!painting) {
-            if (watched == window_ && event->type() == QEvent::Paint) painting = true;
-        } else if (event->type() != QEvent::Paint) {
-            finish();
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
+// One start of one program.
+struct Sample {
+    double to_qapp_s = 0;   // start -> QApplication made (exec, loading, static set-up)
+    double to_frame_s = 0;  // start -> first frame on screen: the figure
+    double to_exit_s = 0;   // start -> the process has ended
+    double frame_mib = 0;   // peak memory at the first frame
+    double life_mib = 0;    // peak memory over the process's whole life
+    bool home_picture = false;
 };
 
-// Runs the event loop until the window has been painted and the frame shown.
-bool wait_for_first_paint(FirstPaint& watch) {
-    QElapsedTimer limit;
-    limit.start();
-    while (!watch.painted) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        if (watch.painting) watch.finish();  // the pass that painted ended with nothing after it
-        if (limit.elapsed() > 20000) return false;
+// The folders a child's per-user files go to: fresh and empty for each benchmark, with a
+// data folder that holds no game (so the app opens its home view).
+class ChildFolders {
+public:
+    ChildFolders() {
+        char pattern[] = "/tmp/zirk-bench-startup-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) std::abort();
+        root_ = pattern;
+        for (const char* sub : {"data", "config", "runtime"}) fs::create_directories(root_ / sub);
+        ::chmod((root_ / "runtime").c_str(), 0700);
+        fresh_cache();
     }
-    return true;
-}
-
-[[noreturn]] void send_and_exit(int fd, Sample sample) {
-    const char* p = reinterpret_cast<const char*>(&sample);
-    std::size_t left = sizeof sample;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= std::size_t(n);
+    ~ChildFolders() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
     }
-    ::close(fd);
-    std::fflush(nullptr);
-    std::_Exit(0);  // the figures are taken; tearing the app down is not start-up
-}
+    ChildFolders(const ChildFolders&) = delete;
+    ChildFolders& operator=(const ChildFolders&) = delete;
 
-// Fills in the figures every child gives once its window has shown its first frame (`ok`
-// when it has, and the controller shows the home view for the app), and sends them.
-[[noreturn]] void send_first_frame(int fd, Sample sample, const FirstPaint& watch, bool ok, double t0,
-                                   double spawned_at) {
-    const double t1 = watch.shown_at;
-    sample.ok = ok ? 1 : 0;
-    sample.since_qapp_s = t1 - t0;
-    sample.since_spawn_s = t1 - spawned_at;
-    sample.before_qapp_s = t0 - spawned_at;
-    sample.peak_rss_mib = watch.peak_mib;
-    send_and_exit(fd, sample);
-}
+    // Empties the cache folder, as on the very first start.
+    void fresh_cache() {
+        std::error_code ec;
+        fs::remove_all(root_ / "cache", ec);
+        fs::create_directories(root_ / "cache");
+    }
+    const fs::path& root() const { return root_; }
 
-// The minimal program: one empty window.
-[[noreturn]] void run_plain_child(int fd, double spawned_at) {
-    Sample sample;
-    int argc = 1;
-    char name[] = "bench_startup_plain";
-    char* argv[] = {name, nullptr};
-    const double t0 = monotonic_s();
-    QApplication app(argc, argv);
-    QWidget window;
-    FirstPaint watch(&window);
-    window.resize(WINDOW_W, WINDOW_H);
-    watch.armed = true;
-    window.show();
-    send_first_frame(fd, sample, watch, wait_for_first_paint(watch), t0, spawned_at);
-}
+private:
+    fs::path root_;
+};
 
-// For scale: the minimal window with one line of text in the app's font, which is what
-// loading the font system costs before any of the app's own work.
-[[noreturn]] void run_text_child(int fd, double spawned_at) {
-    Sample sample;
-    int argc = 1;
-    char name[] = "bench_startup_text";
-    char* argv[] = {name, nullptr};
-    const double t0 = monotonic_s();
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    QWidget window;
-    QLabel line(QStringLiteral("ТЕКУЩИЙ ИГРОК"), &window);
-    line.move(20, 20);
-    FirstPaint watch(&window);
-    window.resize(WINDOW_W, WINDOW_H);
-    watch.armed = true;
-    window.show();
-    send_first_frame(fd, sample, watch, wait_for_first_paint(watch), t0, spawned_at);
-}
-
-// The real app as app/main.cpp starts it, over an empty temporary data folder.
-[[noreturn]] void run_app_child(int fd, double spawned_at) {
-    Sample sample;
-    int argc = 1;
-    char name[] = "bench_startup_app";
-    char* argv[] = {name, nullptr};
-    const double t0 = monotonic_s();
-    QApplication::setApplicationName(QStringLiteral("zirk-dedora"));
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    QTemporaryDir data_dir;
-    const double t_qapp = monotonic_s();
-
-    zirk::platform::DesktopPlatform platform;
-    zirk::Services services = zirk::services_of(platform, data_dir.path());
-    const double t_platform = monotonic_s();
-
-    zirk::MainController controller(services);
-    FirstPaint watch(&controller);
-    controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
-    const double t_icon0 = monotonic_s();
-    controller.setWindowIcon(QIcon(QStringLiteral(":/assets/zirk_logo.png")));
-    const double t_icon1 = monotonic_s();
-    controller.resize(WINDOW_W, WINDOW_H);
-    controller.show();
-    const double s0 = monotonic_s();
-    controller.start();
-    const double s1 = monotonic_s();
-    // A paint before start() would show the empty stage, not the home view.
-    watch.armed = true;
-    const bool ok = wait_for_first_paint(watch) && controller.current_view() == QLatin1String("home");
-    sample.qapp_s = t_qapp - t0;
-    sample.platform_s = t_platform - t_qapp;
-    sample.icon_s = t_icon1 - t_icon0;
-    sample.start_call_s = s1 - s0;
-    sample.paint_s = watch.shown_at - s1;
-    send_first_frame(fd, sample, watch, ok, t0, spawned_at);
-}
-
-// Starts this program again as the child `variant` and reads what it sends back.
-bool spawn_sample(const char* variant, Sample& out) {
+// Starts `program` with `args` and the probe, and waits for it to end.
+bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<std::string> args, bool probe_quits,
+                  Sample& out) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    const double spawned_at = monotonic_s();
+    const double started = monotonic_s();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -245,30 +106,63 @@ bool spawn_sample(const char* variant, Sample& out) {
     if (pid == 0) {
         ::close(fds[0]);
         const int fd = ::dup(fds[1]);  // without O_CLOEXEC: survives the exec
-        const std::string fd_text = std::to_string(fd);
-        char stamp[64];
-        std::snprintf(stamp, sizeof stamp, "%.9f", spawned_at);
-        const char* args[] = {"/proc/self/exe", CHILD_FLAG, variant, fd_text.c_str(), stamp, nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(args));
+        const fs::path& root = folders.root();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("HOME", root.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+        setenv("LD_PRELOAD", ZIRK_FRAME_PROBE, 1);
+        setenv("ZIRK_FRAME_PROBE_FD", std::to_string(fd).c_str(), 1);
+        setenv("ZIRK_FRAME_PROBE_QUIT", probe_quits ? "1" : "0", 1);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {  // what the programs print is not start-up
+            ::dup2(null_fd, STDOUT_FILENO);
+            ::dup2(null_fd, STDERR_FILENO);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program));
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program, argv.data());
         std::_Exit(127);
     }
     ::close(fds[1]);
-    Sample sample;
-    char* p = reinterpret_cast<char*>(&sample);
+    zirk_bench::FrameReport report;
+    char* p = reinterpret_cast<char*>(&report);
     std::size_t got = 0;
-    while (got < sizeof sample) {
-        const ssize_t n = ::read(fds[0], p + got, sizeof sample - got);
+    while (got < sizeof report) {
+        const ssize_t n = ::read(fds[0], p + got, sizeof report - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += std::size_t(n);
     }
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    if (got != sizeof sample || !sample.ok) return false;
-    out = sample;
+    const double ended = monotonic_s();
+    if (got != sizeof report || !report.ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    out.to_qapp_s = report.qapp_at - started;
+    out.to_frame_s = report.frame_at - started;
+    out.to_exit_s = ended - started;
+    out.frame_mib = report.peak_mib;
+    out.life_mib = double(usage.ru_maxrss) / 1024.0;
+    out.home_picture = report.home_picture != 0;
     return true;
+}
+
+bool start_empty_window(const ChildFolders& folders, Sample& out, bool text = false) {
+    return spawn_sample(folders, ZIRK_EMPTY_WINDOW, text ? std::vector<std::string>{"--text"} : std::vector<std::string>{},
+                        false, out);
+}
+
+bool start_app(const ChildFolders& folders, Sample& out) {
+    std::vector<std::string> args;
+    if (APP_HAS_QUIT_OPTION) args.push_back("--quit-after-first-frame");
+    return spawn_sample(folders, ZIRK_APP_BINARY, args, !APP_HAS_QUIT_OPTION, out) && out.home_picture;
 }
 
 double median(std::vector<double> v) {
@@ -279,114 +173,136 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    std::vector<double> since_qapp, since_spawn, before_qapp, rss, qapp, platform, icon, start_call, paint;
+    std::vector<double> to_qapp, to_frame, to_exit, frame_mib, life_mib;
     void add(const Sample& s) {
-        qapp.push_back(s.qapp_s);
-        platform.push_back(s.platform_s);
-        icon.push_back(s.icon_s);
-        paint.push_back(s.paint_s);
-        since_qapp.push_back(s.since_qapp_s);
-        since_spawn.push_back(s.since_spawn_s);
-        before_qapp.push_back(s.before_qapp_s);
-        rss.push_back(s.peak_rss_mib);
-        start_call.push_back(s.start_call_s);
+        to_qapp.push_back(s.to_qapp_s);
+        to_frame.push_back(s.to_frame_s);
+        to_exit.push_back(s.to_exit_s);
+        frame_mib.push_back(s.frame_mib);
+        life_mib.push_back(s.life_mib);
+    }
+    void report(benchmark::State& state, const std::string& prefix = {}) const {
+        state.counters[prefix + "to_frame_ms"] = median(to_frame) * 1e3;
+        state.counters[prefix + "to_qapp_ms"] = median(to_qapp) * 1e3;
+        state.counters[prefix + "to_exit_ms"] = median(to_exit) * 1e3;
+        state.counters[prefix + "frame_MiB"] = median(frame_mib);
+        state.counters[prefix + "life_MiB"] = median(life_mib);
     }
 };
 
-void report(benchmark::State& state, const Figures& f) {
-    state.counters["first_frame_ms_median"] = median(f.since_qapp) * 1e3;
-    state.counters["from_spawn_ms_median"] = median(f.since_spawn) * 1e3;
-    state.counters["exec_load_ms_median"] = median(f.before_qapp) * 1e3;
-    state.counters["peak_rss_MiB_median"] = median(f.rss);
-}
-
-void run_variant(benchmark::State& state, const char* variant, Figures& figures) {
-    figures = Figures{};
+void BM_StartupEmptyWindow(benchmark::State& state) {
+    ChildFolders folders;
+    Figures figures;
     for (auto _ : state) {
         Sample s;
-        if (!spawn_sample(variant, s)) {
-            state.SkipWithError("the child did not show its first frame");
+        if (!start_empty_window(folders, s)) {
+            state.SkipWithError("the empty window did not show its first frame and end with status 0");
             return;
         }
         figures.add(s);
-        state.SetIterationTime(s.since_qapp_s);
+        state.SetIterationTime(s.to_frame_s);
     }
-    report(state, figures);
+    figures.report(state);
 }
 
-void BM_StartupPlainWindow(benchmark::State& state) {
-    Figures figures;
-    run_variant(state, "plain", figures);
-}
-
+// For scale: the empty window with one line of text in the app's font.
 void BM_StartupTextWindow(benchmark::State& state) {
+    ChildFolders folders;
     Figures figures;
-    run_variant(state, "text", figures);
-}
-
-void BM_StartupApp(benchmark::State& state) {
-    Figures app;
-    run_variant(state, "app", app);
-    if (app.start_call.empty()) return;
-    state.counters["qapp_font_ms"] = median(app.qapp) * 1e3;
-    state.counters["platform_ms"] = median(app.platform) * 1e3;
-    state.counters["icon_ms"] = median(app.icon) * 1e3;
-    state.counters["start_ms"] = median(app.start_call) * 1e3;
-    state.counters["to_paint_ms"] = median(app.paint) * 1e3;
-}
-
-// The two side by side, sampled in turns so that a busy moment of the machine weighs on both
-// alike; the ratios are of the medians.
-void BM_StartupRatio(benchmark::State& state) {
-    Figures plain, app;
     for (auto _ : state) {
-        Sample a, b;
-        if (!spawn_sample("plain", a) || !spawn_sample("app", b)) {
-            state.SkipWithError("a child did not show its first frame");
+        Sample s;
+        if (!start_empty_window(folders, s, true)) {
+            state.SkipWithError("the text window did not show its first frame and end with status 0");
             return;
         }
-        plain.add(a);
-        app.add(b);
-        state.SetIterationTime(b.since_qapp_s);
+        figures.add(s);
+        state.SetIterationTime(s.to_frame_s);
     }
-    const double time_ratio = median(app.since_qapp) / std::max(1e-9, median(plain.since_qapp));
-    const double spawn_ratio = median(app.since_spawn) / std::max(1e-9, median(plain.since_spawn));
-    const double rss_ratio = median(app.rss) / std::max(1e-9, median(plain.rss));
-    state.counters["plain_ms"] = median(plain.since_qapp) * 1e3;
-    state.counters["app_ms"] = median(app.since_qapp) * 1e3;
-    state.counters["time_ratio"] = time_ratio;
-    state.counters["from_spawn_ratio"] = spawn_ratio;
-    state.counters["plain_MiB"] = median(plain.rss);
-    state.counters["app_MiB"] = median(app.rss);
-    state.counters["rss_ratio"] = rss_ratio;
-    state.counters["targets_met"] = (time_ratio <= TARGET_RATIO && rss_ratio <= TARGET_RATIO) ? 1 : 0;
-    state.SetLabel(std::string(time_ratio <= TARGET_RATIO ? "time ok" : "time OVER 1.5x") + ", " +
-                   (rss_ratio <= TARGET_RATIO ? "memory ok" : "memory OVER 1.5x"));
+    figures.report(state);
 }
 
-BENCHMARK(BM_StartupPlainWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+// The app as it starts every day: its cache folder already filled by an earlier start.
+void BM_StartupApp(benchmark::State& state) {
+    ChildFolders folders;
+    Sample warm_up;
+    if (!start_app(folders, warm_up)) {
+        state.SkipWithError("the app did not show its home view and end with status 0");
+        return;
+    }
+    Figures figures;
+    for (auto _ : state) {
+        Sample s;
+        if (!start_app(folders, s)) {
+            state.SkipWithError("the app did not show its home view and end with status 0");
+            return;
+        }
+        figures.add(s);
+        state.SetIterationTime(s.to_frame_s);
+    }
+    figures.report(state);
+}
+
+// The very first start, with an empty cache folder.
+void BM_StartupAppFirstEver(benchmark::State& state) {
+    ChildFolders folders;
+    Figures figures;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folders.fresh_cache();
+        state.ResumeTiming();
+        Sample s;
+        if (!start_app(folders, s)) {
+            state.SkipWithError("the app did not show its home view and end with status 0");
+            return;
+        }
+        figures.add(s);
+        state.SetIterationTime(s.to_frame_s);
+    }
+    figures.report(state);
+}
+
+// The figure: the app and the empty window side by side, started in turns.
+void BM_StartupRatio(benchmark::State& state) {
+    ChildFolders folders;
+    Sample warm_up;
+    if (!start_app(folders, warm_up)) {
+        state.SkipWithError("the app did not show its home view and end with status 0");
+        return;
+    }
+    Figures empty, app;
+    for (auto _ : state) {
+        Sample a, b;
+        if (!start_empty_window(folders, a) || !start_app(folders, b)) {
+            state.SkipWithError("a program did not show its first frame and end with status 0");
+            return;
+        }
+        empty.add(a);
+        app.add(b);
+        state.SetIterationTime(b.to_frame_s);
+    }
+    const double time_ratio = median(app.to_frame) / std::max(1e-9, median(empty.to_frame));
+    const double memory_ratio = median(app.frame_mib) / std::max(1e-9, median(empty.frame_mib));
+    state.counters["empty_ms"] = median(empty.to_frame) * 1e3;
+    state.counters["app_ms"] = median(app.to_frame) * 1e3;
+    state.counters["time_ratio"] = time_ratio;
+    state.counters["empty_MiB"] = median(empty.frame_mib);
+    state.counters["app_MiB"] = median(app.frame_mib);
+    state.counters["memory_ratio"] = memory_ratio;
+    state.counters["exit_ratio"] = median(app.to_exit) / std::max(1e-9, median(empty.to_exit));
+    state.counters["life_memory_ratio"] = median(app.life_mib) / std::max(1e-9, median(empty.life_mib));
+    state.counters["targets_met"] = (time_ratio <= TIME_TARGET && memory_ratio <= MEMORY_TARGET) ? 1 : 0;
+    char label[96];
+    std::snprintf(label, sizeof label, "time %s %.2fx, memory %s %.2fx", time_ratio <= TIME_TARGET ? "ok" : "OVER",
+                  TIME_TARGET, memory_ratio <= MEMORY_TARGET ? "ok" : "OVER", MEMORY_TARGET);
+    state.SetLabel(label);
+}
+
+BENCHMARK(BM_StartupEmptyWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupTextWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupApp)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupRatio)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupAppFirstEver)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupRatio)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc >= 5 && std::strcmp(argv[1], CHILD_FLAG) == 0) {
-        const int fd = std::atoi(argv[3]);
-        const double spawned_at = std::strtod(argv[4], nullptr);
-        if (std::strcmp(argv[2], "plain") == 0) run_plain_child(fd, spawned_at);
-        if (std::strcmp(argv[2], "text") == 0) run_text_child(fd, spawned_at);
-        if (std::strcmp(argv[2], "app") == 0) run_app_child(fd, spawned_at);
-        return 2;
-    }
-    // Every child runs on the offscreen platform and leaves the user's folders alone.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char runtime[] = "/tmp/bench-startup-runtime-XXXXXX";
-    if (mkdtemp(runtime) != nullptr) setenv("XDG_RUNTIME_DIR", runtime, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (std::strlen(runtime) > 0) ::rmdir(runtime);
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,0 +1,13 @@
+#pragma once
+// What the frame probe (frame_probe.cpp) sends to the start-up benchmark.
+namespace zirk_bench {
+
+struct FrameReport {
+    double qapp_at = 0;    // CLOCK_MONOTONIC when the program made its QApplication
+    double frame_at = 0;   // CLOCK_MONOTONIC when its first frame was on screen
+    double peak_mib = 0;   // VmHWM at that moment
+    int home_picture = 0;  // the frame painted the home picture
+    int ok = 0;
+};
+
+}  // namespace zirk_bench
