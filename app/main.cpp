@@ -16,6 +16,7 @@
 #include "platform/desktop.h"
 #include "screens/main_controller.h"
 #include "single_instance.h"
+#include "ui/first_frame.h"
 #include "ui/tooltip.h"
 
 namespace {
@@ -145,11 +146,18 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &zirk::app::SingleInstance::raise_requested, &controller,
                      [&controller] { bring_to_front(controller); });
     controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
-    set_window_icon(controller);
     controller.resize(412, 915);
     controller.show();
     controller.start();
     // A paint before start() would show the empty stage, not the first view.
     if (quit_after_first_frame) quit_after_first_frame->arm();
+    // What the first view does not need waits until it is on screen: the sound system with
+    // the five clips, and the window icon. A run that ends at its first frame ends before.
+    if (!quit_after_first_frame) {
+        zirk::ui::after_first_frame(&controller, [&platform, &controller] {
+            platform.sound.load();
+            set_window_icon(controller);
+        });
+    }
     return app.exec();
 }

@@ -2,52 +2,53 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
-#include <QClipboard>
-#include <QDateTime>
 #include <QByteArrayList>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QMetaObject>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/sound_module.h"
+
 namespace zirk::platform {
 
-namespace {
-
-QUrl resource_url(const QString& path) {
-    // ":/assets/..." -> "qrc:/assets/..."
-    if (path.startsWith(QLatin1String(":/"))) return QUrl(QStringLiteral("qrc") + path);
-    return QUrl::fromLocalFile(path);
-}
-
-}  // namespace
-
-DesktopSoundOutput::DesktopSoundOutput() {
-    for (auto& player : effects_) {
-        for (std::size_t c = 0; c < SOUND_CLIP_COUNT; ++c) {
-            auto effect = std::make_unique<QSoundEffect>();
-            effect->setSource(resource_url(sound_clip_path(static_cast<SoundClip>(c))));
-            player[c] = std::move(effect);
-        }
-    }
-}
+DesktopSoundOutput::DesktopSoundOutput() = default;
 
 DesktopSoundOutput::~DesktopSoundOutput() = default;
 
-void DesktopSoundOutput::play(SoundChannel channel, SoundClip clip, double volume_db) {
-    auto& player = effects_[static_cast<std::size_t>(channel) & 1U];
-    const auto index = static_cast<std::size_t>(clip);
-    if (index >= SOUND_CLIP_COUNT) return;
-    for (auto& effect : player) {
-        if (effect && effect->isPlaying()) effect->stop();
+QString DesktopSoundOutput::module_path() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QStringLiteral(ZIRK_SOUND_MODULE_FROM_BIN) + QLatin1Char('/') +
+                           QLatin1String(SOUND_MODULE_FILE));
+}
+
+void DesktopSoundOutput::load() {
+    if (tried_ || QCoreApplication::instance() == nullptr) return;
+    tried_ = true;
+    const QString path = module_path();
+    // Never unloaded: the output made by the module must be able to go at any time.
+    QLibrary module(path);
+    auto make = reinterpret_cast<MakeSoundOutput>(module.resolve(SOUND_MODULE_ENTRY));
+    if (make == nullptr) {
+        std::fprintf(stderr, "ZIRK Dedora: cannot load the sound module %s (%s), playing silently\n",
+                     qPrintable(path), qPrintable(module.errorString()));
+        std::fflush(stderr);
+        return;
     }
-    QSoundEffect* effect = player[index].get();
-    if (!effect) return;
-    effect->setVolume(static_cast<float>(std::clamp(gain_from_db(volume_db), 0.0, 1.0)));
-    effect->play();
+    output_.reset(make());
+}
+
+void DesktopSoundOutput::play(SoundChannel channel, SoundClip clip, double volume_db) {
+    load();
+    if (output_) output_->play(channel, clip, volume_db);
 }
 
 bool DesktopOnScreenKeyboard::present() const {

@@ -1,7 +1,7 @@
 #pragma once
-// The platform services of a desktop system: QSoundEffect playback, no orientation
-// control, the system browser, the clipboard for sharing, the system clock, a randomly
-// seeded shuffle and Qt timers.
+// The platform services of a desktop system: playback through Qt Multimedia (in a module
+// loaded when first needed), no orientation control, the system browser, the clipboard for
+// sharing, the system clock, a randomly seeded shuffle and Qt timers.
 #include <array>
 #include <memory>
 #include <random>
@@ -16,20 +16,27 @@
 #include "platform/shuffler.h"
 #include "platform/sound_output.h"
 
-class QSoundEffect;
-
 namespace zirk::platform {
 
-// Loads the five clips once per player when made (needs a running QCoreApplication).
+// Plays through the sound module (sound_module.h), which it loads, with the five clips, at
+// load() or at the first play, whichever comes first; making it costs nothing. The app
+// calls load() once its first frame is on screen. When the module cannot be loaded, that is
+// said once on standard error and every play is silent.
 class DesktopSoundOutput : public SoundOutput {
 public:
     DesktopSoundOutput();
     ~DesktopSoundOutput() override;
+    // Needs a running QCoreApplication. Only the first call does anything.
+    void load();
+    bool loaded() const { return tried_; }
     void play(SoundChannel channel, SoundClip clip, double volume_db) override;
 
+    // Where the module is looked for: beside the executable, at the path it is installed at.
+    static QString module_path();
+
 private:
-    // One effect per clip per player, so that each player cuts off only its own clip.
-    std::array<std::array<std::unique_ptr<QSoundEffect>, SOUND_CLIP_COUNT>, 2> effects_;
+    bool tried_ = false;
+    std::unique_ptr<SoundOutput> output_;
 };
 
 // A desktop window has no orientation of its own to choose: no request is ever made.
