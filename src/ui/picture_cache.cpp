@@ -1,0 +1,229 @@
+#include "ui/picture_cache.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+
+#include "asset_hashes.h"
+#include "ui/assets.h"
+
+namespace zirk::ui {
+
+namespace {
+
+// The copy's file: a header of fixed size, then the rows of pixels as QImage holds them.
+// Numbers are in the machine's own byte order: the file is only ever read where it was
+// written (a copy from elsewhere fails the check of its pixels at worst).
+constexpr char MAGIC[8] = {'Z', 'D', 'P', 'I', 'X', 'E', 'L', 'S'};
+constexpr std::uint32_t VERSION = 1;
+
+struct Header {
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t format;  // QImage::Format
+    std::uint32_t bytes_per_line;
+    std::uint32_t reserved;
+    double dpr;
+    char source_sha256[64];  // the picture it was made from
+    std::uint64_t pixel_bytes;
+    std::uint64_t pixel_check;  // pixel_check() of those bytes
+};
+static_assert(sizeof(Header) == 120, "the header's layout is part of the file format");
+
+// The largest copy taken: a picture of 8192 × 8192 pixels. A header that claims more is
+// damaged, and nothing is allocated for it.
+constexpr std::uint64_t MAX_PIXEL_BYTES = 8192ull * 8192ull * 4ull;
+
+bool format_kept(QImage::Format f) {
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// A fast 64-bit check of the pixels, four lanes of multiply-rotate rounds over eight-byte
+// words and a final mix: any damage of the file's pixels (a flipped bit, a zeroed block,
+// bytes from another copy) changes it, short of a deliberate forgery, which a cache need
+// not withstand.
+constexpr std::uint64_t K1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t K2 = 0xC2B2AE3D27D4EB4Full;
+constexpr std::uint64_t K3 = 0x165667B19E3779F9ull;
+
+inline std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+inline std::uint64_t round_of(std::uint64_t lane, std::uint64_t word) { return rotl(lane + word * K2, 31) * K1; }
+inline std::uint64_t word_at(const unsigned char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+std::uint64_t pixel_check(const unsigned char* p, std::size_t n) {
+    std::uint64_t a = K1 + K2, b = K2, c = 0, d = 0 - K1;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        a = round_of(a, word_at(p + i));
+        b = round_of(b, word_at(p + i + 8));
+        c = round_of(c, word_at(p + i + 16));
+        d = round_of(d, word_at(p + i + 24));
+    }
+    std::uint64_t h = rotl(a, 1) + rotl(b, 7) + rotl(c, 12) + rotl(d, 18) + n;
+    for (; i + 8 <= n; i += 8) h = rotl(h ^ round_of(0, word_at(p + i)), 27) * K1 + K3;
+    for (; i < n; ++i) h = rotl(h ^ (p[i] * K3), 11) * K1;
+    h ^= h >> 33;
+    h *= K2;
+    h ^= h >> 29;
+    h *= K3;
+    h ^= h >> 32;
+    return h;
+}
+
+struct Key {
+    QSize size;
+    qreal dpr;
+    const char* source_sha256;  // 64 hex digits
+};
+
+bool read_all(int fd, void* into, std::size_t n) {
+    auto* p = static_cast<char*>(into);
+    while (n > 0) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool write_all(int fd, const void* from, std::size_t n) {
+    const auto* p = static_cast<const char*>(from);
+    while (n > 0) {
+        const ssize_t put = ::write(fd, p, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// The copy in `file` when it is whole and made for `key`; null otherwise.
+QImage read_copy(const QString& file, const Key& key) {
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    QImage image;
+    struct stat st {};
+    Header h{};
+    const bool header_ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                           static_cast<std::uint64_t>(st.st_size) >= sizeof h && read_all(fd, &h, sizeof h);
+    const auto format = static_cast<QImage::Format>(h.format);
+    const bool matches = header_ok && std::memcmp(h.magic, MAGIC, sizeof MAGIC) == 0 && h.version == VERSION &&
+                         h.width == static_cast<std::uint32_t>(key.size.width()) &&
+                         h.height == static_cast<std::uint32_t>(key.size.height()) && h.dpr == key.dpr &&
+                         std::memcmp(h.source_sha256, key.source_sha256, sizeof h.source_sha256) == 0 &&
+                         h.format < QImage::NImageFormats && format_kept(format) &&
+                         h.bytes_per_line == static_cast<std::uint64_t>(h.width) * 4u &&
+                         h.pixel_bytes == static_cast<std::uint64_t>(h.bytes_per_line) * h.height &&
+                         h.pixel_bytes <= MAX_PIXEL_BYTES &&
+                         static_cast<std::uint64_t>(st.st_size) == sizeof h + h.pixel_bytes;
+    if (matches) {
+        image = QImage(static_cast<int>(h.width), static_cast<int>(h.height), format);
+        if (image.isNull() || static_cast<std::uint64_t>(image.sizeInBytes()) != h.pixel_bytes ||
+            !read_all(fd, image.bits(), static_cast<std::size_t>(h.pixel_bytes)) ||
+            pixel_check(image.constBits(), static_cast<std::size_t>(h.pixel_bytes)) != h.pixel_check) {
+            image = QImage();
+        }
+    }
+    ::close(fd);
+    return image;
+}
+
+// Replaces the copy in `file` with `image`, made for `key`; false when it cannot be written
+// (the old copy, if any, then stays, and is refused next time for its other key).
+bool write_copy(const QString& file, const Key& key, const QImage& image) {
+    if (!format_kept(image.format()) || image.bytesPerLine() != image.width() * 4) return false;
+    Header h{};
+    std::memcpy(h.magic, MAGIC, sizeof MAGIC);
+    h.version = VERSION;
+    h.width = static_cast<std::uint32_t>(image.width());
+    h.height = static_cast<std::uint32_t>(image.height());
+    h.format = static_cast<std::uint32_t>(image.format());
+    h.bytes_per_line = static_cast<std::uint32_t>(image.bytesPerLine());
+    h.dpr = key.dpr;
+    std::memcpy(h.source_sha256, key.source_sha256, sizeof h.source_sha256);
+    h.pixel_bytes = static_cast<std::uint64_t>(image.sizeInBytes());
+    h.pixel_check = pixel_check(image.constBits(), static_cast<std::size_t>(h.pixel_bytes));
+    // Into a fresh file beside it, then renamed over it: a reader never sees half a copy.
+    // It is not flushed to disk: a copy that a power cut damages fails its check and is
+    // made again.
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath())) return false;
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                        QStringLiteral(".tmp-XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = write_all(fd, &h, sizeof h) &&
+                         write_all(fd, image.constBits(), static_cast<std::size_t>(h.pixel_bytes));
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.constData(), QFile::encodeName(file).constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QImage read_picture(const QString& path, QSize scaled) {
+    const QString file = asset_path(path);
+    const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
+    QImageReader reader(file, format);
+    if (!format.isEmpty()) reader.setAutoDetectImageFormat(false);
+    if (scaled.isValid()) reader.setScaledSize(scaled);
+    return reader.read();
+}
+
+QString default_picture_cache_folder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+QString picture_cache_file(const QString& cache_folder, const QString& asset) {
+    // ":/assets/ui/home_reference.png" -> "<folder>/pictures/assets_ui_home_reference.png.pixels"
+    QString name = asset_path(asset).mid(2);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(cache_folder).filePath(QStringLiteral("pictures/") + name + QStringLiteral(".pixels"));
+}
+
+CachedPicture load_scaled_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr) {
+    CachedPicture out;
+    const QString resource = asset_path(asset);
+    const char* source_sha256 = asset_sha256(resource.toUtf8().constData());
+    const bool cacheable = source_sha256 != nullptr && std::strlen(source_sha256) == 64 && !cache_folder.isEmpty() &&
+                           device.isValid() && !device.isEmpty();
+    const Key key{device, dpr, source_sha256};
+    const QString file = cacheable ? picture_cache_file(cache_folder, asset) : QString();
+    if (cacheable) {
+        out.image = read_copy(file, key);
+        if (!out.image.isNull()) {
+            out.from_cache = true;
+            return out;
+        }
+    }
+    out.image = read_picture(resource, device);
+    if (cacheable && !out.image.isNull()) out.stored = write_copy(file, key, out.image);
+    return out;
+}
+
+}  // namespace zirk::ui

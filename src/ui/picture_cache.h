@@ -1,0 +1,43 @@
+#pragma once
+// Big pictures decoded once for the size they are shown at, and kept that way on disk.
+//
+// The home pictures are made for three times a phone's logical size; decoding one to the
+// window's size takes about a hundred milliseconds, which is most of the app's start-up.
+// The raw pixels of that decoded copy, kept in a file of the cache folder, come back in a
+// fraction of a millisecond. A copy is only taken when it was made at the same size, the
+// same device pixel ratio and from the same picture (by the picture's own hash), and when
+// its pixels are exactly those that were written; anything else about the file (missing,
+// short, damaged, from an older picture) makes the picture be decoded and the copy be made
+// again. One copy per picture is kept.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace zirk::ui {
+
+// Reads a picture with its format named (taken from the file name), so that no image
+// plugin is asked to recognise it first. With a valid `scaled`, the picture is decoded
+// straight to that size (the reader scales while it decodes). Null when it cannot be read.
+QImage read_picture(const QString& path, QSize scaled = QSize());
+
+// Where the copies go when nothing else is said: the app's cache folder
+// (QStandardPaths::CacheLocation).
+QString default_picture_cache_folder();
+
+struct CachedPicture {
+    QImage image;             // null when the picture cannot be read at all
+    bool from_cache = false;  // taken from the copy on disk
+    bool stored = false;      // a new copy was written for next time
+};
+
+// The picture `asset` (an asset or resource path, ":/assets/ui/home_reference.png") decoded
+// to `device` pixels for a screen of device pixel ratio `dpr`: exactly what read_picture
+// gives for that size, taken from the copy in `cache_folder` when it holds one that is
+// valid, else decoded and then stored there. Works without a usable folder, only slower.
+// Pictures that are not compiled into the program are decoded and never stored.
+CachedPicture load_scaled_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr);
+
+// The file that holds the copy of `asset` in `cache_folder`.
+QString picture_cache_file(const QString& cache_folder, const QString& asset);
+
+}  // namespace zirk::ui
