@@ -1,12 +1,15 @@
 #include "storage/atomic_file.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -114,6 +117,13 @@ void PendingFile::start_flush() {
 #endif
 }
 
+bool PendingFile::sync() {
+    if (fd_ < 0) return false;
+    if (fsync_retrying(fd_)) return true;
+    abandon();
+    return false;
+}
+
 bool PendingFile::commit() {
     if (fd_ < 0) return false;
     bool ok = fsync_retrying(fd_);
@@ -173,6 +183,76 @@ std::optional<std::string> read_whole_file(const fs::path& file) {
     } catch (...) {
         return std::nullopt;  // out of memory for a huge file: unreadable
     }
+}
+
+LargeFileBytes::~LargeFileBytes() {
+    if (data_ != nullptr) ::munmap(data_, capacity_);
+}
+
+LargeFileBytes::LargeFileBytes(LargeFileBytes&& other) noexcept
+    : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+}
+
+LargeFileBytes& LargeFileBytes::operator=(LargeFileBytes&& other) noexcept {
+    if (this != &other) {
+        if (data_ != nullptr) ::munmap(data_, capacity_);
+        data_ = other.data_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.data_ = nullptr;
+        other.size_ = other.capacity_ = 0;
+    }
+    return *this;
+}
+
+// Room for at least `capacity` bytes, keeping those held; false when there is no memory.
+bool LargeFileBytes::reserve(std::size_t capacity) {
+    constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
+    if (capacity <= capacity_) return true;
+    if (capacity > SIZE_MAX - LARGE_PAGE) return false;
+    const std::size_t rounded = (capacity + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    void* p = data_ == nullptr ? ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+#ifdef __linux__
+                               : ::mremap(data_, capacity_, rounded, MREMAP_MAYMOVE);
+#else
+                               : MAP_FAILED;
+#endif
+    if (p == MAP_FAILED) return false;
+    char* grown = static_cast<char*>(p) + capacity_;
+    const std::size_t added = rounded - capacity_;
+#ifdef MADV_HUGEPAGE
+    ::madvise(grown, added, MADV_HUGEPAGE);  // best effort, like what follows
+#endif
+#ifdef __linux__
+    constexpr int POPULATE_WRITE = 23;  // MADV_POPULATE_WRITE, Linux 5.14 and later
+    ::madvise(grown, added, POPULATE_WRITE);
+#endif
+    data_ = static_cast<char*>(p);
+    capacity_ = rounded;
+    return true;
+}
+
+std::optional<LargeFileBytes> read_large_file(const fs::path& file) {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    LargeFileBytes bytes;
+    // One byte more than the file has now, to see its end in the same pass.
+    if (!bytes.reserve(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1)) return std::nullopt;
+    for (;;) {
+        if (bytes.size_ == bytes.capacity_ && !bytes.reserve(bytes.capacity_ * 2)) return std::nullopt;
+        const ssize_t n = ::read(fd.get(), bytes.data_ + bytes.size_, bytes.capacity_ - bytes.size_);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.size_ += static_cast<std::size_t>(n);
+    }
+    return bytes;
 }
 
 bool remove_file(const fs::path& file) {

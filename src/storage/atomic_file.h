@@ -26,6 +26,10 @@ public:
     // goes on with other work. Changes nothing visible.
     void start_flush();
 
+    // Flushes the bytes written so far to disk now, so that commit() has little left to do.
+    // False (and the pending file given up) when that fails.
+    bool sync();
+
     // Flushes the bytes to disk, renames the file over the target and flushes the folder.
     // False when any step fails; the target is then unchanged and the temporary removed.
     bool commit();
@@ -56,6 +60,31 @@ inline bool write_file_atomically(const std::filesystem::path& target, std::stri
 // The whole content of a regular file; nothing when the path is missing, is not a regular
 // file (a folder, a pipe, a device), or cannot be opened or read. Never blocks on a pipe.
 std::optional<std::string> read_whole_file(const std::filesystem::path& file);
+
+// The whole content of a large file, held in memory of its own that is taken in large pages
+// where the system offers them and filled before the read, which for a file of many
+// megabytes is several times quicker than growing a string page by page. Move only.
+class LargeFileBytes {
+public:
+    LargeFileBytes() = default;
+    ~LargeFileBytes();
+    LargeFileBytes(LargeFileBytes&& other) noexcept;
+    LargeFileBytes& operator=(LargeFileBytes&& other) noexcept;
+    LargeFileBytes(const LargeFileBytes&) = delete;
+    LargeFileBytes& operator=(const LargeFileBytes&) = delete;
+
+    std::string_view view() const { return {data_, size_}; }
+
+private:
+    friend std::optional<LargeFileBytes> read_large_file(const std::filesystem::path& file);
+    bool reserve(std::size_t capacity);
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;  // bytes mapped at data_
+};
+
+// What read_whole_file gives, as LargeFileBytes.
+std::optional<LargeFileBytes> read_large_file(const std::filesystem::path& file);
 
 // Removes `file` when it exists (a file, not a folder) and flushes its folder. True when
 // no such file is there afterwards.

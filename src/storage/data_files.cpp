@@ -6,7 +6,9 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "storage/atomic_file.h"
 #include "storage/json_text.h"
@@ -122,15 +124,47 @@ bool delete_state(const fs::path& dir) {
 
 // ---- The archive ----
 
-bool append_history(const fs::path& dir, json& state, std::string_view local_now) {
-    try {
-        if (!state.is_object()) return false;
-        state["app_data_id"] = APP_DATA_ID;
+namespace {
 
-        // The new archive of this game alone, "[\n  {...}\n]"; its middle is the entry's
-        // text exactly as it stands inside any archive.
-        const std::string alone = to_file_text(json::array({state}));
-        if (alone.size() < 4) return false;
+// The text of an archive that holds `state` alone, "[\n  {...}\n]", once the data tag is
+// stamped into it; empty when `state` is no object or the text cannot be made.
+std::string archive_of_one(json& state) {
+    if (!state.is_object()) return {};
+    state["app_data_id"] = APP_DATA_ID;
+    std::string alone = to_file_text(json::array({state}));
+    if (alone.size() < 4) return {};
+    return alone;
+}
+
+// The archive that a new one replaced, held open so that the file system frees its blocks
+// only when this goes (which takes a while for a large archive), not while the new archive
+// is put in place.
+class ReplacedArchive {
+public:
+    ReplacedArchive() = default;
+    ~ReplacedArchive() { release(); }
+    ReplacedArchive(const ReplacedArchive&) = delete;
+    ReplacedArchive& operator=(const ReplacedArchive&) = delete;
+    void hold(const fs::path& file) {
+        release();
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// append_history for a game already turned into the archive of it alone. The archive it
+// replaces is left in `replaced`.
+bool append_archive_of_one(const fs::path& dir, const std::string& alone, std::string_view local_now,
+                           ReplacedArchive& replaced) {
+    try {
+        // The middle of the archive of one is the entry's text exactly as it stands inside
+        // any archive.
         const std::string_view entry = std::string_view(alone).substr(2, alone.size() - 4);
 
         const fs::path archive = dir / HISTORY_PATH;
@@ -139,22 +173,34 @@ bool append_history(const fs::path& dir, json& state, std::string_view local_now
         // A readable archive is never parsed into memory here: once its text is known to be
         // a JSON array, the new entry goes in right after its opening bracket. For the
         // archive this app writes, the result is exactly the text of the whole new array.
-        if (const std::optional<std::string> text = read_whole_file(archive)) {
-            const std::string_view all(*text);
+        if (const std::optional<LargeFileBytes> text = read_large_file(archive)) {
+            const std::string_view all = text->view();
             const std::size_t open = skip_json_space(all, all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
             if (open < all.size() && all[open] == '[') {
-                // Write first and check the old text while the disk is busy; the new file
-                // only replaces the old one once the check has passed.
+                // Check the old text on a thread of its own while this one writes the new
+                // file and waits for the disk; the new file only replaces the old one once
+                // the check has passed.
+                bool is_array = false;
+                std::thread checker;
+                try {
+                    checker = std::thread([&is_array, all] { is_array = scan_json_array(all).is_array; });
+                } catch (...) {
+                    is_array = scan_json_array(all).is_array;  // no thread to be had: check first
+                }
                 const std::size_t next = skip_json_space(all, open + 1);
                 const bool empty = next < all.size() && all[next] == ']';
                 PendingFile out(archive);
                 const bool written =
-                    empty ? out.write(alone)
-                          : out.write(all.substr(0, open + 1)) && out.write("\n") && out.write(entry) &&
-                                out.write(",") && out.write(all.substr(open + 1));
+                    (empty ? out.write(alone)
+                           : out.write(all.substr(0, open + 1)) && out.write("\n") && out.write(entry) &&
+                                 out.write(",") && out.write(all.substr(open + 1))) &&
+                    out.sync();
+                if (checker.joinable()) checker.join();
                 if (!written) return false;  // the old archive stays as it was
-                out.start_flush();
-                if (scan_json_array(all).is_array) return out.commit();
+                if (is_array) {
+                    replaced.hold(archive);
+                    return out.commit();
+                }
                 out.abandon();
             }
         }
@@ -168,12 +214,63 @@ bool append_history(const fs::path& dir, json& state, std::string_view local_now
     }
 }
 
+}  // namespace
+
+bool append_history(const fs::path& dir, json& state, std::string_view local_now) {
+    try {
+        const std::string alone = archive_of_one(state);
+        ReplacedArchive replaced;
+        return !alone.empty() && append_archive_of_one(dir, alone, local_now, replaced);
+    } catch (...) {
+        return false;  // out of memory
+    }
+}
+
 bool set_aside_history(const fs::path& dir, std::string_view local_now) {
     try {
         return set_aside_unreadable_archive(dir, dir / HISTORY_PATH, local_now);
     } catch (...) {
         return false;  // out of memory
     }
+}
+
+BackgroundAppend::BackgroundAppend(const fs::path& dir, json& state, std::string_view local_now,
+                                   std::function<void(bool)> finished)
+    : finished_(std::move(finished)) {
+    try {
+        dir_ = dir;
+        local_now_ = std::string(local_now);
+        alone_ = archive_of_one(state);
+        if (!alone_.empty()) {
+            thread_ = std::thread([this] { run(); });
+            return;
+        }
+    } catch (...) {
+        // No thread to be had (or no memory for the text): append here and now.
+        if (!alone_.empty()) {
+            run();
+            return;
+        }
+    }
+    ok_ = false;
+    done_.store(true, std::memory_order_release);
+    if (finished_) finished_(false);
+}
+
+void BackgroundAppend::run() {
+    ReplacedArchive replaced;
+    ok_ = append_archive_of_one(dir_, alone_, local_now_, replaced);
+    done_.store(true, std::memory_order_release);
+    if (finished_) finished_(ok_);
+    // Only now, with the result told, does the old archive's space go back to the disk.
+    replaced.release();
+}
+
+BackgroundAppend::~BackgroundAppend() { wait(); }
+
+bool BackgroundAppend::wait() {
+    if (thread_.joinable()) thread_.join();
+    return ok_;
 }
 
 json load_completed_history(const fs::path& dir) {

@@ -3,7 +3,9 @@
 // game, the archive of completed games and the settings. Every write is atomic (see
 // atomic_file.h), stamps the data tag into the record written, and reports whether it
 // reached the disk. Every read takes any file, however damaged, and never throws.
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -71,6 +73,36 @@ bool append_history(const std::filesystem::path& dir, json& state, std::string_v
 // (same name, same "-2", "-3"... suffixes). False, with the file left in place, when the
 // rename fails.
 bool set_aside_history(const std::filesystem::path& dir, std::string_view local_now = {});
+
+// append_history carried out on a thread of its own, so that the caller's thread (the
+// interface) never waits for the archive, which is read, checked and written whole. `state`
+// is stamped and turned into text at once, on the caller's thread, so the caller may change
+// it afterwards. done() says without waiting whether the append has finished; wait() gives
+// what append_history would have returned; the destructor waits as well, so the archive is
+// written when the object goes. `finished`, when given, is called on the append's thread
+// with that result as its last act (on the caller's, before the constructor returns, when
+// no thread can be had).
+class BackgroundAppend {
+public:
+    BackgroundAppend(const std::filesystem::path& dir, json& state, std::string_view local_now = {},
+                     std::function<void(bool)> finished = {});
+    ~BackgroundAppend();
+    BackgroundAppend(const BackgroundAppend&) = delete;
+    BackgroundAppend& operator=(const BackgroundAppend&) = delete;
+
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    bool wait();
+
+private:
+    void run();
+    std::filesystem::path dir_;
+    std::string alone_;  // the archive of this game alone, as text
+    std::string local_now_;
+    std::function<void(bool)> finished_;
+    std::thread thread_;
+    bool ok_ = false;
+    std::atomic<bool> done_{false};
+};
 
 // The archive's entries, newest first, exactly as parsed; an empty array when the file is
 // missing, cannot be read or does not hold a JSON array. Entries are not checked.

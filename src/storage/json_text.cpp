@@ -265,6 +265,14 @@ private:
                 }
                 p_ = p;
             }
+            // Two-byte sequences (Cyrillic, the bulk of the rest) come in runs: take them
+            // here without leaving the loop.
+            if (end_ - p_ >= 2 && in(p_[0], 0xC2, 0xDF) && in(p_[1], 0x80, 0xBF)) {
+                do {
+                    p_ += 2;
+                } while (end_ - p_ >= 2 && in(p_[0], 0xC2, 0xDF) && in(p_[1], 0x80, 0xBF));
+                continue;
+            }
             if (p_ == end_) return false;
             const unsigned char c = *p_++;
             if (c == '"') return true;
