@@ -1,7 +1,7 @@
 // Start-up as the user feels it: from the moment a program is started (fork and exec, the
 // dynamic loader, static initialisers, QApplication) to its first frame on screen, whole
-// processes, for the app as it is installed (the zirk-dedora binary, over an empty data
-// folder, so that it opens the home view) against the least Qt Widgets program that shows
+// processes, for the app as it is installed (the zirk-dedora binary started with
+// --quit-after-first-frame, over an empty data folder, so that it opens the home view) against the least Qt Widgets program that shows
 // one window of the app's size and ends after its first frame (startup/empty_window.cpp,
 // built beside this benchmark). Targets: the app takes at most 1.25 times the empty
 // window's time and at most 1.2 times its peak memory.
@@ -39,10 +39,6 @@ namespace {
 
 constexpr double TIME_TARGET = 1.25;
 constexpr double MEMORY_TARGET = 1.2;
-
-// Whether the app ends by itself after its first frame when started with
-// --quit-after-first-frame; until then the probe asks it to.
-constexpr bool APP_HAS_QUIT_OPTION = false;
 
 double monotonic_s() {
     timespec ts{};
@@ -92,8 +88,7 @@ private:
 };
 
 // Starts `program` with `args` and the probe, and waits for it to end.
-bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<std::string> args, bool probe_quits,
-                  Sample& out) {
+bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<std::string> args, Sample& out) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     const double started = monotonic_s();
@@ -115,7 +110,6 @@ bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<
         setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
         setenv("LD_PRELOAD", ZIRK_FRAME_PROBE, 1);
         setenv("ZIRK_FRAME_PROBE_FD", std::to_string(fd).c_str(), 1);
-        setenv("ZIRK_FRAME_PROBE_QUIT", probe_quits ? "1" : "0", 1);
         const int null_fd = ::open("/dev/null", O_WRONLY);
         if (null_fd >= 0) {  // what the programs print is not start-up
             ::dup2(null_fd, STDOUT_FILENO);
@@ -156,13 +150,11 @@ bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<
 
 bool start_empty_window(const ChildFolders& folders, Sample& out, bool text = false) {
     return spawn_sample(folders, ZIRK_EMPTY_WINDOW, text ? std::vector<std::string>{"--text"} : std::vector<std::string>{},
-                        false, out);
+                        out);
 }
 
 bool start_app(const ChildFolders& folders, Sample& out) {
-    std::vector<std::string> args;
-    if (APP_HAS_QUIT_OPTION) args.push_back("--quit-after-first-frame");
-    return spawn_sample(folders, ZIRK_APP_BINARY, args, !APP_HAS_QUIT_OPTION, out) && out.home_picture;
+    return spawn_sample(folders, ZIRK_APP_BINARY, {"--quit-after-first-frame"}, out) && out.home_picture;
 }
 
 double median(std::vector<double> v) {

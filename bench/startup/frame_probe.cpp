@@ -5,8 +5,7 @@
 // painted is the first frame: once it has been handled, the frame is on screen, and the
 // probe writes the moments and the peak memory (VmHWM) so far into the descriptor named by
 // ZIRK_FRAME_PROBE_FD. It also says whether the frame showed the home picture (a widget
-// named "HomePicture" painted in it). With ZIRK_FRAME_PROBE_QUIT=1 it then asks the program
-// to quit, as a program started with a quit-after-first-frame option would.
+// named "HomePicture" painted in it).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +88,6 @@ protected:
             report_.peak_mib = vm_hwm_mib();
             report_.ok = 1;
             send(report_);
-            const char* quit = std::getenv("ZIRK_FRAME_PROBE_QUIT");
-            if (quit != nullptr && std::strcmp(quit, "1") == 0) QCoreApplication::quit();
         }
         return true;
     }
