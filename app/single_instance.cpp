@@ -3,13 +3,24 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zirk::app {
@@ -25,6 +36,71 @@ constexpr qint64 LONGEST_REQUEST = 64;
 constexpr int IDLE_CONNECTION_MS = 2000;
 // Room in a Unix socket address (sun_path holds 108 bytes with the final zero).
 constexpr qsizetype LONGEST_SOCKET_PATH = 100;
+
+// The socket address of a path; false when the path does not fit.
+bool socket_address(const QString& path, sockaddr_un& address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (bytes.isEmpty() || bytes.size() >= qsizetype(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+    return true;
+}
+
+// One connection from a later copy: it may send one line, "raise\n"; anything else, or
+// nothing for too long, and it is hung up on.
+class RequestConnection : public QObject {
+public:
+    RequestConnection(int fd, SingleInstance* owner, std::function<void()> raise)
+        : QObject(owner), fd_(fd), notifier_(fd, QSocketNotifier::Read, this), raise_(std::move(raise)) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { read(); });
+        QTimer::singleShot(IDLE_CONNECTION_MS, this, [this] { hang_up(); });
+    }
+    ~RequestConnection() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    void read() {
+        char chunk[LONGEST_REQUEST + 1];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // more may come
+            if (n <= 0) {
+                hang_up();  // gone, or an error
+                return;
+            }
+            received_.append(chunk, n);
+            if (received_.size() > LONGEST_REQUEST) {
+                hang_up();
+                return;
+            }
+            const qsizetype end = received_.indexOf('\n');
+            if (end < 0) continue;
+            if (received_.left(end + 1) == RAISE_REQUEST) {
+                raise_();
+                const std::size_t length = std::strlen(RAISE_DONE);
+                // Never a signal for a copy that has gone meanwhile.
+                (void)::send(fd_, RAISE_DONE, length, MSG_NOSIGNAL);
+            }
+            hang_up();
+            return;
+        }
+    }
+
+    void hang_up() {
+        notifier_.setEnabled(false);
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        deleteLater();
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    std::function<void()> raise_;
+    QByteArray received_;
+};
 
 QString canonical_folder(const QString& data_dir) {
     const QFileInfo info(data_dir);
@@ -50,91 +126,148 @@ QString server_name(const QString& data_dir) {
     return QDir(QDir::tempPath()).filePath(name + QLatin1Char('-') + QString::number(::getuid()));
 }
 
-SingleInstance::SingleInstance(const QString& data_dir, QObject* parent)
-    : QObject(parent), data_dir_(data_dir), lock_(lock_file_path(data_dir)) {
-    // A lock is stale only when the process that wrote it is gone: a copy that has been open
-    // for hours still holds it.
-    lock_.setStaleLockTime(0);
-}
+SingleInstance::SingleInstance(const QString& data_dir, QObject* parent) : QObject(parent), data_dir_(data_dir) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_ != nullptr) server_->close();
-    lock_.unlock();
+    stop_listening();
+    if (lock_fd_ >= 0) {
+        // Removed while still locked: a copy that opened the file meanwhile finds, once it
+        // has the lock, that the file is gone, and starts again on a new one.
+        ::unlink(QFile::encodeName(lock_file_path(data_dir_)).constData());
+        ::close(lock_fd_);
+    }
 }
 
 SingleInstance::Claim SingleInstance::claim() {
-    if (lock_.tryLock(0)) return Claim::Ours;
-    return lock_.error() == QLockFile::LockFailedError ? Claim::HeldByAnother : Claim::Unavailable;
+    if (lock_fd_ >= 0) return Claim::Ours;
+    const QByteArray path = QFile::encodeName(lock_file_path(data_dir_));
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // Never through a link: the file is truncated and written below.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            lock_errno_ = errno;
+            return Claim::Unavailable;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            lock_errno_ = errno;
+            ::close(fd);
+            return lock_errno_ == EWOULDBLOCK ? Claim::HeldByAnother : Claim::Unavailable;
+        }
+        // The lock counts only if the file locked is still the one at the path (the copy that
+        // held it may have removed it between this open and this lock).
+        struct stat held {}, there {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::stat(path.constData(), &there) == 0 &&
+            held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+            // Who holds it, for a person looking: the process id first.
+            const QByteArray who = QByteArray::number(qint64(::getpid())) + "\nzirk-dedora\n";
+            if (::ftruncate(fd, 0) == 0) (void)!::write(fd, who.constData(), std::size_t(who.size()));
+            lock_fd_ = fd;
+            lock_errno_ = 0;
+            return Claim::Ours;
+        }
+        ::close(fd);
+    }
+    lock_errno_ = EAGAIN;
+    return Claim::Unavailable;
 }
 
 QString SingleInstance::lock_error() const {
-    switch (lock_.error()) {
-    case QLockFile::NoError: return {};
-    case QLockFile::LockFailedError: return QStringLiteral("the lock is held by another process");
-    case QLockFile::PermissionError: return QStringLiteral("no permission to create the lock file");
-    case QLockFile::UnknownError: break;
+    switch (lock_errno_) {
+    case 0: return {};
+    case EWOULDBLOCK: return QStringLiteral("the lock is held by another process");
+    case EACCES:
+    case EPERM:
+    case EROFS: return QStringLiteral("no permission to create the lock file");
+    default: break;
     }
-    return QStringLiteral("the lock file cannot be created");
+    return QStringLiteral("the lock file cannot be created (%1)").arg(QString::fromLocal8Bit(std::strerror(lock_errno_)));
+}
+
+void SingleInstance::stop_listening() {
+    delete server_notifier_;
+    server_notifier_ = nullptr;
+    if (server_fd_ < 0) return;
+    ::close(server_fd_);
+    server_fd_ = -1;
+    ::unlink(QFile::encodeName(server_path_).constData());
 }
 
 bool SingleInstance::listen() {
-    if (server_ == nullptr) {
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::serve_next_connection);
-    }
-    if (server_->isListening()) return true;
+    if (server_fd_ >= 0) return true;
     const QString name = server_name(data_dir_);
-    if (server_->listen(name)) return true;
+    sockaddr_un address{};
+    if (!socket_address(name, address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    auto bind_here = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
+    bool bound = bind_here();
     // This copy holds the lock, so a socket already there was left by a copy that died.
-    if (server_->serverError() == QAbstractSocket::AddressInUseError && QLocalServer::removeServer(name))
-        return server_->listen(name);
-    return false;
+    if (!bound && errno == EADDRINUSE && ::unlink(address.sun_path) == 0) bound = bind_here();
+    // Only this user may ask this copy anything.
+    if (!bound || ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 50) != 0) {
+        if (bound) ::unlink(address.sun_path);
+        ::close(fd);
+        return false;
+    }
+    server_fd_ = fd;
+    server_path_ = name;
+    server_notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(server_notifier_, &QSocketNotifier::activated, this, &SingleInstance::serve_next_connection);
+    return true;
 }
 
 void SingleInstance::serve_next_connection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(IDLE_CONNECTION_MS, socket, [socket] { socket->abort(); socket->deleteLater(); });
-        auto read = [this, socket] {
-            if (socket->bytesAvailable() > LONGEST_REQUEST) {
-                socket->abort();
-                return;
-            }
-            if (!socket->canReadLine()) return;
-            const QByteArray line = socket->readLine(LONGEST_REQUEST + 1);
-            if (line == RAISE_REQUEST) {
-                emit raise_requested();
-                socket->write(RAISE_DONE);
-                socket->flush();
-            }
-            socket->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, read);
-        if (socket->bytesAvailable() > 0) read();
+    for (;;) {
+        const int fd = ::accept4(server_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;  // nobody else waiting (or a connection that went before it was taken)
+        }
+        QPointer<SingleInstance> self(this);
+        new RequestConnection(fd, this, [self] {
+            if (self) emit self->raise_requested();
+        });
     }
 }
 
 bool SingleInstance::ask_running_copy_to_raise(int timeout_ms) {
-    const QString name = server_name(data_dir_);
+    sockaddr_un address{};
+    if (!socket_address(server_name(data_dir_), address)) return false;
     const QDeadlineTimer deadline(timeout_ms);
-    QLocalSocket socket;
+    auto wait_for = [&](int fd, short events) {
+        for (;;) {
+            pollfd p{fd, events, 0};
+            const int n = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+            if (n < 0 && errno == EINTR) continue;
+            return n > 0;
+        }
+    };
     // The running copy may have taken the lock a moment ago and not be listening yet.
+    int fd = -1;
     for (;;) {
-        socket.connectToServer(name);
-        if (socket.waitForConnected(int(deadline.remainingTime()))) break;
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        ::close(fd);
+        fd = -1;
         if (deadline.hasExpired()) return false;
         QThread::msleep(20);
     }
-    socket.write(RAISE_REQUEST);
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
-    QByteArray answer;
-    while (!answer.contains('\n') && answer.size() <= LONGEST_REQUEST) {
-        if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) break;
-        answer += socket.readAll();
+    const std::size_t length = std::strlen(RAISE_REQUEST);
+    bool answered = false;
+    if (::send(fd, RAISE_REQUEST, length, MSG_NOSIGNAL) == ssize_t(length)) {
+        QByteArray answer;
+        while (!answer.contains('\n') && answer.size() <= LONGEST_REQUEST && wait_for(fd, POLLIN)) {
+            char chunk[LONGEST_REQUEST + 1];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            answer.append(chunk, n);
+        }
+        answered = answer.startsWith(RAISE_DONE);
     }
-    socket.abort();
-    return answer.startsWith(RAISE_DONE);
+    ::close(fd);
+    return answered;
 }
 
 } // namespace zirk::app

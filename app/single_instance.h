@@ -1,16 +1,15 @@
 // One copy of the app at a time on one data folder.
 //
-// The copy that opens the data folder holds a lock file in it for as long as it runs; a lock
-// left behind by a copy that died (a crash, a kill, a power cut) is recognised by its dead
-// process and taken over. A later copy finds the lock held, asks the running copy over a local
+// The copy that opens the data folder holds a lock on a file in it for as long as it runs (an
+// advisory lock of the system, which goes with the process however it ends); a lock file
+// left behind by a copy that died (a crash, a kill, a power cut) is then simply taken over. A later copy finds the lock held, asks the running copy over a local
 // socket to bring its window to the front, and ends.
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace zirk::app {
 
@@ -53,10 +52,18 @@ signals:
 
 private:
     void serve_next_connection();
+    void stop_listening();
 
     QString data_dir_;
-    QLockFile lock_;
-    QLocalServer* server_ = nullptr;
+    // The open lock file while this copy holds it; what went wrong when it could not.
+    int lock_fd_ = -1;
+    int lock_errno_ = 0;
+    // The listening Unix socket, watched by the event loop. Plain system calls rather than
+    // Qt Network, whose libraries (and theirs) the dynamic loader would otherwise bring in
+    // before the window could show.
+    int server_fd_ = -1;
+    QString server_path_;
+    QSocketNotifier* server_notifier_ = nullptr;
 };
 
 } // namespace zirk::app
