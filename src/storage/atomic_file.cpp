@@ -213,12 +213,24 @@ bool LargeFileBytes::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return true;
     if (capacity > SIZE_MAX - LARGE_PAGE) return false;
     const std::size_t rounded = (capacity + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    void* p = data_ == nullptr ? ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+    void* p = MAP_FAILED;
+    if (data_ == nullptr) {
+        // At an address that is a multiple of the large page, which is where the system can
+        // put large pages: a page more is mapped and what lies outside that is given back.
+        if (rounded > SIZE_MAX - LARGE_PAGE) return false;
+        void* raw = ::mmap(nullptr, rounded + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return false;
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + LARGE_PAGE - 1) & ~std::uintptr_t(LARGE_PAGE - 1);
+        if (aligned > start) ::munmap(raw, aligned - start);
+        const std::uintptr_t end = start + rounded + LARGE_PAGE;
+        if (end > aligned + rounded) ::munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+        p = reinterpret_cast<void*>(aligned);
+    } else {
 #ifdef __linux__
-                               : ::mremap(data_, capacity_, rounded, MREMAP_MAYMOVE);
-#else
-                               : MAP_FAILED;
+        p = ::mremap(data_, capacity_, rounded, MREMAP_MAYMOVE);
 #endif
+    }
     if (p == MAP_FAILED) return false;
     char* grown = static_cast<char*>(p) + capacity_;
     const std::size_t added = rounded - capacity_;

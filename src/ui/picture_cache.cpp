@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include "asset_hashes.h"
+#include "storage/atomic_file.h"
 #include "ui/assets.h"
 
 namespace zirk::ui {
@@ -94,18 +95,6 @@ struct Key {
     const char* source_sha256;  // 64 hex digits
 };
 
-bool read_all(int fd, void* into, std::size_t n) {
-    auto* p = static_cast<char*>(into);
-    while (n > 0) {
-        const ssize_t got = ::read(fd, p, n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 bool write_all(int fd, const void* from, std::size_t n) {
     const auto* p = static_cast<const char*>(from);
     while (n > 0) {
@@ -118,35 +107,35 @@ bool write_all(int fd, const void* from, std::size_t n) {
     return true;
 }
 
-// The copy in `file` when it is whole and made for `key`; null otherwise.
+void free_copy_bytes(void* info) { delete static_cast<LargeFileBytes*>(info); }
+
+// The copy in `file` when it is whole and made for `key`; null otherwise. The image's pixels
+// are the bytes read from the file, in memory taken in large pages where the system offers
+// them (most of a fresh process's cost of a copy is taking memory page by page for it).
 QImage read_copy(const QString& file, const Key& key) {
-    const QByteArray name = QFile::encodeName(file);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return {};
-    QImage image;
-    struct stat st {};
+    std::optional<LargeFileBytes> bytes = read_large_file(std::filesystem::path(QFile::encodeName(file).toStdString()));
+    if (!bytes) return {};
+    const std::string_view all = bytes->view();
     Header h{};
-    const bool header_ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                           static_cast<std::uint64_t>(st.st_size) >= sizeof h && read_all(fd, &h, sizeof h);
+    if (all.size() < sizeof h) return {};
+    std::memcpy(&h, all.data(), sizeof h);
     const auto format = static_cast<QImage::Format>(h.format);
-    const bool matches = header_ok && std::memcmp(h.magic, MAGIC, sizeof MAGIC) == 0 && h.version == VERSION &&
+    const bool matches = std::memcmp(h.magic, MAGIC, sizeof MAGIC) == 0 && h.version == VERSION &&
                          h.width == static_cast<std::uint32_t>(key.size.width()) &&
                          h.height == static_cast<std::uint32_t>(key.size.height()) && h.dpr == key.dpr &&
                          std::memcmp(h.source_sha256, key.source_sha256, sizeof h.source_sha256) == 0 &&
                          h.format < QImage::NImageFormats && format_kept(format) &&
                          h.bytes_per_line == static_cast<std::uint64_t>(h.width) * 4u &&
                          h.pixel_bytes == static_cast<std::uint64_t>(h.bytes_per_line) * h.height &&
-                         h.pixel_bytes <= MAX_PIXEL_BYTES &&
-                         static_cast<std::uint64_t>(st.st_size) == sizeof h + h.pixel_bytes;
-    if (matches) {
-        image = QImage(static_cast<int>(h.width), static_cast<int>(h.height), format);
-        if (image.isNull() || static_cast<std::uint64_t>(image.sizeInBytes()) != h.pixel_bytes ||
-            !read_all(fd, image.bits(), static_cast<std::size_t>(h.pixel_bytes)) ||
-            pixel_check(image.constBits(), static_cast<std::size_t>(h.pixel_bytes)) != h.pixel_check) {
-            image = QImage();
-        }
-    }
-    ::close(fd);
+                         h.pixel_bytes <= MAX_PIXEL_BYTES && all.size() == sizeof h + h.pixel_bytes;
+    if (!matches) return {};
+    const auto* pixels = reinterpret_cast<const uchar*>(all.data() + sizeof h);
+    if (pixel_check(pixels, static_cast<std::size_t>(h.pixel_bytes)) != h.pixel_check) return {};
+    // The image keeps the bytes and lets them go with its last copy.
+    auto* kept = new LargeFileBytes(std::move(*bytes));
+    QImage image(pixels, static_cast<int>(h.width), static_cast<int>(h.height), static_cast<qsizetype>(h.bytes_per_line),
+                 format, free_copy_bytes, kept);
+    if (image.isNull()) delete kept;
     return image;
 }
 
