@@ -450,27 +450,27 @@ HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
         const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
         result.outcome = HistoryCopySaved::Outcome::Empty;
         if (!text) return result;
-        // The archive's text is checked beside the count and the write; the copy only
-        // takes its place once the check has passed.
+        // The archive's text is checked and its games counted beside the write; the copy
+        // only takes its place once it is known to hold games.
         bool is_array = false;
+        std::size_t games = 0;
         Beside check([&] { is_array = scan_json_array(*text).is_array; });
-        std::vector<Entry> entries;
-        if (!walk_entries(*text, entries)) return result;
-        const auto games = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_game));
-        if (games == 0) return result;
+        Beside count([&] {
+            std::vector<Entry> entries;
+            if (walk_entries(*text, entries)) {
+                games = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_game));
+            }
+        });
 
-        result.outcome = HistoryCopySaved::Outcome::Failed;
         PendingFile out(copy);
         StreamingWrite w(out);
-        if (!w.put(*text) || !w.finish()) return result;
-        out.start_flush();
+        const bool written = w.put(*text) && w.finish();
+        if (written) out.start_flush();
         check.wait();
-        if (!is_array) {
-            out.abandon();
-            result.outcome = HistoryCopySaved::Outcome::Empty;
-            return result;
-        }
-        if (!out.commit()) return result;
+        count.wait();
+        if (!is_array || games == 0) return result;  // `out` is given up
+        result.outcome = HistoryCopySaved::Outcome::Failed;
+        if (!written || !out.commit()) return result;
         result.outcome = HistoryCopySaved::Outcome::Written;
         result.games = games;
         return result;
