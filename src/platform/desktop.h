@@ -105,6 +105,7 @@ struct DesktopPlatform {
     RandomShuffler shuffler;
     QtScheduler scheduler;
     DesktopOnScreenKeyboard keyboard;
+    DesktopFileChooser file_chooser;
 };
 
 }  // namespace zirk::platform

@@ -163,6 +163,7 @@ struct FakePlatform {
     FakeShuffler shuffler;
     FakeScheduler scheduler;
     FakeOnScreenKeyboard keyboard;
+    FakeFileChooser file_chooser;
 };
 
 }  // namespace zirk::platform

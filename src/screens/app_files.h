@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/record.h"
+#include "storage/history_copy.h"
 #include "screens/services.h"
 
 namespace zirk {
@@ -23,6 +24,11 @@ public:
     bool append_history(json& state) const;
     json load_completed_history() const;
     bool clear_history() const;
+    // A copy of the archive outside the data folder (storage/history_copy.h); a damaged
+    // archive is set aside with the clock's time in its name.
+    bool history_has_games() const;
+    HistoryCopySaved save_history_copy(const QString& copy) const;
+    HistoryRestored restore_history_copy(const QString& copy) const;
     json load_settings() const;
     bool save_settings(json& cfg) const;
 

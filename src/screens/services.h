@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/clock.h"
+#include "platform/file_chooser.h"
 #include "platform/link_opener.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
@@ -20,6 +21,7 @@ struct Services {
     platform::Clock* clock = nullptr;
     platform::Shuffler* shuffler = nullptr;
     platform::Scheduler* scheduler = nullptr;
+    platform::FileChooser* file_chooser = nullptr;
     QString data_dir;  // the folder of the three data files
 };
 
@@ -34,6 +36,7 @@ Services services_of(Platform& platform, const QString& data_dir) {
     s.clock = &platform.clock;
     s.shuffler = &platform.shuffler;
     s.scheduler = &platform.scheduler;
+    s.file_chooser = &platform.file_chooser;
     s.data_dir = data_dir;
     return s;
 }

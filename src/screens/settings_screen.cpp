@@ -1,5 +1,5 @@
-// The settings screen with its three switches and the clearing of the archive of completed
-// games.
+// The settings screen with its three switches, the copy of the archive of completed games
+// (saved and restored) and the clearing of the archive.
 #include "screens/settings_screen.h"
 
 #include <memory>
@@ -93,10 +93,44 @@ void SettingsScreen::show() {
                                         read_bool(*cfg, "confirm_finish", true), switch_action("confirm_finish")));
     column->addWidget(game);
 
+    // The two copy buttons are of one kind and of the clearing button's size.
+    ui::KitButton* save_copy = _button(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ"), ui::ButtonKind::Secondary, 46);
+    save_copy->set_font_px(_rf(14));
+    QObject::connect(save_copy, &QPushButton::clicked, stage(), [this] { _save_history_copy(); });
+    column->addWidget(save_copy);
+    ui::KitButton* restore = _button(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"), ui::ButtonKind::Secondary, 46);
+    restore->set_font_px(_rf(14));
+    QObject::connect(restore, &QPushButton::clicked, stage(), [this] { _restore_history_copy(); });
+    column->addWidget(restore);
+
     ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), ui::ButtonKind::Danger, 46);
     clear->set_font_px(_rf(14));
     QObject::connect(clear, &QPushButton::clicked, stage(), [this] { _confirm_clear_history(); });
     column->addWidget(clear);
+}
+
+void SettingsScreen::_save_history_copy() {
+    // Nothing to save: say so without asking where.
+    if (!shell_.files().history_has_games()) {
+        HistoryCopySaved empty;
+        empty.outcome = HistoryCopySaved::Outcome::Empty;
+        shell_._toast(QString::fromStdString(history_copy_message(empty)));
+        return;
+    }
+    platform::FileChooser* chooser = shell_.services().file_chooser;
+    if (chooser == nullptr) return;
+    const QString today = QString::fromStdString(shell_._now().local_iso).left(10);
+    const QString copy = chooser->choose_save_path(QStringLiteral("zirk-dedora-history-%1.json").arg(today));
+    if (copy.isEmpty()) return;  // cancelled
+    shell_._toast(QString::fromStdString(history_copy_message(shell_.files().save_history_copy(copy))));
+}
+
+void SettingsScreen::_restore_history_copy() {
+    platform::FileChooser* chooser = shell_.services().file_chooser;
+    if (chooser == nullptr) return;
+    const QString copy = chooser->choose_open_path();
+    if (copy.isEmpty()) return;  // cancelled
+    shell_._toast(QString::fromStdString(history_copy_message(shell_.files().restore_history_copy(copy))));
 }
 
 void SettingsScreen::_confirm_clear_history() {

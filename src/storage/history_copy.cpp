@@ -444,6 +444,12 @@ bool count_archived_games(std::string_view text, std::size_t& games) {
     }
 }
 
+bool history_has_games(const fs::path& dir) {
+    const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
+    std::size_t games = 0;
+    return text && count_archived_games(*text, games) && games > 0;
+}
+
 HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
     HistoryCopySaved result;
     try {

@@ -39,6 +39,9 @@ struct HistoryRestored {
 // archive's reading (the same grammar, nesting limit and refusal of NUL bytes).
 bool count_archived_games(std::string_view text, std::size_t& games);
 
+// Whether the archive of `dir` reads as an array holding at least one game.
+bool history_has_games(const std::filesystem::path& dir);
+
 // Writes the archive's bytes, unchanged, to `copy`, with the same crash-safe write as every
 // data file. An archive that is missing, unreadable, not an array or holds no game counts
 // as empty, and then nothing is written.

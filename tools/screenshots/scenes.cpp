@@ -196,6 +196,23 @@ const std::vector<Scene>& all_scenes() {
              s.press(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"));
              s.press(QStringLiteral("УДАЛИТЬ"));
          }},
+        {"settings-end", {},
+         [](SceneContext& s) {
+             show_settings(s);
+             s.scroll_to(1.0);
+         }},
+        {"settings-copy-saved", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); },
+         [](SceneContext& s) {
+             show_settings(s);
+             s.file_chooser.save_answer = s.data_dir() + QStringLiteral("/zirk-dedora-history-2024-05-01.json");
+             s.press(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ"));
+         }},
+        {"settings-not-a-copy", [](SceneContext& s) { s.write_json(SETTINGS_PATH, json{{"ui_sounds", true}}); },
+         [](SceneContext& s) {
+             show_settings(s);
+             s.file_chooser.open_answer = s.data_dir() + QStringLiteral("/") + QString::fromUtf8(SETTINGS_PATH);
+             s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"));
+         }},
 
         // Completed games.
         {"history-empty", {}, show_history},
