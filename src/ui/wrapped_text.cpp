@@ -2,35 +2,130 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QHash>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zirk::ui {
 
 namespace {
 
+// A word longer than this many lines counts as very long (see lay_out).
+constexpr int LONG_WORD_LINES = 4;
+
+// Where the text may be broken: at a line-break opportunity (after a space, a hyphen...) or,
+// inside a word, between two characters as the user sees them (never inside a pair of
+// surrogates or before a combining mark). Found once for the whole text.
+struct BreakPoints {
+    std::vector<bool> line;      // a line may start at i (i = 0..size)
+    std::vector<bool> grapheme;  // i starts a character as the user sees it
+};
+
+BreakPoints break_points(const QString& text) {
+    const qsizetype n = text.size();
+    BreakPoints b{std::vector<bool>(n + 1, false), std::vector<bool>(n + 1, false)};
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) b.line[at] = true;
+    QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at >= 0; at = chars.toNextBoundary()) b.grapheme[at] = true;
+    return b;
+}
+
+// Widths of the characters of one font, each measured once: a long text repeats the few
+// characters it is made of, and measuring one costs far more than looking it up.
+class Advances {
+public:
+    explicit Advances(const QFont& font) : fm_(font) {}
+    double of(QStringView ch) {
+        if (ch.size() == 1) {
+            const char16_t unit = ch.front().unicode();
+            const auto found = single_.constFind(unit);
+            if (found != single_.constEnd()) return *found;
+            const double w = fm_.horizontalAdvance(ch.front());
+            single_.insert(unit, w);
+            return w;
+        }
+        const QString key = ch.toString();
+        const auto found = known_.constFind(key);
+        if (found != known_.constEnd()) return *found;
+        const double w = fm_.horizontalAdvance(key);
+        known_.insert(key, w);
+        return w;
+    }
+
+private:
+    QFontMetricsF fm_;
+    QHash<char16_t, double> single_;
+    QHash<QString, double> known_;
+};
+
+// Whether the line starting at `start` begins with a word more than LONG_WORD_LINES lines
+// long at `width`. Looks no further than that many lines ahead.
+bool starts_long_word(const QString& text, qsizetype start, double width, const BreakPoints& b,
+                      Advances& advances) {
+    const qsizetype n = text.size();
+    const double enough = LONG_WORD_LINES * width;
+    double used = 0.0;
+    for (qsizetype at = start; at < n;) {
+        if (at > start && b.line[at]) return false;  // the word ends within reach
+        if (text.at(at).isSpace()) return false;     // also a line separator
+        qsizetype next = at + 1;
+        while (next < n && !b.grapheme[next]) ++next;
+        used += advances.of(QStringView(text).mid(at, next - at));
+        if (used > enough) return true;
+        at = next;
+    }
+    return false;
+}
+
 // Lays the text out at `width`; line positions follow the toolkit's own text drawing (the
 // font's leading before each line, every line started on a whole pixel), so a text without
-// an over-long word measures exactly what the toolkit measures for it.
+// an over-long word measures exactly what the toolkit measures for it. The time taken grows
+// in proportion to the length of the text, however long its words: the toolkit, left to
+// break a word wider than the line, measures the whole rest of the word again for every line
+// it breaks off (which grows with the square of the word's length), so a line that starts a
+// very long word is broken anywhere straight away, which is where the toolkit would break it.
 double lay_out(QTextLayout& layout, const QFont& font, double width) {
-    QString text = layout.text();
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    const QString text = layout.text();
+    QTextOption words;
+    words.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextOption anywhere = words;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(words);
+    bool breaking_anywhere = false;
+    const double line_width = std::max(0.0, width);
     const double leading = QFontMetricsF(font).leading();
+    // Only a text that may hold a word of several lines needs a look at its words.
+    const bool look = line_width > 0.0 && text.size() > 16 * LONG_WORD_LINES;
+    std::optional<BreakPoints> breaks;
+    std::optional<Advances> advances;
     double y = 0.0;
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        line.setLineWidth(std::max(0.0, width));
+        if (look) {
+            if (!breaks) {
+                breaks = break_points(text);
+                advances.emplace(font);
+            }
+            const bool long_word = starts_long_word(text, line.textStart(), line_width, *breaks, *advances);
+            if (long_word != breaking_anywhere) {
+                layout.setTextOption(long_word ? anywhere : words);
+                breaking_anywhere = long_word;
+            }
+        }
+        line.setLineWidth(line_width);
         y = std::ceil(y + leading);
         line.setPosition(QPointF(0.0, y));
         y += line.ascent() + line.descent();
     }
     layout.endLayout();
+    layout.setTextOption(words);
     return y;
 }
 
@@ -48,12 +143,12 @@ int wrapped_text_height(const QString& text, const QFont& font, double width) {
 }
 
 int widest_character(const QString& text, const QFont& font) {
-    const QFontMetricsF fm(font);
+    Advances advances(font);
     double widest = 0.0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         qsizetype n = 1;
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) n = 2;
-        widest = std::max(widest, fm.horizontalAdvance(text.mid(i, n)));
+        widest = std::max(widest, advances.of(QStringView(text).mid(i, n)));
         i += n - 1;
     }
     return static_cast<int>(std::ceil(widest - 1e-9));

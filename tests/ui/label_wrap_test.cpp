@@ -1,11 +1,15 @@
 // A wrapping kit label breaks its lines at word boundaries and inside a word only where that
 // word alone is wider than the line, so a long name never pushes its panel past the window.
 #include "ui/widgets.h"
+#include "ui/wrapped_text.h"
 
 #include <QImage>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace zirk::ui {
@@ -92,6 +96,54 @@ TEST(LabelWrap, WordsThatFitAreLaidOutAsTheToolkitDoes) {
             for (const int width : {plain.minimumSizeHint().width(), 250, 330}) {
                 EXPECT_EQ(l->heightForWidth(width), plain.heightForWidth(width) + room.above + room.below)
                     << "at width " << width;
+            }
+        }
+    }
+}
+
+// The height of the text as the toolkit alone breaks it (word boundaries, else anywhere),
+// with the lines placed as the kit places them.
+int toolkit_height(const QString& text, const QFont& font, double width) {
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(t, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font).leading();
+    double y = 0.0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        y = std::ceil(y + leading);
+        y += line.ascent() + line.descent();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(y - 1e-9));
+}
+
+// A name of thousands of letters read from a damaged file is broken quickly (the toolkit
+// alone takes time that grows with the square of the word), and still exactly where the
+// toolkit would break it.
+TEST(LabelWrap, AVeryLongWordBreaksWhereTheToolkitBreaksIt) {
+    const QString word(700, QChar(0x0416));
+    QString marked;  // letters with a combining accent and letters outside the first plane
+    for (int i = 0; i < 300; ++i) marked += (i % 3 == 0) ? QStringLiteral("е\u0301") : QStringLiteral("\U0001D400");
+    const QString texts[] = {
+        word,
+        QStringLiteral("Иван, Пётр, ") + word + QStringLiteral(" и Анна"),
+        word + QStringLiteral("\n\n") + word.left(333) + QStringLiteral(" конец"),
+        QStringLiteral("Шар ") + marked + QStringLiteral(" шар"),
+        QString(3000, QLatin1Char('x')),
+    };
+    for (const QString& text : texts) {
+        for (const int px : {12, 16}) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(px);
+            for (const double width : {37.0, 200.0, 346.5}) {
+                SCOPED_TRACE(text.left(12).toStdString() + " at " + std::to_string(px) + " px, width " +
+                             std::to_string(width));
+                EXPECT_EQ(wrapped_text_height(text, font, width), toolkit_height(text, font, width));
             }
         }
     }
