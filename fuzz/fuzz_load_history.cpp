@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const json archive = load_completed_history(dir);
     fuzz::check(archive.is_array(), "the loader returns an array");
     for (const json& entry : archive) {
-        volatile Money sink = read_int(entry, "table_cost", 0) ^ static_cast<Money>(read_text(entry, "completed_at", "").size());
+        volatile std::uint64_t sink = static_cast<std::uint64_t>(read_int(entry, "table_cost", 0)) ^
+                                      read_text(entry, "completed_at", "").size();
         (void)sink;
     }
 

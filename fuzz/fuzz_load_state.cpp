@@ -11,37 +11,42 @@ using namespace zirk;
 
 namespace {
 
-// Reads every field the way the engine and the views do.
-Money touch_record(const json& s) {
-    Money sum = 0;
-    sum += static_cast<Money>(read_text(s, "mode", "zirk").size());
-    sum += static_cast<Money>(read_text(s, "status", "").size());
-    sum += static_cast<Money>(read_text(s, "created_at", "").size());
+// Reads every field the way the engine and the views do. The values are only folded into a
+// checksum so that no read can be left out; they are mixed as unsigned numbers, which wrap
+// around by definition (stored numbers reach the ends of the 64-bit range).
+std::uint64_t touch_record(const json& s) {
+    std::uint64_t sum = 0;
+    const auto mix = [&sum](Money v) { sum = sum * 31 + static_cast<std::uint64_t>(v); };
+    mix(static_cast<Money>(read_text(s, "mode", "zirk").size()));
+    mix(static_cast<Money>(read_text(s, "status", "").size()));
+    mix(static_cast<Money>(read_text(s, "created_at", "").size()));
     for (const char* key : {"ball_cost", "zirk_cost", "bank", "current_index", "direction", "table_cost", "version"}) {
-        sum ^= read_int(s, key, 0);
+        mix(read_int(s, key, 0));
     }
     for (const json& p : read_array(s, "players")) {
-        sum += static_cast<Money>(read_text(p, "name", "").size());
-        sum ^= read_int(p, "balance", 0);
+        mix(static_cast<Money>(read_text(p, "name", "").size()));
+        mix(read_int(p, "balance", 0));
     }
     for (const json& e : read_array(s, "history")) {
-        sum += static_cast<Money>(read_text(e, "type", "").size() + read_text(e, "text", "").size());
-        sum ^= read_int(e, "timestamp", 0);
+        mix(static_cast<Money>(read_text(e, "type", "").size() + read_text(e, "text", "").size()));
+        mix(read_int(e, "timestamp", 0));
         const json& before = read_object(e, "before");
-        sum ^= read_int(before, "bank", 0) ^ read_int(before, "current_index", 0) ^ read_int(before, "direction", 1);
-        for (const json& p : read_array(before, "players")) sum ^= read_int(p, "balance", 0);
+        mix(read_int(before, "bank", 0));
+        mix(read_int(before, "current_index", 0));
+        mix(read_int(before, "direction", 1));
+        for (const json& p : read_array(before, "players")) mix(read_int(p, "balance", 0));
     }
     for (const json& b : read_array(s, "color_balls")) {
-        sum += static_cast<Money>(read_text(b, "name", "").size() + read_text(b, "hex", "").size());
-        sum ^= read_int(b, "cost", 0);
+        mix(static_cast<Money>(read_text(b, "name", "").size() + read_text(b, "hex", "").size()));
+        mix(read_int(b, "cost", 0));
     }
-    for (const json& v : read_array(s, "payments")) sum ^= to_whole(v, 0);
+    for (const json& v : read_array(s, "payments")) mix(to_whole(v, 0));
     for (const json& t : read_array(s, "settlement")) {
-        sum += static_cast<Money>(read_text(t, "from", "").size() + read_text(t, "to", "").size());
-        sum ^= read_int(t, "amount", 0);
+        mix(static_cast<Money>(read_text(t, "from", "").size() + read_text(t, "to", "").size()));
+        mix(read_int(t, "amount", 0));
     }
-    sum ^= read_bool(s, "flag", false) ? 1 : 0;
-    sum += static_cast<Money>(money_text(sum).size());
+    mix(read_bool(s, "flag", false) ? 1 : 0);
+    mix(static_cast<Money>(money_text(static_cast<Money>(sum)).size()));
     return sum;
 }
 
@@ -56,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (state.empty()) return 0;
     fuzz::check(text_of(state["app_data_id"]) == APP_DATA_ID, "an accepted game carries the tag");
 
-    volatile Money sink = touch_record(state);
+    volatile std::uint64_t sink = touch_record(state);
     (void)sink;
 
     const json accepted = state;

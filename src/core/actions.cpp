@@ -157,9 +157,12 @@ ActionResult apply_action(json& record, ScoringAction action, Money color_index,
     r.sound = action == Reverse ? "" : std::string(action_key(action));
     r.entry = log_entry(action_key(action), now, std::move(text), std::move(before));
 
-    json log = read_array(record, "history");
-    log.insert(log.begin(), r.entry);
-    if (log.size() > LOG_LIMIT) log.erase(log.end() - 1);
+    // The new entry in front of the newest entries of the log, LOG_LIMIT in all; a stored
+    // log that is longer (the app never writes one) is cut to the limit too.
+    const json& old_log = read_array(record, "history");
+    json log = json::array();
+    log.push_back(r.entry);
+    for (std::size_t k = 0; k < old_log.size() && log.size() < LOG_LIMIT; ++k) log.push_back(old_log[k]);
     record["history"] = std::move(log);
     return r;
 }

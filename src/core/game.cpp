@@ -55,8 +55,13 @@ void advance_turn(json& record) {
     record["current_index"] = next_index(record, read_int(record, "current_index", 0));
 }
 
+bool record_damaged(const json& record) {
+    const Money n = player_count(record);  // 0 for a non-object record
+    return n < static_cast<Money>(MIN_PLAYERS) || n > static_cast<Money>(MAX_PLAYERS);
+}
+
 std::optional<json> display_repair(const json& record) {
-    if (player_count(record) < 2) return std::nullopt;  // also covers a non-object record
+    if (record_damaged(record)) return std::nullopt;
     json out = record;
     if (out.contains("mode")) {
         const char* zirk = mode_key(GameMode::Zirk);

@@ -10,6 +10,10 @@
 
 namespace zirk {
 
+// A game has two to five players; a record with fewer or more cannot be played or shown.
+inline constexpr std::size_t MIN_PLAYERS = 2;
+inline constexpr std::size_t MAX_PLAYERS = 5;
+
 // Refusal of any operation whose money would leave the 64-bit range.
 inline constexpr const char* TOO_LARGE_MESSAGE = "Сумма слишком велика";
 
@@ -53,8 +57,13 @@ Money next_index(const json& record, Money i);
 // the record is not an object.
 void advance_turn(json& record);
 
-// The repaired copy that the game screen is built from, or nothing when the record has
-// fewer than two players and cannot be shown. A "mode" other than "zirk"/"kolhoz" becomes
+// True when the record cannot be shown or played: its "players" holds fewer than
+// MIN_PLAYERS or more than MAX_PLAYERS entries (also when it is no list, or the record no
+// object). The app never writes such a record, so a file holding one is damaged.
+bool record_damaged(const json& record);
+
+// The repaired copy that the game screen is built from, or nothing when the record is
+// damaged (see record_damaged) and cannot be shown. A "mode" other than "zirk"/"kolhoz" becomes
 // "zirk" (a missing one stays missing); "current_index" is clamped into range and always
 // written; a "direction" other than 1 and -1 becomes 1.
 std::optional<json> display_repair(const json& record);

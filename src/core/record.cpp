@@ -144,6 +144,24 @@ std::optional<Money> checked_mul(Money a, Money b) {
     return r;
 }
 
+std::string shown_text(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Every byte but a continuation byte (10xxxxxx) starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters == SHOWN_TEXT_LIMIT) return std::string(text.substr(0, i)) + "…";
+        ++characters;
+    }
+    return std::string(text);
+}
+
+std::string read_shown_text(const json& obj, std::string_view key, std::string_view def) {
+    const json* v = find_key(obj, key);
+    if (v == nullptr) return shown_text(def);
+    if (v->is_string()) return shown_text(v->get_ref<const std::string&>());  // no copy of the whole
+    return shown_text(text_of(*v));
+}
+
 std::string money_text(Money amount) {
     std::string s = amount > 0 ? "+" : "";
     s += std::to_string(amount);

@@ -62,6 +62,17 @@ std::optional<Money> checked_add(Money a, Money b);
 std::optional<Money> checked_sub(Money a, Money b);
 std::optional<Money> checked_mul(Money a, Money b);
 
+// Texts read from a file are shown cut to this many characters (code points).
+inline constexpr std::size_t SHOWN_TEXT_LIMIT = 200;
+
+// A text from a file as a view shows it: unchanged when it holds at most SHOWN_TEXT_LIMIT
+// characters, else its first SHOWN_TEXT_LIMIT characters followed by "…". Characters are
+// counted as UTF-8 code points; a cut never falls inside one. The file keeps the whole text.
+std::string shown_text(std::string_view text);
+
+// obj[key] taken as text (see read_text) as a view shows it (see shown_text).
+std::string read_shown_text(const json& obj, std::string_view key, std::string_view def);
+
 // "+150 ₽", "0 ₽", "-50 ₽".
 std::string money_text(Money amount);
 

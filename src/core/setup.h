@@ -32,8 +32,6 @@ inline constexpr std::array<PaletteColor, 10> KOLHOZ_COLORS = {{
     {"КОРИЧНЕВЫЙ", "#805a3c"},
 }};
 
-inline constexpr std::size_t MIN_PLAYERS = 2;
-inline constexpr std::size_t MAX_PLAYERS = 5;
 inline constexpr std::size_t MAX_COLOR_BALLS = 4;
 inline constexpr Money DEFAULT_COLOR_COST = 200;
 

@@ -85,9 +85,7 @@ PendingFile::PendingFile(const fs::path& target) : target_(target) {
         const fs::path folder = target.parent_path();
         if (target.filename().empty() || !ensure_folder(folder)) return;
         // mkstemp gives a name no other writer holds, created with O_EXCL.
-        std::string leaf(".");
-        leaf += target.filename().string();
-        leaf += ".tmp-XXXXXX";
+        const std::string leaf = temporary_prefix(target) + "XXXXXX";
         const std::string pattern = (folder / leaf).string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
@@ -154,7 +152,11 @@ bool write_file_atomically(const fs::path& target, std::initializer_list<std::st
     return file.commit();
 }
 
-std::optional<std::string> read_whole_file(const fs::path& file) {
+std::string temporary_prefix(const fs::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
+std::optional<std::string> read_whole_file(const fs::path& file, std::size_t max_bytes) {
     try {
         // O_NONBLOCK keeps a pipe placed at the path from blocking the open; it has no
         // effect on regular files, the only kind read below.
@@ -162,14 +164,19 @@ std::optional<std::string> read_whole_file(const fs::path& file) {
         if (!fd.valid()) return std::nullopt;
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > max_bytes) return std::nullopt;
 
         // Read straight into the text at the size the file has now, then keep reading in
-        // case it grew meanwhile.
+        // case it grew meanwhile, but never past the limit.
+        const std::size_t cap = max_bytes == static_cast<std::size_t>(-1) ? max_bytes : max_bytes + 1;
         std::string text;
         std::size_t used = 0;
-        text.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+        text.resize(std::min<std::size_t>(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, cap));
         for (;;) {
-            if (used == text.size()) text.resize(text.size() * 2);
+            if (used == text.size()) {
+                if (used >= cap) return std::nullopt;  // grew past the limit while being read
+                text.resize(std::min(text.size() * 2, cap));
+            }
             const ssize_t n = ::read(fd.get(), text.data() + used, text.size() - used);
             if (n < 0) {
                 if (errno == EINTR) continue;

@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe whole-file writes. No exceptions leave these functions.
 #include <filesystem>
 #include <initializer_list>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,14 @@ inline bool write_file_atomically(const std::filesystem::path& target, std::stri
 }
 
 // The whole content of a regular file; nothing when the path is missing, is not a regular
-// file (a folder, a pipe, a device), or cannot be opened or read. Never blocks on a pipe.
-std::optional<std::string> read_whole_file(const std::filesystem::path& file);
+// file (a folder, a pipe, a device), cannot be opened or read, or holds more than
+// `max_bytes` (then no more than that is ever read). Never blocks on a pipe.
+std::optional<std::string> read_whole_file(const std::filesystem::path& file,
+                                           std::size_t max_bytes = static_cast<std::size_t>(-1));
+
+// The prefix of the temporary files PendingFile makes for `target`: "." + its name +
+// ".tmp-"; six letters or digits follow.
+std::string temporary_prefix(const std::filesystem::path& target);
 
 // The whole content of a large file, held in memory of its own that is taken in large pages
 // where the system offers them and filled before the read, which for a file of many

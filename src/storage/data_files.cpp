@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "core/game.h"
 #include "storage/atomic_file.h"
 #include "storage/json_text.h"
 
@@ -19,9 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The value a data file holds, or nothing when it is missing or cannot be read as JSON.
-std::optional<json> read_json_file(const fs::path& file) {
-    const std::optional<std::string> text = read_whole_file(file);
+// The value a data file holds, or nothing when it is missing, larger than `max_bytes` or
+// cannot be read as JSON.
+std::optional<json> read_json_file(const fs::path& file, std::size_t max_bytes = static_cast<std::size_t>(-1)) {
+    const std::optional<std::string> text = read_whole_file(file, max_bytes);
     if (!text) return std::nullopt;
     return parse_file_text(*text);
 }
@@ -67,14 +71,16 @@ std::string stamp_for_name(std::string_view local_now) {
     return digits.substr(0, 8) + "-" + digits.substr(8);
 }
 
-// Moves an archive that cannot be read out of the way under a name no other file holds.
-bool set_aside_unreadable_archive(const fs::path& dir, const fs::path& archive,
-                                  std::string_view local_now) {
-    const std::string base = std::string(UNREADABLE_HISTORY_PREFIX) + stamp_for_name(local_now);
+// Moves a data file that cannot be read out of the way, to `prefix` and the time, under a
+// name no other file holds. True when the file is gone from its place (or was not there).
+bool set_aside_unreadable(const fs::path& dir, const fs::path& file, const char* prefix,
+                          std::string_view local_now) {
+    const std::string base = std::string(prefix) + stamp_for_name(local_now);
     for (int n = 1; n <= 1000; ++n) {
         const fs::path aside = dir / (n == 1 ? base : base + "-" + std::to_string(n));
         if (path_taken(aside)) continue;
-        return std::rename(archive.c_str(), aside.c_str()) == 0;
+        if (std::rename(file.c_str(), aside.c_str()) == 0) return true;
+        return errno == ENOENT && !path_taken(file);
     }
     return false;
 }
@@ -110,12 +116,24 @@ bool BackgroundSave::wait() {
     return ok_;
 }
 
-json load_state(const fs::path& dir) {
-    std::optional<json> value = read_json_file(dir / SAVE_PATH);
-    if (!value || !value->is_object()) return json::object();
+json load_state(const fs::path& dir) { return read_state(dir).record; }
+
+LoadedState read_state(const fs::path& dir) {
+    LoadedState out;
+    const fs::path file = dir / SAVE_PATH;
+    if (!path_taken(file)) return out;
+    out.condition = StoredState::unreadable;
+    std::optional<json> value = read_json_file(file, MAX_STATE_BYTES);
+    if (!value || !value->is_object()) return out;
     const auto tag = value->find("app_data_id");
-    if (tag == value->end() || text_of(*tag) != APP_DATA_ID) return json::object();
-    return std::move(*value);
+    if (tag == value->end() || text_of(*tag) != APP_DATA_ID) return out;
+    if (!record_damaged(*value)) out.condition = StoredState::game;
+    out.record = std::move(*value);
+    return out;
+}
+
+bool set_aside_state(const fs::path& dir, std::string_view local_now) {
+    return set_aside_unreadable(dir, dir / SAVE_PATH, UNREADABLE_STATE_PREFIX, local_now);
 }
 
 bool delete_state(const fs::path& dir) {
@@ -207,7 +225,7 @@ bool append_archive_of_one(const fs::path& dir, const std::string& alone, std::s
 
         // Not readable as an array: keep it under another name, then start anew. If it
         // cannot be moved, it must not be overwritten either.
-        if (!set_aside_unreadable_archive(dir, archive, local_now)) return false;
+        if (!set_aside_unreadable(dir, archive, UNREADABLE_HISTORY_PREFIX, local_now)) return false;
         return write_file_atomically(archive, alone);
     } catch (...) {
         return false;  // out of memory
@@ -294,7 +312,7 @@ json default_settings() {
 
 json load_settings(const fs::path& dir) {
     json cfg = default_settings();
-    const std::optional<json> stored = read_json_file(dir / SETTINGS_PATH);
+    const std::optional<json> stored = read_json_file(dir / SETTINGS_PATH, MAX_SETTINGS_BYTES);
     if (!stored || !stored->is_object()) return cfg;
     for (const char* key : {"ui_sounds", "game_sounds", "confirm_finish"}) {
         cfg[key] = read_bool(*stored, key, true);
@@ -306,6 +324,53 @@ bool save_settings(const fs::path& dir, json& cfg) {
     if (!cfg.is_object()) return false;
     cfg["app_data_id"] = APP_DATA_ID;
     return write_json_file(dir / SETTINGS_PATH, cfg);
+}
+
+// ---- Stray temporary files ----
+
+namespace {
+
+// ".<name>.tmp-" and exactly six letters or digits, as mkstemp fills them in.
+bool is_temporary_of(const std::string& leaf, const std::string& prefix) {
+    if (leaf.size() != prefix.size() + 6 || leaf.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < leaf.size(); ++i) {
+        const char c = leaf[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SweepResult sweep_stray_temporaries(const fs::path& dir, double min_age_seconds) {
+    SweepResult result;
+    try {
+        const std::string prefixes[] = {temporary_prefix(SAVE_PATH), temporary_prefix(HISTORY_PATH),
+                                        temporary_prefix(SETTINGS_PATH)};
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path path = it->path();
+            const std::string leaf = path.filename().string();
+            bool ours = false;
+            for (const std::string& prefix : prefixes) ours = ours || is_temporary_of(leaf, prefix);
+            if (!ours) continue;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // no link, no folder
+            const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                               static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
+            if (age <= min_age_seconds) continue;
+            if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+                ++result.removed;
+            } else {
+                ++result.failed;
+            }
+        }
+    } catch (...) {
+        // Out of memory for a name: what was swept so far stays swept.
+    }
+    return result;
 }
 
 }  // namespace zirk

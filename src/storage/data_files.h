@@ -4,6 +4,7 @@
 // atomic_file.h), stamps the data tag into the record written, and reports whether it
 // reached the disk. Every read takes any file, however damaged, and never throws.
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,9 +19,15 @@ inline constexpr const char* SAVE_PATH = "zirk_dedora_state.json";
 inline constexpr const char* HISTORY_PATH = "zirk_dedora_history.json";
 inline constexpr const char* SETTINGS_PATH = "zirk_dedora_settings.json";
 
-// The prefix of the name under which an archive that cannot be read is set aside; the
-// local date and time follow as "YYYYMMDD-HHMMSS".
+// The prefixes of the names under which a file that cannot be read is set aside; the local
+// date and time follow as "YYYYMMDD-HHMMSS" (and "-2", "-3"... when that name is taken).
 inline constexpr const char* UNREADABLE_HISTORY_PREFIX = "zirk_dedora_history.json.unreadable-";
+inline constexpr const char* UNREADABLE_STATE_PREFIX = "zirk_dedora_state.json.unreadable-";
+
+// No file the app writes comes near these sizes. A larger active game file is damaged; a
+// larger settings file gives the defaults. Neither is read any further than its size.
+inline constexpr std::size_t MAX_STATE_BYTES = std::size_t{4} << 20;
+inline constexpr std::size_t MAX_SETTINGS_BYTES = std::size_t{64} << 10;
 
 // ---- The active game ----
 
@@ -48,10 +55,35 @@ private:
     bool ok_ = false;
 };
 
-// The stored game, exactly as parsed, when the file exists, can be read, holds one JSON
-// object and that object's "app_data_id", taken as text, is APP_DATA_ID; otherwise an
-// empty object. A refused file is left on disk.
+// What the active game file held when it was read.
+enum class StoredState {
+    none,       // there is no file
+    game,       // a record of this app that can be played or settled
+    unreadable  // anything else: set it aside (set_aside_state) before replacing or deleting it
+};
+
+struct LoadedState {
+    json record = json::object();   // the record as load_state gives it
+    StoredState condition = StoredState::none;
+};
+
+// The stored game, exactly as parsed, when the file exists, can be read, is at most
+// MAX_STATE_BYTES, holds one JSON object and that object's "app_data_id", taken as text,
+// is APP_DATA_ID; otherwise an empty object. A refused file is left on disk.
 json load_state(const std::filesystem::path& dir);
+
+// load_state with what the file held: `unreadable` for a file that load_state refuses and
+// for an accepted record that is damaged (record_damaged: fewer than two or more than five
+// players). The caller keeps the condition, so that the file need not be read again before
+// each write; only a file in condition `unreadable` needs setting aside.
+LoadedState read_state(const std::filesystem::path& dir);
+
+// Renames the active game file to UNREADABLE_STATE_PREFIX + "YYYYMMDD-HHMMSS" (with a
+// "-2", "-3"... suffix when that name is taken) in the same folder, so that nothing that
+// replaces or deletes it destroys what it holds. `local_now` as for append_history. True
+// when no active game file is there afterwards (also when there was none); false when the
+// rename failed, and the file is then left where it was.
+bool set_aside_state(const std::filesystem::path& dir, std::string_view local_now = {});
 
 // Deletes the file when it exists. True when no such file is there afterwards.
 bool delete_state(const std::filesystem::path& dir);
@@ -114,16 +146,31 @@ bool clear_history(const std::filesystem::path& dir);
 
 // ---- The settings ----
 
+
 // "ui_sounds", "game_sounds" and "confirm_finish" all true, and "app_data_id" APP_DATA_ID.
 json default_settings();
 
 // The defaults, with each of the three switches that the file holds as true or false taken
 // from the file. Any other stored value of a switch counts as the default; the file's tag
-// and other keys are ignored. Never fails.
+// and other keys are ignored; a file over MAX_SETTINGS_BYTES gives the defaults. Never fails.
 json load_settings(const std::filesystem::path& dir);
 
 // Stamps "app_data_id" into `cfg` itself, then replaces the file with it. False, with the
 // file left as it was, when the write fails or `cfg` is not a JSON object.
 bool save_settings(const std::filesystem::path& dir, json& cfg);
+
+// ---- Stray temporary files ----
+
+struct SweepResult {
+    int removed = 0;  // temporary files removed
+    int failed = 0;   // temporary files that could not be removed
+};
+
+// Removes the temporary files that a write of one of the three data files left behind when
+// it was cut off before its rename (".<name>.tmp-" and six letters or digits, see
+// atomic_file.h), once they are older than `min_age_seconds` by their modification time, so
+// that a write under way is never touched. Nothing else in `dir` is touched: no other name, no
+// folder, no link, no file of another name's pattern.
+SweepResult sweep_stray_temporaries(const std::filesystem::path& dir, double min_age_seconds = 60.0);
 
 }  // namespace zirk

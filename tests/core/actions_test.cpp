@@ -169,12 +169,14 @@ TEST(ActionLog, KeepsTheTwentyNewestAndUndoWalksBack) {
     EXPECT_EQ(r, copy);
 }
 
-TEST(ActionLog, DamagedLongLogLosesExactlyOneEntryPerAction) {
+TEST(ActionLog, DamagedLongLogIsCutToTheNewestTwentyAtTheNextAction) {
     json r = game("zirk", {0, 0});
     r["history"] = json::array();
-    for (int k = 0; k < 30; ++k) r["history"].push_back({{"type", "next"}});
-    apply_action(r, "next", -1, kNow);
-    EXPECT_EQ(r["history"].size(), 30u);
+    for (int k = 0; k < 100000; ++k) r["history"].push_back({{"type", "next"}, {"text", std::to_string(k)}});
+    apply_action(r, "plus", -1, kNow);
+    ASSERT_EQ(r["history"].size(), 20u) << "the log button would count more than twenty actions";
+    EXPECT_EQ(r["history"][0]["type"], "plus");
+    for (int k = 1; k < 20; ++k) EXPECT_EQ(r["history"][k]["text"], std::to_string(k - 1)) << "entry " << k;
     r["history"] = "not a list";
     apply_action(r, "next", -1, kNow);
     EXPECT_EQ(r["history"].size(), 1u) << "a log that is not a list starts again";

@@ -132,7 +132,10 @@ TEST(ActiveGameFile, LoadAppliesTheAcceptanceTestsInOrder) {
         {"\"version\" 99", "{" + tag + ", \"version\": 99, \"status\": \"running\"}", true},
         {"strange field types", "{" + tag + ", \"players\": \"many\", \"bank\": [1], \"status\": 5}", true},
         {"a byte order mark", "\xEF\xBB\xBF{" + tag + "}", true},
-        {"a huge text inside", "{" + tag + ", \"note\": \"" + std::string(4 * 1024 * 1024, 'a') + "\"}", true},
+        {"a huge text inside, up to the size limit",
+         "{" + tag + ", \"note\": \"" + std::string(MAX_STATE_BYTES - tag.size() - 14, 'a') + "\"}", true},
+        {"one byte over the size limit",
+         "{" + tag + ", \"note\": \"" + std::string(MAX_STATE_BYTES - tag.size() - 13, 'a') + "\"}", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +143,9 @@ TEST(ActiveGameFile, LoadAppliesTheAcceptanceTestsInOrder) {
         write_bytes(dir / SAVE_PATH, c.content);
         const json loaded = load_state(dir.path());
         ASSERT_TRUE(loaded.is_object());
+        if (c.content.size() >= MAX_STATE_BYTES - 1) {
+            EXPECT_EQ(c.content.size(), c.accepted ? MAX_STATE_BYTES : MAX_STATE_BYTES + 1) << "the case misses the limit";
+        }
         if (c.accepted) {
             EXPECT_EQ(loaded, parse_file_text(c.content).value()) << "an accepted file must come back as parsed";
         } else {
