@@ -2,10 +2,15 @@
 // accepts must survive the readers of the engine and a save and load unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
+#include "core/game.h"
 #include "core/record.h"
 #include "fuzz_support.h"
+#include "storage/atomic_file.h"
 #include "storage/data_files.h"
+#include "storage/json_text.h"
 
 using namespace zirk;
 
@@ -56,8 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& dir = fuzz::fresh_folder();
     fuzz::put_file(dir / SAVE_PATH, data, size);
 
-    json state = load_state(dir);
+    const LoadedState loaded = read_state(dir);
+    json state = loaded.record;
     fuzz::check(state.is_object(), "the loader returns an object");
+    fuzz::check(state == load_state(dir), "both loaders agree");
+    fuzz::check(loaded.condition == (!state.empty() && !record_damaged(state) ? StoredState::game : StoredState::unreadable),
+                "a file is either a game or set aside");
+    if (loaded.condition == StoredState::unreadable) {
+        // Whatever it holds, it is kept whole under another name before anything replaces it.
+        fuzz::check(set_aside_state(dir, "2024-05-01T21:30:05"), "a damaged file can be set aside");
+        const auto aside = read_whole_file(dir / (std::string(UNREADABLE_STATE_PREFIX) + "20240501-213005"));
+        fuzz::check(aside.has_value() && aside->size() == size &&
+                        (size == 0 || std::memcmp(aside->data(), data, size) == 0),
+                    "the damaged file is kept aside byte for byte");
+        fuzz::check(read_state(dir).condition == StoredState::none, "nothing is left in its place");
+    }
     if (state.empty()) return 0;
     fuzz::check(text_of(state["app_data_id"]) == APP_DATA_ID, "an accepted game carries the tag");
 
@@ -70,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const json again = load_state(dir);
     json expected = accepted;
     expected["app_data_id"] = APP_DATA_ID;
-    fuzz::check(again == expected, "a saved game loads back unchanged");
+    // (A record of several MiB written out with indentation can outgrow the size limit.)
+    if (to_file_text(expected).size() <= MAX_STATE_BYTES) fuzz::check(again == expected, "a saved game loads back unchanged");
     return 0;
 }
