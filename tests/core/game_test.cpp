@@ -92,6 +92,16 @@ TEST(DisplayRepair, MissingKeysAndUnshowableRecords) {
     EXPECT_FALSE(display_repair(json::array({1, 2, 3})));
 }
 
+// The app plays two to five; a record of more players cannot have been written by it and
+// takes the same way home as one of fewer than two.
+TEST(DisplayRepair, MoreThanFivePlayersIsDamagedLikeFewerThanTwo) {
+    for (const int n : {0, 1, 2, 5, 6, 100000}) {
+        const bool damaged = n < 2 || n > 5;
+        EXPECT_EQ(record_damaged(game(n, 0, 1)), damaged) << n << " players";
+        EXPECT_EQ(display_repair(game(n, 0, 1)).has_value(), !damaged) << n << " players";
+    }
+}
+
 TEST(DisplayConventions, ModeAndDirectionTitles) {
     EXPECT_EQ(mode_title(json{{"mode", "kolhoz"}}), "КОЛХОЗ");
     EXPECT_EQ(mode_title(json{{"mode", "other"}}), "КОЛХОЗ");

@@ -51,3 +51,43 @@ TEST(MoneyText, SignsAndRouble) {
     EXPECT_EQ(money_text(0), "0 ₽");
     EXPECT_EQ(money_text(-50), "-50 ₽");
 }
+
+// A name of a million characters from a damaged file is shown as its first 200 characters
+// and "…", never cut inside a character, and a text up to the limit is shown whole.
+TEST(ShownText, CutToTwoHundredCharactersAndAnEllipsis) {
+    const auto repeat = [](const std::string& piece, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += piece;
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"empty", "", ""},
+        {"a short name", "Иван", "Иван"},
+        {"200 letters", repeat("Ж", 200), repeat("Ж", 200)},
+        {"201 letters", repeat("Ж", 201), repeat("Ж", 200) + "…"},
+        {"a million letters", repeat("Ж", 1000000), repeat("Ж", 200) + "…"},
+        {"ASCII", repeat("ab", 150), repeat("ab", 100) + "…"},
+        {"characters of four bytes", repeat("\U0001F3B1", 300), repeat("\U0001F3B1", 200) + "…"},
+        {"mixed widths", repeat("aЖ€\U0001F3B1", 60), repeat("aЖ€\U0001F3B1", 50) + "…"},
+        {"ellipses in the text", repeat("…", 201), repeat("…", 200) + "…"},
+        {"a stray continuation byte first", "\x80" + repeat("x", 250), "\x80" + repeat("x", 200) + "…"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown_text(c.text), c.shown) << c.what;
+    }
+
+    const json record = {{"name", repeat("Ж", 500)},
+                         {"list", json::array({repeat("x", 300)})},
+                         {"number", -9223372036854775807LL - 1},
+                         {"short", "Пётр"}};
+    EXPECT_EQ(read_shown_text(record, "name", ""), repeat("Ж", 200) + "…");
+    EXPECT_EQ(read_shown_text(record, "list", ""), "[\"" + repeat("x", 198) + "…");
+    EXPECT_EQ(read_shown_text(record, "number", ""), "-9223372036854775808");
+    EXPECT_EQ(read_shown_text(record, "short", ""), "Пётр");
+    EXPECT_EQ(read_shown_text(record, "missing", repeat("y", 201)), repeat("y", 200) + "…");
+    EXPECT_EQ(read_shown_text(json::array(), "name", "—"), "—");
+}
