@@ -246,7 +246,7 @@ bool append_history(const fs::path& dir, json& state, std::string_view local_now
 
 bool set_aside_history(const fs::path& dir, std::string_view local_now) {
     try {
-        return set_aside_unreadable_archive(dir, dir / HISTORY_PATH, local_now);
+        return set_aside_unreadable(dir, dir / HISTORY_PATH, UNREADABLE_HISTORY_PREFIX, local_now);
     } catch (...) {
         return false;  // out of memory
     }

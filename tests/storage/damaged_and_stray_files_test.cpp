@@ -160,7 +160,9 @@ TEST(StrayTemporaries, OnlyTheAppsOwnOldTemporaryFilesAreSwept) {
     EXPECT_EQ(r.failed, 0);
     EXPECT_EQ(dir.names(), kept);
     for (const auto& f : files) {
-        if (!f.swept) EXPECT_EQ(read_bytes(dir / f.name), "bytes of " + f.name) << f.name;
+        if (!f.swept) {
+            EXPECT_EQ(read_bytes(dir / f.name), "bytes of " + f.name) << f.name;
+        }
     }
     EXPECT_EQ(read_bytes(elsewhere / "target"), "not ours");
 

@@ -56,19 +56,25 @@ void play_everything(json record) {
                 EXPECT_EQ(record, unchanged) << "a refused press changed the game";
                 continue;
             }
-            if (before) EXPECT_EQ(money_on_the_table(record), before) << "money appeared or vanished";
+            if (before) {
+                EXPECT_EQ(money_on_the_table(record), before) << "money appeared or vanished";
+            }
             EXPECT_LE(read_array(record, "history").size(), LOG_LIMIT);
         }
     }
     for (int i = 0; i < 25; ++i) {
         const json unchanged = record;
         const UndoResult r = undo_action(record);
-        if (!r.effective) EXPECT_EQ(record, unchanged) << "a refused undo changed the game";
+        if (!r.effective) {
+            EXPECT_EQ(record, unchanged) << "a refused undo changed the game";
+        }
     }
 
     json finished = record;
     const FinishResult f = finish_game(finished);
-    if (f.bank_left) EXPECT_EQ(finished, record) << "a refused finish changed the game";
+    if (f.bank_left) {
+        EXPECT_EQ(finished, record) << "a refused finish changed the game";
+    }
     for (const auto& texts : std::vector<std::vector<std::string>>{
              {}, {"1000", "800"}, {"-5", "9223372036854775807", "9223372036854775807"}}) {
         for (const std::string cost : {"1800", "0", "99999999999999999999", "-1"}) {
@@ -98,7 +104,9 @@ TEST(HostileFiles, LoadersTakeEveryFileAndTheEngineEveryRecordTheyAccept) {
             EXPECT_EQ(loaded.record, load_state(dir.path()));
             const bool good = !loaded.record.empty() && !record_damaged(loaded.record);
             EXPECT_EQ(loaded.condition, good ? StoredState::game : StoredState::unreadable);
-            if (bytes.size() > MAX_STATE_BYTES) EXPECT_TRUE(loaded.record.empty()) << "a file over the limit was read";
+            if (bytes.size() > MAX_STATE_BYTES) {
+                EXPECT_TRUE(loaded.record.empty()) << "a file over the limit was read";
+            }
             play_everything(loaded.record);
             if (loaded.condition == StoredState::unreadable) {
                 ASSERT_TRUE(set_aside_state(dir.path(), "2024-05-01T21:30:05"));
@@ -115,7 +123,9 @@ TEST(HostileFiles, LoadersTakeEveryFileAndTheEngineEveryRecordTheyAccept) {
             const json after = load_completed_history(dir.path());
             ASSERT_FALSE(after.empty());
             EXPECT_EQ(after[0], game);
-            if (!archive.empty()) EXPECT_EQ(after.size(), archive.size() + 1) << "an archived game was lost";
+            if (!archive.empty()) {
+                EXPECT_EQ(after.size(), archive.size() + 1) << "an archived game was lost";
+            }
             continue;
         } else {
             const json cfg = load_settings(dir.path());
@@ -123,7 +133,9 @@ TEST(HostileFiles, LoadersTakeEveryFileAndTheEngineEveryRecordTheyAccept) {
             for (const char* key : {"ui_sounds", "game_sounds", "confirm_finish"}) {
                 ASSERT_TRUE(cfg[key].is_boolean()) << key;
             }
-            if (bytes.size() > MAX_SETTINGS_BYTES) EXPECT_EQ(cfg, default_settings()) << "a file over the limit was read";
+            if (bytes.size() > MAX_SETTINGS_BYTES) {
+                EXPECT_EQ(cfg, default_settings()) << "a file over the limit was read";
+            }
         }
         EXPECT_TRUE(read_bytes(dir / c.file) == bytes) << "reading changed the file";
     }
