@@ -17,17 +17,53 @@ std::filesystem::path local_path(const QString& path) {
 AppFiles::AppFiles(const Services& services)
     : folder_(std::filesystem::path(services.data_dir.toStdString())), clock_(services.clock) {}
 
-bool AppFiles::save_state(json& state) const { return zirk::save_state(folder_, state); }
-
-bool AppFiles::save_state_during(json& state, const std::function<void()>& work) const {
-    BackgroundSave saving(folder_, state);
-    work();
-    return saving.wait();
+bool AppFiles::noted(bool ok) const {
+    game_write_failed_ = !ok;
+    if (ok) failure_told_ = false;
+    return ok;
 }
 
-json AppFiles::load_state() const { return zirk::load_state(folder_); }
+bool AppFiles::take_write_failure_news() const {
+    if (!game_write_failed_ || failure_told_) return false;
+    failure_told_ = true;
+    return true;
+}
 
-bool AppFiles::delete_state() const { return zirk::delete_state(folder_); }
+bool AppFiles::set_aside_damaged_state() const {
+    if (!damaged_state_) return true;
+    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    if (!zirk::set_aside_state(folder_, now.local_iso)) return false;
+    damaged_state_ = false;
+    return true;
+}
+
+bool AppFiles::save_state(json& state) const {
+    if (!set_aside_damaged_state()) return noted(false);
+    return noted(zirk::save_state(folder_, state));
+}
+
+bool AppFiles::save_state_during(json& state, const std::function<void()>& work) const {
+    if (!set_aside_damaged_state()) {
+        work();
+        return noted(false);
+    }
+    BackgroundSave saving(folder_, state);
+    work();
+    return noted(saving.wait());
+}
+
+json AppFiles::load_state() const {
+    LoadedState loaded = zirk::read_state(folder_);
+    damaged_state_ = loaded.condition == StoredState::unreadable;
+    return std::move(loaded.record);
+}
+
+bool AppFiles::delete_state() const {
+    if (damaged_state_) return set_aside_damaged_state();
+    return zirk::delete_state(folder_);
+}
+
+void AppFiles::sweep_stray_temporaries() const { zirk::sweep_stray_temporaries(folder_); }
 
 bool AppFiles::append_history(json& state) const {
     const Now now = clock_ != nullptr ? clock_->now() : Now{};

@@ -10,16 +10,38 @@
 
 namespace zirk {
 
+// What the user is told when a write of the game fails, and when a start is refused because
+// a damaged game file could not be set aside.
+inline constexpr const char* GAME_NOT_SAVED_MESSAGE = "Не удалось сохранить игру. Последние изменения не сохранены.";
+inline constexpr const char* SETTINGS_NOT_SAVED_MESSAGE = "Не удалось сохранить настройки.";
+
+// The files also remember what the active game file held when it was last read, so that a
+// damaged one is set aside before anything replaces or deletes it without being read again
+// at every write, and how the writes of the game went, so that a failure is told once.
 class AppFiles {
 public:
     explicit AppFiles(const Services& services);
 
+    // A damaged game file found by the last read is set aside first; when that fails
+    // nothing is written and the result is false.
     bool save_state(json& state) const;
     // Saves `state` (as it is now) while `work` runs: the wait for the disk overlaps the
     // work, and the call returns once both are done, with what save_state would return.
     bool save_state_during(json& state, const std::function<void()>& work) const;
     json load_state() const;
+    // A damaged game file is set aside instead of deleted.
     bool delete_state() const;
+    // Sets a damaged game file (as the last read found it) aside; true when there is none.
+    bool set_aside_damaged_state() const;
+    // Removes the leftovers of writes cut off before their rename (storage/data_files.h).
+    void sweep_stray_temporaries() const;
+
+    // Whether the last write of the game failed.
+    bool last_game_write_failed() const { return game_write_failed_; }
+    // True once for each run of failed writes of the game: at the first failure after a
+    // good write, or after new_write_run() (a game or settlement view opened).
+    bool take_write_failure_news() const;
+    void new_write_run() const { failure_told_ = false; }
     // Puts the game at the front of the archive, stamped with the clock's time.
     bool append_history(json& state) const;
     json load_completed_history() const;
@@ -35,8 +57,13 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
+    bool noted(bool ok) const;
+
     std::filesystem::path folder_;
     platform::Clock* clock_;
+    mutable bool damaged_state_ = false;
+    mutable bool game_write_failed_ = false;
+    mutable bool failure_told_ = false;
 };
 
 }  // namespace zirk

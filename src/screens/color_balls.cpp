@@ -27,7 +27,7 @@ QColor ball_tint(const json& ball) {
     return HEX.match(hex).hasMatch() ? QColor(hex) : UNKNOWN_TINT;
 }
 
-QString ball_name(const json& ball) { return QString::fromStdString(read_text(ball, "name", "ШАР")); }
+QString ball_name(const json& ball) { return QString::fromStdString(read_shown_text(ball, "name", "ШАР")); }
 
 }  // namespace
 
@@ -98,7 +98,7 @@ ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size
 
     ui::KitButton* button = _button(text, ui::ButtonKind::Gold, height, false);
     button->setObjectName(QStringLiteral("SingleColorButton"));
-    const QString icon = _kolhoz_color_icon_path(QString::fromStdString(read_text(ball, "name", "")));
+    const QString icon = _kolhoz_color_icon_path(QString::fromStdString(read_shown_text(ball, "name", "")));
     if (!icon.isEmpty()) _set_btn_icon(button, icon);
     button->set_font_px(font_size);
     if (compact_style) {
@@ -176,7 +176,7 @@ void GameScreen::_show_color_picker_dialog() {
             button->set_icon_max_width(18);
             button->set_icon_gap(4);
         }
-        const QString icon = _kolhoz_color_icon_path(QString::fromStdString(read_text(ball, "name", "")));
+        const QString icon = _kolhoz_color_icon_path(QString::fromStdString(read_shown_text(ball, "name", "")));
         if (!icon.isEmpty()) _set_btn_icon(button, icon);
         const QColor c = ball_tint(ball);
         ui::BoxStyle resting;

@@ -45,7 +45,8 @@ constexpr int LINE_FONT = 12;
 // "%s → %s: %d ₽"
 QString transfer_line(const ArchivedTransfer& transfer) {
     return QStringLiteral("%1 → %2: %3 ₽")
-        .arg(QString::fromStdString(transfer.from), QString::fromStdString(transfer.to), QString::number(transfer.amount));
+        .arg(QString::fromStdString(shown_text(transfer.from)), QString::fromStdString(shown_text(transfer.to)),
+             QString::number(transfer.amount));
 }
 
 // How one line of a panel is drawn and how much room it takes.
@@ -97,11 +98,11 @@ HistoryEntryTexts history_entry_texts(const ArchivedGame& game) {
         out.lines.push_back(Line{std::move(text), kind, wraps});
     };
     add((out.zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ")) + QStringLiteral("  •  ") +
-            QString::fromStdString(game.ended_at),
+            QString::fromStdString(shown_text(game.ended_at)),
         LineKind::Title);
 
     QStringList names;
-    for (const std::string& name : game.player_names) names << QString::fromStdString(name);
+    for (const std::string& name : game.player_names) names << QString::fromStdString(shown_text(name));
     add(names.join(QStringLiteral(", ")), LineKind::Names);
 
     if (game.settlement_empty) {

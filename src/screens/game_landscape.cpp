@@ -166,7 +166,7 @@ void keep_whole_text(ui::KitButton* button) {
     button->setMinimumWidth(static_cast<int>(std::ceil(need + text_w)));
 }
 
-QString name_of(const json& player) { return QString::fromStdString(read_text(player, "name", "")); }
+QString name_of(const json& player) { return QString::fromStdString(read_shown_text(player, "name", "")); }
 
 // ---- The info column ----
 

@@ -24,7 +24,7 @@ const QColor ROSTER_ZERO{0xd0, 0xd5, 0xd1};
 const QColor BANK_CAPTION{0xd9, 0x9a, 0x92};
 
 QString text_of_key(const json& obj, const char* key, const char* def) {
-    return QString::fromStdString(read_text(obj, key, def));
+    return QString::fromStdString(read_shown_text(obj, key, def));  // cut for display
 }
 
 // A label for a metric panel; the caption sits at the bottom of its half and the value
@@ -362,6 +362,7 @@ void GameScreen::_game_action(ScoringAction action, Money color_index) {
     if (!result.effective) return;
     if (!result.sound.empty()) shell_._play_game_action_sound(result.sound);
     shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });  // it copies the record
+    _tell_if_game_not_saved();
 }
 
 void GameScreen::_undo_action() {
@@ -373,14 +374,18 @@ void GameScreen::_undo_action() {
     }
     if (!result.effective) return;
     shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });  // it copies the record
+    _tell_if_game_not_saved();
 }
 
 // ---- Leaving and finishing ----
 
 void GameScreen::_confirm_leave_game() {
-    shell_._show_premium_confirm(QStringLiteral("ВЫХОД ИЗ ИГРЫ"),
-                          QStringLiteral("Текущее состояние сохранено автоматически. Выйти в главное меню?"),
-                          QStringLiteral("ВЫЙТИ"), [this] { shell_._show_home(); });
+    // Nothing claims the game is saved while its last write failed.
+    const QString message = shell_.files().last_game_write_failed()
+                                ? QStringLiteral("Последние изменения не удалось сохранить. Выйти в главное меню?")
+                                : QStringLiteral("Текущее состояние сохранено автоматически. Выйти в главное меню?");
+    shell_._show_premium_confirm(QStringLiteral("ВЫХОД ИЗ ИГРЫ"), message, QStringLiteral("ВЫЙТИ"),
+                                 [this] { shell_._show_home(); });
 }
 
 void GameScreen::_request_finish_game() {
@@ -404,6 +409,7 @@ void GameScreen::_finish_game() {
     shell_.files().save_state(game_state());
     const json record = game_state();
     shell_._show_settlement(record);
+    _tell_if_game_not_saved();
 }
 
 void GameScreen::_show_bank_remaining_dialog(Money bank) {

@@ -31,7 +31,7 @@ constexpr int LIST_FLOOR_HEIGHT = 96;
 // "21:07" from "21:07:45"; else the UTC hours and minutes of the whole-second timestamp;
 // else the stored text as it is (often empty).
 QString entry_time_text(const json& entry) {
-    const QString stored = QString::fromStdString(read_text(entry, "time_text", ""));
+    const QString stored = QString::fromStdString(read_shown_text(entry, "time_text", ""));
     const QList<uint> chars = stored.toUcs4();
     if (chars.size() >= 5) return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 5);
     const Money seconds = read_int(entry, "timestamp", 0);
@@ -175,7 +175,7 @@ void GameScreen::_show_history_dialog() {
             time->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             line->addWidget(time, 0, Qt::AlignVCenter);
 
-            auto* text = new WrappingLabel(QString::fromStdString(read_text(entry, "text", "")));
+            auto* text = new WrappingLabel(QString::fromStdString(read_shown_text(entry, "text", "")));
             text->setObjectName(QStringLiteral("HistoryText"));
             text->set_font_px(12);
             text->set_color(ui::TEXT);

@@ -58,6 +58,8 @@ void MainController::start() {
     following_size_ = true;
     // 3. The two sound players, the first children of the stage.
     _init_audio();
+    // Leftovers of writes cut off before their rename (a crash, a kill) go first.
+    files_.sweep_stray_temporaries();
     // 4.-5. The stored game decides the first view.
     const json stored = files_.load_state();
     const std::string status = stored.is_object() && !stored.empty() ? read_text(stored, "status", "") : "";
@@ -102,11 +104,13 @@ void MainController::_show_setup(GameMode mode) {
 }
 
 void MainController::_show_game(const json& state, bool scrolling) {
+    if (current_view_ != QStringLiteral("game")) files_.new_write_run();  // opened, not rebuilt
     _enter_view(QStringLiteral("game"), true);
     game_->show(state, scrolling);
 }
 
 void MainController::_show_settlement(const json& state) {
+    files_.new_write_run();
     _enter_view(QStringLiteral("settlement"), false);
     settlement_->show(state);
 }

@@ -16,6 +16,12 @@ public:
     void _play_ui_click() override { shell_._play_ui_click(); }
 
 protected:
+    // After a write of the game (and the rebuild that follows it): the toast at the first
+    // failure of a run of failed writes.
+    void _tell_if_game_not_saved() {
+        if (shell_.files().take_write_failure_news()) shell_._toast(QString::fromUtf8(GAME_NOT_SAVED_MESSAGE));
+    }
+
     Shell& shell_;
 };
 

@@ -68,7 +68,7 @@ void SettingsScreen::show() {
     const auto switch_action = [this, cfg](const char* key) {
         return [this, cfg, key](bool on) {
             (*cfg)[key] = on;
-            shell_.files().save_settings(*cfg);
+            if (!shell_.files().save_settings(*cfg)) shell_._toast(QString::fromUtf8(SETTINGS_NOT_SAVED_MESSAGE));
         };
     };
 

@@ -59,7 +59,7 @@ void SettlementScreen::show(const json& state) {
         QWidget* line = make_box(Qt::Horizontal, 8);
         line->setObjectName(QStringLiteral("SettlementBalanceLine"));
         const Money balance = read_int(player, "balance", 0);
-        box_of(line)->addWidget(fitted_name(_label(QString::fromStdString(read_text(player, "name", "")), 16, ui::TEXT)), 1);
+        box_of(line)->addWidget(fitted_name(_label(QString::fromStdString(read_shown_text(player, "name", "")), 16, ui::TEXT)), 1);
         QLabel* amount = _label(_money(balance), 16, balance >= 0 ? ui::GREEN : ui::RED);
         amount->setObjectName(QStringLiteral("SettlementBalance"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -78,6 +78,7 @@ void SettlementScreen::show(const json& state) {
     QObject::connect(table_cost, &QLineEdit::textChanged, stage(), [this](const QString& text) {
         game_state()["table_cost"] = parse_whole_number(text.toStdString());
         shell_.files().save_state(game_state());
+        _tell_if_game_not_saved();
     });
     table_cost_edit_ = table_cost;
     column->addWidget(table_cost);
@@ -88,7 +89,7 @@ void SettlementScreen::show(const json& state) {
     for (std::size_t k = 0; k < count; ++k) {
         QWidget* line = make_box(Qt::Horizontal, 8);
         line->setObjectName(QStringLiteral("SettlementPaymentLine"));
-        const QString name = QString::fromStdString(read_text(players_list[k], "name", ""));
+        const QString name = QString::fromStdString(read_shown_text(players_list[k], "name", ""));
         QLabel* name_label = fitted_name(_label(name, 15, ui::TEXT));
         box_of(line)->addWidget(name_label, 1, Qt::AlignVCenter);
         const Money shown = k < stored_payments.size() ? to_whole(stored_payments[k], 0) : 0;
@@ -102,6 +103,7 @@ void SettlementScreen::show(const json& state) {
             payments[k] = parse_whole_number(text.toStdString());
             game_state()["payments"] = std::move(payments);
             shell_.files().save_state(game_state());
+            _tell_if_game_not_saved();
         });
         box_of(line)->addWidget(payment, 0, Qt::AlignVCenter);
         payment_edits_.append(payment);
@@ -141,8 +143,8 @@ void SettlementScreen::_calculate_settlement_ui() {
         ui::PanelVBox* panel = _panel(ui::Accent::Green);
         panel->setObjectName(QStringLiteral("SettlementTransfer"));
         const QString names = QStringLiteral("%1  →  %2")
-                                  .arg(QString::fromStdString(read_text(transfer, "from", "")),
-                                       QString::fromStdString(read_text(transfer, "to", "")));
+                                  .arg(QString::fromStdString(read_shown_text(transfer, "from", "")),
+                                       QString::fromStdString(read_shown_text(transfer, "to", "")));
         panel->add(fitted_name(_label(names, 16, ui::TEXT, true)));
         panel->add(_label(QStringLiteral("%1 ₽").arg(read_int(transfer, "amount", 0)), 22, ui::GOLD, true));
         area->addWidget(panel);
@@ -150,6 +152,7 @@ void SettlementScreen::_calculate_settlement_ui() {
 
     store_settlement(game_state(), result);
     shell_.files().save_state(game_state());
+    _tell_if_game_not_saved();
 
     QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), ui::ButtonKind::Gold, 54);
     QObject::connect(save, &QPushButton::clicked, stage(), [this] { _save_and_close_game(); });

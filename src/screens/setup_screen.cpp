@@ -29,6 +29,9 @@ QWidget* logo_square(int side) {
 void set_px(QWidget* w, int px) { ui::set_font_px(w, px); }
 
 // A number field of the setup screen: numeric keyboard, kit look, keyboard-safe.
+// The longest name a player can type (a name from a file is only cut for display).
+constexpr int MAX_NAME_LENGTH = 60;
+
 ui::KitLineEdit* number_field(StageKit& kit, Shell& shell, const QString& text) {
     auto* field = new ui::KitLineEdit;
     kit._style_input(field);
@@ -170,6 +173,7 @@ void SetupScreen::_rebuild_players() {
         name->setObjectName(QStringLiteral("SetupPlayerName"));
         name->setAccessibleName(QStringLiteral("Имя игрока %1").arg(i + 1));
         name->setPlaceholderText(QStringLiteral("Имя игрока"));
+        name->setMaxLength(MAX_NAME_LENGTH);
         name->setText(QString::fromStdString(setup_.players[i]));
         name->setFixedHeight(_rh(44));
         QObject::connect(name, &QLineEdit::textChanged, stage(), [this, i](const QString& text) {
@@ -312,8 +316,15 @@ void SetupScreen::_start_game() {
 
     json record = std::move(*result.record);
     auto begin = [this, record]() mutable {
+        // A damaged game file is kept under another name first; when it cannot be moved,
+        // nothing replaces it and the game does not start.
+        if (!shell_.files().set_aside_damaged_state()) {
+            shell_._toast(QString::fromUtf8(GAME_NOT_SAVED_MESSAGE));
+            return;
+        }
         shell_.files().save_state(record);
         shell_._show_game(record);
+        _tell_if_game_not_saved();
     };
     // Never replace an unfinished game without asking: the file is read now, since it may
     // have changed since start-up.

@@ -124,3 +124,50 @@ private:
 };
 
 }  // namespace zirk::testing
+
+namespace zirk::testing {
+
+// A small tmpfs mounted over an existing folder (hiding what it held) for as long as the
+// object lives, or the folder mounted again read-only (freeze). For the tests of the screens,
+// whose data folder the controller fixture makes.
+class OverMount {
+public:
+    OverMount(std::filesystem::path folder, std::size_t small_disk_bytes) : folder_(std::move(folder)) {
+        if (!private_mounts()) return;
+        const std::string options = "size=" + std::to_string(small_disk_bytes) + ",mode=0755";
+        if (::mount("zirk-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) mounts_ = 1;
+    }
+    ~OverMount() {
+        for (; mounts_ > 0; --mounts_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    OverMount(const OverMount&) = delete;
+    OverMount& operator=(const OverMount&) = delete;
+
+    bool available() const { return mounts_ > 0; }
+
+    // Every change inside the folder fails from now on (until the object goes).
+    bool freeze() {
+        if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        ++mounts_;
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+
+    // Fills the disk up to its last byte with a file of its own; returns its path.
+    std::filesystem::path fill() const {
+        const std::filesystem::path filler = folder_ / "filler.bin";
+        std::ofstream out(filler, std::ios::binary | std::ios::app);
+        const std::string block(512, 'f');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+        }
+        out.clear();
+        while (out.write("f", 1) && out.flush()) {
+        }
+        return filler;
+    }
+
+private:
+    std::filesystem::path folder_;
+    int mounts_ = 0;
+};
+
+}  // namespace zirk::testing
