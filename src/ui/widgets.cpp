@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMovie>
@@ -133,6 +134,36 @@ void KitLabel::set_box_style(const std::optional<BoxStyle>& s) {
     update();
 }
 
+namespace {
+KitLabel::InkRoom ink_room_of(const QString& t, const QFontMetricsF& fm) {
+    // The line box of a font is its ascent plus its descent, but hinting at small pixel
+    // sizes lifts the marks over capitals higher than the ascent (DejaVu Sans at 8 px:
+    // ascent 7.4, top of "Й" 9). One line holding every character is tall enough for
+    // any of the lines a wrapped text breaks into.
+    KitLabel::InkRoom room;
+    QString one_line = t;
+    for (QChar& ch : one_line) {
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar(0x2028)) ch = QLatin1Char(' ');
+    }
+    const QRectF ink = fm.tightBoundingRect(one_line);
+    if (!ink.isEmpty()) {
+        constexpr double SLACK = 1e-6;
+        room.above = std::max(0, static_cast<int>(std::ceil(-ink.top() - fm.ascent() - SLACK)));
+        room.below = std::max(0, static_cast<int>(std::ceil(ink.bottom() - fm.descent() - SLACK)));
+    }
+    return room;
+}
+
+QFont with_pixel_size(QFont f, int px) {
+    f.setPixelSize(px);
+    return f;
+}
+
+bool has_line_break(const QString& t) {
+    return t.contains(QLatin1Char('\n')) || t.contains(QChar(0x2028)) || t.contains(QLatin1Char('\r'));
+}
+}  // namespace
+
 KitLabel::InkRoom KitLabel::ink_room() const {
     const QString t = text();
     const QFont f = font();
@@ -144,21 +175,7 @@ KitLabel::InkRoom KitLabel::ink_room() const {
     if (found != known.constEnd()) {
         room = *found;
     } else if (!t.isEmpty()) {
-        // The line box of a font is its ascent plus its descent, but hinting at small pixel
-        // sizes lifts the marks over capitals higher than the ascent (DejaVu Sans at 8 px:
-        // ascent 7.4, top of "Й" 9). One line holding every character is tall enough for
-        // any of the lines a wrapped text breaks into.
-        QString one_line = t;
-        for (QChar& ch : one_line) {
-            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar(0x2028)) ch = QLatin1Char(' ');
-        }
-        const QFontMetricsF fm(fontMetrics());
-        const QRectF ink = fm.tightBoundingRect(one_line);
-        if (!ink.isEmpty()) {
-            constexpr double SLACK = 1e-6;
-            room.above = std::max(0, static_cast<int>(std::ceil(-ink.top() - fm.ascent() - SLACK)));
-            room.below = std::max(0, static_cast<int>(std::ceil(ink.bottom() - fm.descent() - SLACK)));
-        }
+        room = ink_room_of(t, QFontMetricsF(fontMetrics()));
         if (known.size() >= 2048) known.clear(); // a long game shows ever new amounts
         known.insert(std::pair(t, f), room);
     }
@@ -175,7 +192,7 @@ bool KitLabel::draws_wrapped() const {
 
 QSize KitLabel::minimumSizeHint() const {
     QSize s = label_min_hint(this);
-    if (clip_) {
+    if (clip_ || fit_max_h_ > 0) {
         s.setWidth(0);
     } else if (draws_wrapped() && s.width() > 0) {
         // A wrapping label may be narrower than its longest word, which then breaks: a long
@@ -193,12 +210,86 @@ QSize KitLabel::minimumSizeHint() const {
 
 QSize KitLabel::sizeHint() const {
     QSize s = minimumSizeHint();
-    // Where there is room, a wrapping label keeps its words whole.
-    if (!clip_ && draws_wrapped()) s.setWidth(std::max(s.width(), label_min_hint(this).width()));
+    // Where there is room, a wrapping label keeps its words whole and a fitting label its line.
+    if (!clip_ && (draws_wrapped() || fit_max_h_ > 0)) s.setWidth(std::max(s.width(), label_min_hint(this).width()));
     return s.expandedTo(minimumSize());
 }
 
+int KitLabel::one_line_height() const {
+    const InkRoom room = ink_room();
+    return label_min_hint(this).height() + room.above + room.below;
+}
+
+void KitLabel::set_fit_space(int max_height, int min_font_px) {
+    fit_max_h_ = std::max(0, max_height);
+    fit_min_px_ = std::max(1, min_font_px);
+    fit_width_ = -1;
+    if (fit_max_h_ > 0) setWordWrap(false);
+    QSizePolicy sp = sizePolicy();
+    sp.setHeightForWidth(fit_max_h_ > 0);
+    setSizePolicy(sp);
+    updateGeometry();
+    update();
+}
+
+bool KitLabel::hasHeightForWidth() const { return fit_max_h_ > 0 || QLabel::hasHeightForWidth(); }
+
+KitLabel::Fit KitLabel::fit(int width) const {
+    if (width < 0) width = this->width();
+    const QString t = text();
+    const QFont f = font();
+    if (width == fit_width_ && t == fit_text_ && f == fit_font_) return fit_;
+    const QMargins cm = contentsMargins();
+    const int m = margin();
+    const double inner_w = std::max(0, width - cm.left() - cm.right() - 2 * m);
+    const int base = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    Fit result{base, 1, false};
+    if (fit_max_h_ > 0 && !t.isEmpty() &&
+        (has_line_break(t) || QFontMetricsF(f).horizontalAdvance(t) > inner_w)) {
+        const double room = fit_max_h_ - cm.top() - cm.bottom() - 2 * m;
+        const int lowest = std::min(base, fit_min_px_);
+        bool fitted = false;
+        for (int px = base; px >= lowest && !fitted; --px) {
+            const QFont smaller = with_pixel_size(f, px);
+            const InkRoom ink = ink_room_of(t, QFontMetricsF(smaller));
+            const std::vector<double> bottoms = wrapped_line_bottoms(t, smaller, inner_w);
+            const double h = (bottoms.empty() ? 0.0 : bottoms.back()) + ink.above + ink.below;
+            if (h <= room + 1e-9) {
+                result = {px, std::max(1, int(bottoms.size())), false};
+                fitted = true;
+            }
+        }
+        if (!fitted) {
+            // At the smallest size: the lines that fit (at least one), the last cut off.
+            const QFont smallest = with_pixel_size(f, lowest);
+            const InkRoom ink = ink_room_of(t, QFontMetricsF(smallest));
+            const std::vector<double> bottoms = wrapped_line_bottoms(t, smallest, inner_w);
+            int lines = 0;
+            while (lines < int(bottoms.size()) && bottoms[lines] + ink.above + ink.below <= room + 1e-9) ++lines;
+            result = {lowest, std::max(1, lines), true};
+        }
+    }
+    fit_width_ = width;
+    fit_text_ = t;
+    fit_font_ = f;
+    fit_ = result;
+    return result;
+}
+
 int KitLabel::heightForWidth(int width) const {
+    if (fit_max_h_ > 0) {
+        const int one_line = one_line_height();
+        const Fit f = fit(width);
+        if (f == Fit{font().pixelSize(), 1, false} && !has_line_break(text())) return one_line;
+        if (f.cut) return std::max(one_line, fit_max_h_);
+        const QFont smaller = with_pixel_size(font(), f.font_px);
+        const InkRoom ink = ink_room_of(text(), QFontMetricsF(smaller));
+        const QMargins cm = contentsMargins();
+        const int m = margin();
+        const double inner_w = std::max(0, width - cm.left() - cm.right() - 2 * m);
+        const int h = wrapped_text_height(text(), smaller, inner_w) + ink.above + ink.below + cm.top() + cm.bottom() + 2 * m;
+        return std::max(one_line, std::min(fit_max_h_, h));
+    }
     int h = -1;
     if (draws_wrapped()) {
         const QMargins cm = contentsMargins();
@@ -214,6 +305,24 @@ int KitLabel::heightForWidth(int width) const {
 }
 
 void KitLabel::paintEvent(QPaintEvent* e) {
+    if (fit_max_h_ > 0) {
+        const Fit f = fit();
+        if (f.cut || f.font_px != font().pixelSize() || f.lines > 1 || has_line_break(text())) {
+            // Wrapped, at a smaller size, or cut off: drawn here at the size it fits at.
+            QPainter p(this);
+            if (box_) paint_box(p, QRectF(rect()), *box_);
+            const QFont smaller = with_pixel_size(font(), f.font_px);
+            const InkRoom ink = ink_room_of(text(), QFontMetricsF(smaller));
+            const int m = margin();
+            const QRect area = contentsRect().adjusted(m, m + ink.above, -m, -m - ink.below);
+            const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            const Qt::Alignment align = QStyle::visualAlignment(direction, alignment());
+            p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+            if (f.cut) draw_wrapped_text_cut(p, QRectF(area), align, text(), smaller, f.lines);
+            else draw_wrapped_text(p, QRectF(area), align, text(), smaller);
+            return;
+        }
+    }
     const InkRoom room = ink_room();
     const bool wrapped = draws_wrapped();
     const bool own_text =

@@ -67,11 +67,38 @@ public:
     };
     InkRoom ink_room() const;
 
+    // Fitting into a fixed space. The label takes whatever width its row gives it (it needs
+    // none of its own) and keeps its text on one line at its font while the text fits there.
+    // Otherwise the text wraps (at word boundaries, inside a word only where one word alone
+    // is wider than the line) and the label grows to at most `max_height`, the space it has;
+    // where the wrapped text would be taller than that, its font steps down one pixel at a
+    // time, to no less than `min_font_px`, until it fits; only then is it cut off at its end.
+    void set_fit_space(int max_height, int min_font_px = 8);
+    int fit_max_height() const { return fit_max_h_; }
+    struct Fit {
+        int font_px = 0;   // the size the text is drawn at
+        int lines = 1;     // the lines it shows
+        bool cut = false;  // the end of the text does not show
+        bool operator==(const Fit&) const = default;
+    };
+    // How a fitting label lays its text out at `width` (its own width when not given).
+    Fit fit(int width = -1) const;
+    bool hasHeightForWidth() const override;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The height of the text on one line at the label's own font, ink room included.
+    int one_line_height() const;
     bool clip_ = false;
+    int fit_max_h_ = 0;  // 0: not fitting
+    int fit_min_px_ = 8;
+    // fit() for the width, text and font it was last worked out for.
+    mutable int fit_width_ = -1;
+    mutable QString fit_text_;
+    mutable QFont fit_font_;
+    mutable Fit fit_;
     std::optional<BoxStyle> box_;
     // ink_room() for the text and font it was last worked out for.
     mutable QString ink_text_;

@@ -171,4 +171,55 @@ void draw_wrapped_text(QPainter& p, const QRectF& area, Qt::Alignment alignment,
     }
 }
 
+std::vector<double> wrapped_line_bottoms(const QString& text, const QFont& font, double width) {
+    QTextLayout layout(layout_text(text), font);
+    lay_out(layout, font, width);
+    std::vector<double> bottoms;
+    bottoms.reserve(layout.lineCount());
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        bottoms.push_back(line.y() + line.ascent() + line.descent());
+    }
+    return bottoms;
+}
+
+void draw_wrapped_text_cut(QPainter& p, const QRectF& area, Qt::Alignment alignment, const QString& text,
+                           const QFont& font, int lines) {
+    const QString laid = layout_text(text);
+    QTextLayout layout(laid, font);
+    lay_out(layout, font, area.width());
+    const int shown = std::clamp(lines, 1, std::max(1, layout.lineCount()));
+    if (layout.lineCount() == 0) return;
+    const QTextLine last = layout.lineAt(shown - 1);
+    const double height = last.y() + last.ascent() + last.descent();
+    double top = area.top();
+    if (alignment & Qt::AlignBottom) top = area.bottom() - height;
+    else if (alignment & Qt::AlignVCenter) top = area.top() + (area.height() - height) / 2.0;
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    for (int i = 0; i + 1 < shown; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        double left = area.left();
+        const double room = area.width() - line.naturalTextWidth();
+        if (alignment & Qt::AlignRight) left += room;
+        else if (alignment & Qt::AlignHCenter) left += room / 2.0;
+        line.draw(&p, QPointF(left, top));
+    }
+    // The rest on the last line, losing its end rather than both ends.
+    QString rest = laid.mid(last.textStart());
+    rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+    QTextLayout tail(rest, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    tail.setTextOption(option);
+    tail.beginLayout();
+    QTextLine line = tail.createLine();
+    if (line.isValid()) {
+        line.setPosition(QPointF(0.0, last.y()));
+    }
+    tail.endLayout();
+    if (line.isValid()) tail.draw(&p, QPointF(area.left(), top));
+    p.restore();
+}
+
 } // namespace zirk::ui

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 class QPainter;
 
@@ -20,5 +21,12 @@ int widest_character(const QString& text, const QFont& font);
 // each line placed by the horizontal part of `alignment` and the block by its vertical part.
 void draw_wrapped_text(QPainter& p, const QRectF& area, Qt::Alignment alignment, const QString& text,
                        const QFont& font);
+
+// The bottoms of the lines the text breaks into at `width`, measured from the top of the block.
+std::vector<double> wrapped_line_bottoms(const QString& text, const QFont& font, double width);
+// As draw_wrapped_text, but only the first `lines` lines, the last of which holds the rest of
+// the text on one line, aligned left and cut off at the area's right edge.
+void draw_wrapped_text_cut(QPainter& p, const QRectF& area, Qt::Alignment alignment, const QString& text,
+                           const QFont& font, int lines);
 
 } // namespace zirk::ui
