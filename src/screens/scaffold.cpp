@@ -18,6 +18,12 @@ namespace zirk {
 
 namespace {
 
+// Whether typing brings up a keyboard over the window (a phone, a tablet) rather than coming
+// from one outside it (a desktop). Without the service the device is taken to have one.
+bool has_on_screen_keyboard(const Services& services) {
+    return services.keyboard == nullptr || services.keyboard->present();
+}
+
 // Lets the layout requests made so far take effect, so that positions and the scroll
 // range are up to date before a field is brought into view.
 void settle_layouts(QScrollArea* scroll) {
@@ -254,6 +260,8 @@ QWidget* MainController::_add_game_watermark(QWidget* host, GameMode mode) {
 }
 
 int MainController::_keyboard_reserved_height() const {
+    // A keyboard outside the window (a desktop) covers nothing: no room is kept for it.
+    if (!has_on_screen_keyboard(services_)) return 0;
     return std::max(220, static_cast<int>(std::lround(height() * 0.44)));
 }
 
@@ -271,6 +279,8 @@ QWidget* MainController::_ensure_keyboard_spacer() {
 
 void MainController::_reveal_input(QLineEdit* field) {
     if (current_scroll_.isNull() || field == nullptr) return;
+    // Without a keyboard on the screen the field the player clicked stays where it is.
+    if (!has_on_screen_keyboard(services_)) return;
     keyboard_focus_ = field;
     _ensure_keyboard_spacer()->setMinimumHeight(_keyboard_reserved_height());
     QPointer<QLineEdit> target(field);

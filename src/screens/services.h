@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/link_opener.h"
+#include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
 #include "platform/shuffler.h"
@@ -22,6 +23,8 @@ struct Services {
     platform::Shuffler* shuffler = nullptr;
     platform::Scheduler* scheduler = nullptr;
     platform::FileChooser* file_chooser = nullptr;
+    // None: the device is taken to have a keyboard on its screen.
+    platform::OnScreenKeyboard* keyboard = nullptr;
     QString data_dir;  // the folder of the three data files
 };
 
@@ -37,6 +40,7 @@ Services services_of(Platform& platform, const QString& data_dir) {
     s.shuffler = &platform.shuffler;
     s.scheduler = &platform.scheduler;
     s.file_chooser = &platform.file_chooser;
+    s.keyboard = &platform.keyboard;
     s.data_dir = data_dir;
     return s;
 }

@@ -448,6 +448,37 @@ TEST_F(NumberFields, NoRevealWithoutAScrollArea) {
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 
+TEST_F(NumberFields, RoomAndRevealOnlyWhereTheKeyboardComesUpOnTheScreen) {
+    // A phone brings its keyboard up over the lower part of the window; a desktop types from
+    // a keyboard outside it, where the reserved room would only push the view up for nothing.
+    for (const bool on_screen : {true, false}) {
+        SCOPED_TRACE(on_screen ? "keyboard on the screen" : "keyboard outside the window");
+        keyboard.on_screen = on_screen;
+        make(412, 800);
+        EXPECT_EQ(c()._keyboard_reserved_height(), on_screen ? 352 : 0);
+        auto fields = long_view(2);
+        // A field near the end, already in view: only the lift would move it.
+        c().current_scroll()->verticalScrollBar()->setValue(c().current_scroll()->verticalScrollBar()->maximum());
+        pump();
+        ASSERT_TRUE(fully_visible(fields[0]));
+        const int before = scroll_value();
+        focus(fields[0]);
+        EXPECT_EQ(fields[0]->text(), "") << "a lone 0 is still cleared for typing";
+        advance(1.0);
+        const int spacer_h = c().keyboard_spacer().isNull() ? 0 : c().keyboard_spacer()->minimumHeight();
+        if (on_screen) {
+            EXPECT_EQ(spacer_h, 352);
+            EXPECT_GT(scroll_value(), before) << "the field is lifted above the keyboard";
+        } else {
+            EXPECT_EQ(spacer_h, 0) << "room kept for a keyboard that never comes";
+            EXPECT_EQ(scroll_value(), before) << "the view scrolled away from where the player clicked";
+            EXPECT_EQ(scheduler.pending(), 0u);
+        }
+        focus(fields[1]);
+        EXPECT_EQ(fields[0]->text(), "0");
+    }
+}
+
 TEST_F(NumberFields, RevealTimingConstants) {
     EXPECT_DOUBLE_EQ(MainController::REVEAL_FIRST_WAIT_SECONDS, 0.3);
     EXPECT_DOUBLE_EQ(MainController::REVEAL_SECOND_WAIT_SECONDS, 0.35);
