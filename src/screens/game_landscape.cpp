@@ -102,6 +102,9 @@ constexpr int TABLET_ICON_GAP = 5;
 
 const QColor LOGO_OPACITY{255, 255, 255, 235};  // 0.92
 
+// The smallest font a name on the phone board steps down to before it is cut off.
+constexpr int MIN_FIT_FONT = 8;
+
 QWidget* bare_box(QBoxLayout* layout, const QString& name) {
     auto* box = new QWidget;
     box->setObjectName(name);
@@ -168,6 +171,14 @@ void keep_whole_text(ui::KitButton* button) {
 
 QString name_of(const json& player) { return QString::fromStdString(read_shown_text(player, "name", "")); }
 
+// On the phone a name is never cut off at once, and never widens its column: `label` fits
+// the space that `box`, kept `box_h` high, leaves it. It may grow by what the box has to
+// spare over its content with the label on one line; past that its font steps down.
+void fit_in_box(ui::KitLabel* label, QWidget* box, int box_h) {
+    const int content_h = box->layout() != nullptr ? box->layout()->minimumSize().height() : box->minimumSizeHint().height();
+    label->set_fit_space(label->sizeHint().height() + std::max(0, box_h - content_h), MIN_FIT_FONT);
+}
+
 // ---- The info column ----
 
 QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& current, const LandscapeSizes& s) {
@@ -201,6 +212,7 @@ QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& curre
 
     ui::set_shrink(row, Qt::Vertical, ui::Place::Center);
     card->add(row);
+    if (s.phone) fit_in_box(name, card, s.card_min_h);
     return keep_height(card);
 }
 
@@ -281,10 +293,11 @@ QWidget* meta_line(GameScreen& c, const LandscapeSizes& s) {
     meta->setMinimumHeight(s.meta_h);
     ui::KitLabel* text = c._label(c._game_meta_text(), s.meta_font, ui::MUTED, true);
     text->setObjectName(QStringLiteral("GameMetaText"));
-    // One line: on the phone it asks for its whole width, on the tablet it is cut off.
-    if (s.phone) text->setWordWrap(false);
-    else ui::cut_at_end(text);
+    // On the phone it fits the panel (the next player's name is not cut off at once); on the
+    // tablet it stays on one line, cut off at its end.
+    if (!s.phone) ui::cut_at_end(text);
     meta->add(text);
+    if (s.phone) fit_in_box(text, meta, s.meta_h);
     return keep_height(meta);
 }
 
@@ -347,6 +360,12 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
         for (ui::KitLabel* label : metrics->findChildren<ui::KitLabel*>()) {
             if (label->clip_text()) ui::cut_at_end(label);
         }
+    } else if (mode == GameMode::Kolhoz) {
+        // The KOLHOZ target's name fits its panel of the fixed metrics row.
+        auto* panel = metrics->findChild<ui::PanelVBox*>(QStringLiteral("GameMetricRight"));
+        const QList<ui::KitLabel*> texts =
+            panel != nullptr ? panel->findChildren<ui::KitLabel*>(Qt::FindDirectChildrenOnly) : QList<ui::KitLabel*>();
+        if (!texts.isEmpty()) fit_in_box(texts.back(), panel, s.metrics_h);
     }
     controls->addWidget(keep_height(metrics));
     controls->addWidget(meta_line(c, s));
@@ -364,9 +383,10 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     if (!s.phone) controls->addStretch(1);
     action->add(controls_box);
 
-    // The columns share the width by their shares, but never below what their content needs.
+    // On the tablet the columns share the width by their shares, but never below what their
+    // content needs; on the phone they keep their 1 : 1 share whatever the names.
     for (QWidget* part : {static_cast<QWidget*>(info), static_cast<QWidget*>(action)}) {
-        part->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        part->setSizePolicy(s.phone ? QSizePolicy::Ignored : QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     split->addWidget(info, s.info_share);
     split->addWidget(action, s.action_share);

@@ -303,8 +303,11 @@ TEST_F(GameLandscapeTest, ThePhoneKeepsWholeNamesAndTheTabletCutsThemOff) {
             EXPECT_LE(named("GameBoard")->width(), w) << "a long name widened the board";
         } else {
             for (ui::KitLabel* l : {name, meta, target}) EXPECT_FALSE(l->clip_text()) << l->objectName().toStdString();
-            // More than 34 characters: the name wraps and the card is high enough for it.
-            EXPECT_TRUE(name->wordWrap());
+            // Wider than its column: the name wraps (at a smaller size where it must) inside
+            // the card, and the card is high enough for it.
+            EXPECT_GT(name->fit_max_height(), 0);
+            EXPECT_FALSE(name->fit().cut) << "the long name is cut off";
+            EXPECT_GT(name->fit().lines, 1);
             EXPECT_GE(name->height(), name->heightForWidth(name->width())) << "the long name is cut off";
         }
         destroy();
