@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include "tools/screenshots/scenes.h"
+#include "ui/tooltip.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("zirk-screenshots"));
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    zirk::ui::install_kit_tooltips();
 
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -14,6 +16,7 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "tools/screenshots/sample_games.h"
+#include "ui/tooltip.h"
 
 namespace zirk::shots {
 
@@ -85,7 +88,24 @@ void SceneContext::scroll_to(double fraction) {
 
 QImage SceneContext::grab() {
     settle();
-    return controller_->grab().toImage();
+    QImage image = controller_->grab().toImage();
+    // A tooltip is a window of its own, over the app's: put it where the player sees it.
+    if (ui::KitToolTips* tips = ui::kit_tooltips(); tips != nullptr && tips->shown() != nullptr) {
+        ui::KitToolTip* card = tips->shown();
+        QPainter painter(&image);
+        painter.drawPixmap(card->geometry().topLeft() - controller_->mapToGlobal(QPoint(0, 0)), card->grab());
+    }
+    return image;
+}
+
+void SceneContext::ask_tooltip(QWidget* w) {
+    settle();
+    if (w == nullptr) return;
+    // What the toolkit sends when the pointer rests over the middle of the widget.
+    const QPoint local(w->width() / 2, w->height() / 2);
+    QHelpEvent event(QEvent::ToolTip, local, w->mapToGlobal(local));
+    QApplication::sendEvent(w, &event);
+    settle();
 }
 
 // ---- Sample data ----
@@ -255,6 +275,15 @@ const std::vector<Scene>& all_scenes() {
                                                            4));
          },
          open_game},
+        // The log button's tooltip (the tablet layouts have one).
+        {"game-log-tooltip",
+         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 7)); },
+         [](SceneContext& s) {
+             open_game(s);
+             for (QAbstractButton* b : s.c().findChildren<QAbstractButton*>()) {
+                 if (b->isVisible() && b->objectName() == QStringLiteral("Game_log")) s.ask_tooltip(b);
+             }
+         }},
         {"game-log-empty",
          [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 0)); },
          [](SceneContext& s) {
@@ -306,6 +335,15 @@ const std::vector<Scene>& all_scenes() {
              fill_setup_names(s, FIVE);
              for (int i = 0; i < 3; ++i) s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
              s.scroll_to(1.0);
+         }},
+        // The add-player button's tooltip over the setup screen with a full table.
+        {"setup-tooltip", {},
+         [](SceneContext& s) {
+             s.c()._show_setup(GameMode::Zirk);
+             fill_setup_names(s, FIVE);
+             for (QAbstractButton* b : s.c().findChildren<QAbstractButton*>()) {
+                 if (b->isVisible() && b->text() == QStringLiteral("＋  ДОБАВИТЬ ИГРОКА")) s.ask_tooltip(b);
+             }
          }},
         {"setup-refused", {},
          [](SceneContext& s) {

@@ -46,6 +46,10 @@ public:
     // Scrolls the view's scroll area to `fraction` (0 top, 1 bottom) of its range.
     void scroll_to(double fraction);
 
+    // Asks for the tooltip of `w`, as when the pointer rests over its middle.
+    void ask_tooltip(QWidget* w);
+
+    // The window as the player sees it, an open tooltip included.
     QImage grab();
 
 private:
