@@ -37,6 +37,12 @@ QLabel* fitted_name(QLabel* name) {
 }  // namespace
 
 void SettlementScreen::show(const json& state) {
+    // More players than a game can have: damaged, the way the game screen takes it.
+    if (player_count(state) > static_cast<Money>(MAX_PLAYERS)) {
+        shell_._show_home();
+        shell_._toast(QStringLiteral("Повреждено состояние игры"));
+        return;
+    }
     game_state() = state.is_object() ? state : json::object();
     table_cost_edit_ = nullptr;
     payment_edits_.clear();

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/actions.h"
 #include "core/game.h"
 #include "storage/atomic_file.h"
 #include "storage/json_text.h"
@@ -127,7 +128,20 @@ LoadedState read_state(const fs::path& dir) {
     if (!value || !value->is_object()) return out;
     const auto tag = value->find("app_data_id");
     if (tag == value->end() || text_of(*tag) != APP_DATA_ID) return out;
-    if (!record_damaged(*value)) out.condition = StoredState::game;
+    if (!record_damaged(*value)) {
+        out.condition = StoredState::game;
+    } else if (player_count(*value) > static_cast<Money>(MAX_PLAYERS)) {
+        // One player more than a game can have keeps it damaged; the rest of a list of
+        // thousands would only be copied from view to view.
+        json& players = (*value)["players"];
+        players.erase(players.begin() + static_cast<std::ptrdiff_t>(MAX_PLAYERS) + 1, players.end());
+    }
+    // The log holds the newest LOG_LIMIT actions; a longer one (the app never writes one) is
+    // cut to them here, as the next action would cut it, instead of being carried along.
+    const auto log = value->find("history");
+    if (log != value->end() && log->is_array() && log->size() > LOG_LIMIT) {
+        log->erase(log->begin() + static_cast<std::ptrdiff_t>(LOG_LIMIT), log->end());
+    }
     out.record = std::move(*value);
     return out;
 }

@@ -69,12 +69,14 @@ struct LoadedState {
 
 // The stored game, exactly as parsed, when the file exists, can be read, is at most
 // MAX_STATE_BYTES, holds one JSON object and that object's "app_data_id", taken as text,
-// is APP_DATA_ID; otherwise an empty object. A refused file is left on disk.
+// is APP_DATA_ID; otherwise an empty object. A refused file is left on disk. A log of more
+// than twenty actions comes with its newest twenty only (the next action would cut it so),
+// a record of more than five players with its first six only (see read_state).
 json load_state(const std::filesystem::path& dir);
 
 // load_state with what the file held: `unreadable` for a file that load_state refuses and
 // for an accepted record that is damaged (record_damaged: fewer than two or more than five
-// players). The caller keeps the condition, so that the file need not be read again before
+// players; of more, the record holds only the first six, the file keeps them all). The caller keeps the condition, so that the file need not be read again before
 // each write; only a file in condition `unreadable` needs setting aside.
 LoadedState read_state(const std::filesystem::path& dir);
 

@@ -174,7 +174,9 @@ TEST(HostileFiles, TheLargestFilesAreRefusedOrTakenAsTheLimitsSay) {
         }
         if (c.what.find("compact") != std::string::npos) {
             EXPECT_LE(bytes.size(), MAX_STATE_BYTES) << "the case no longer tests the player limit";
-            EXPECT_EQ(player_count(loaded.record), 100000);
+            EXPECT_EQ(player_count(loaded.record), static_cast<Money>(MAX_PLAYERS) + 1)
+                << "a damaged list of players is carried whole from view to view";
+            EXPECT_EQ(read_array(json::parse(bytes), "players").size(), 100000u) << "the file was changed";
         }
     }
     EXPECT_EQ(seen, static_cast<int>(expected.size())) << "a named case is missing from the corpus";

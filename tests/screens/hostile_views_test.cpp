@@ -1,0 +1,116 @@
+// Every view opened over the files of the hostile corpus through the real controller, as a
+// user would reach it: start-up, the game (and its log dialog and a press), the settlement,
+// the completed games and the settings. Nothing may crash, no text from a file is shown
+// longer than 200 characters and "…", and no view takes more than 100 MiB of memory beyond
+// what the same views take over a normal file. (How long each takes is measured by
+// bench/bench_hostile_views.cpp.)
+#include <fstream>
+#include <string>
+
+#include "screens/support/controller_fixture.h"
+#include "support/hostile_files.h"
+
+namespace zirk::testing {
+namespace {
+
+// The peak resident memory since the last reset, in MiB, and the reset.
+double peak_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return 0;
+}
+double resident_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmRSS:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return 0;
+}
+bool reset_peak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear);
+}
+
+class HostileViews : public ControllerTest {
+protected:
+    // Opens every view the file leads to; returns the longest text on show along the way.
+    int open_every_view(const std::string& file) {
+        int longest = 0;
+        const auto measure = [&] {
+            for (QLabel* l : all<QLabel>()) longest = std::max(longest, static_cast<int>(l->text().size()));
+            for (QAbstractButton* b : all<QAbstractButton>()) longest = std::max(longest, static_cast<int>(b->text().size()));
+        };
+        start(412, 915);
+        measure();
+        if (file == HISTORY_PATH) {
+            c()._show_completed_history();
+            pump();
+            measure();
+        } else if (file == SETTINGS_PATH) {
+            c()._show_settings();
+            pump();
+            measure();
+        } else {
+            if (click(QStringLiteral("ПРОДОЛЖИТЬ"))) measure();
+            if (c().current_view() == QStringLiteral("settlement") && click(QStringLiteral("‹"))) measure();
+            if (c().current_view() == QStringLiteral("game")) {
+                if (click(QStringLiteral("ДЕЙСТВИЯ"))) measure();
+                c()._show_game(c().game_state());
+                pump();
+                click(QStringLiteral("ПЛЮС"));
+                measure();
+            }
+        }
+        destroy();
+        return longest;
+    }
+};
+
+TEST_F(HostileViews, EveryViewOpensOverEveryHostileFileWithinTheMemoryBoundAndShowsCutTexts) {
+    if (!reset_peak()) GTEST_SKIP() << "the peak memory of the process cannot be reset here";
+    // The views over a normal file first: the floor the bound is measured from.
+    write_state(hostile_base_game("zirk", "running"));
+    open_every_view(SAVE_PATH);
+    const double before_normal = resident_mib();
+    reset_peak();
+    write_state(hostile_base_game("kolhoz", "running"));
+    open_every_view(SAVE_PATH);
+    const double normal = peak_mib() - before_normal;
+
+    int cases = 0;
+    for (const HostileFile& h : hostile_corpus()) {
+        // The cases of one wrong field each are many and small; their every-field forms stay.
+        if (h.what.find(" as a ") != std::string::npos && h.what.rfind("every", 0) != 0) continue;
+        SCOPED_TRACE(h.what);
+        ++cases;
+        {
+            const std::string bytes = h.bytes();
+            write_file(h.file.c_str(), bytes);
+        }
+        QFile::remove(path_of(h.file == SAVE_PATH ? HISTORY_PATH : SAVE_PATH));
+        const double base = resident_mib();
+        ASSERT_TRUE(reset_peak());
+        const int longest = open_every_view(h.file);
+        const double used = peak_mib() - base;
+        EXPECT_LE(used, normal + 100.0) << "MiB over the views of a normal file: " << used - normal;
+        EXPECT_LE(longest, 260) << "a text from the file was shown whole";
+        for (const char* name : {SAVE_PATH, HISTORY_PATH, SETTINGS_PATH}) QFile::remove(path_of(name));
+    }
+    EXPECT_GT(cases, 60);
+}
+
+}  // namespace
+}  // namespace zirk::testing
