@@ -113,6 +113,7 @@ QWidget* MainController::_show_premium_dialog(const QString& title_text, const Q
         if (overlay) overlay->close_dialog();
     });
     frame.content->addWidget(button);
+    frame.overlay->take_keyboard({button}, button);
     return frame.overlay;
 }
 
@@ -151,6 +152,7 @@ QWidget* MainController::_show_premium_confirm(const QString& title_text, const 
         *action = nullptr;
         if (run) run();
     });
+    frame.overlay->take_keyboard({cancel, confirm}, cancel);
     return frame.overlay;
 }
 

@@ -1,5 +1,9 @@
 #include "screens/stage_widgets.h"
 
+#include <QKeyEvent>
+
+#include <QApplication>
+
 #include <QEvent>
 #include <QHash>
 #include <QImageReader>
@@ -158,6 +162,46 @@ void DialogOverlay::close_dialog() {
     setEnabled(false);
     hide();
     deleteLater();
+    if (previous_focus_ && previous_focus_->isVisible()) previous_focus_->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogOverlay::take_keyboard(const QList<QAbstractButton*>& buttons, QAbstractButton* cancel) {
+    previous_focus_ = QApplication::focusWidget();
+    for (QAbstractButton* b : buttons) {
+        buttons_.push_back(b);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+    }
+    cancel_ = cancel;
+    if (cancel != nullptr) cancel->setFocus(Qt::OtherFocusReason);
+}
+
+bool DialogOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || closing_) return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int at = static_cast<int>(buttons_.indexOf(qobject_cast<QAbstractButton*>(watched)));
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        if (buttons_.isEmpty()) return true;
+        const int n = static_cast<int>(buttons_.size());
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        const int next = ((at < 0 ? 0 : at) + (back ? n - 1 : 1)) % n;
+        if (buttons_[next]) buttons_[next]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        if (cancel_) cancel_->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (auto* b = qobject_cast<QAbstractButton*>(watched)) b->click();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void DialogOverlay::paintEvent(QPaintEvent*) {

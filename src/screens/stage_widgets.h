@@ -3,6 +3,8 @@
 // and the dimmed overlay of a dialog.
 #include <QColor>
 #include <QPixmap>
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 namespace zirk {
@@ -72,14 +74,22 @@ public:
     bool closing() const { return closing_; }
     // Stops taking presses at once and goes at the end of the frame.
     void close_dialog();
+    // Keeps the keyboard in the card: the focus moves to `cancel` (the cancelling or only
+    // button), Tab and Shift+Tab go round `buttons` only, Escape and Back press `cancel`,
+    // Enter and Space press the focused button; on closing the focus goes back.
+    void take_keyboard(const QList<QAbstractButton*>& buttons, QAbstractButton* cancel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     double alpha_;
     bool closing_ = false;
+    QList<QPointer<QAbstractButton>> buttons_;
+    QPointer<QAbstractButton> cancel_;
+    QPointer<QWidget> previous_focus_;
 };
 
 }  // namespace zirk

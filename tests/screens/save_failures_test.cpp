@@ -204,3 +204,57 @@ TEST_F(SaveFailures, ANameTypedAtTheSetupStopsAtSixtyCharacters) {
 
 }  // namespace
 }  // namespace zirk::testing
+
+namespace zirk::testing {
+namespace {
+
+// Keys never reach what lies under a dialog: the focus lives in its card from the moment
+// it opens, Tab and Shift+Tab go round its buttons, Space and Enter press the focused one,
+// Escape cancels, and the focus comes back when it closes.
+TEST_F(SaveFailures, TheKeyboardStaysInAnOpenDialog) {
+    write_state(running_game());
+    start(412, 915);
+    ASSERT_TRUE(click(QStringLiteral("ПРОДОЛЖИТЬ")));
+    const json before = c().game_state();
+    QAbstractButton* plus = button(QStringLiteral("ПЛЮС"));
+    ASSERT_NE(plus, nullptr);
+    QAbstractButton* finish = button(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"));
+    ASSERT_NE(finish, nullptr);
+    focus(finish);
+    QTest::keyClick(finish, Qt::Key_Space);  // opened from the keyboard
+    pump();
+    ASSERT_NE(top_dialog(), nullptr);
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(), QStringLiteral("ОТМЕНА")) << "the focus did not move to the cancelling button";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text(), QStringLiteral("ЗАВЕРШИТЬ"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text(), QStringLiteral("ОТМЕНА"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text(), QStringLiteral("ОТМЕНА"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    pump();
+    EXPECT_TRUE(dialogs().isEmpty()) << "Space did not press the focused cancelling button";
+    EXPECT_EQ(c().game_state(), before) << "a key reached the game under the dialog";
+    EXPECT_EQ(c().current_view(), QStringLiteral("game"));
+    EXPECT_EQ(QApplication::focusWidget(), finish) << "the focus did not come back";
+
+    ASSERT_TRUE(click(QStringLiteral("ЗАВЕРШИТЬ ИГРУ")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    pump();
+    EXPECT_TRUE(dialogs().isEmpty()) << "Escape did not cancel";
+    EXPECT_EQ(c().current_view(), QStringLiteral("game"));
+
+    c()._toast(QStringLiteral("Проверка"));
+    pump();
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text(), QStringLiteral("ПОНЯТНО"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    pump();
+    EXPECT_TRUE(dialogs().isEmpty()) << "Enter did not press the only button";
+    EXPECT_EQ(c().game_state(), before);
+}
+
+}  // namespace
+}  // namespace zirk::testing

@@ -234,7 +234,9 @@ TEST_F(Dialogs, AToastFollowedByAViewChangeIsNotSeen) {
     EXPECT_TRUE(dialogs().isEmpty());
 }
 
-TEST_F(Dialogs, ShowingADialogKeepsTheFocus) {
+// The keyboard follows the dialog into its card (no key reaches the field under it) and
+// comes back to the field when the dialog closes.
+TEST_F(Dialogs, ShowingADialogTakesTheFocusAndClosingItGivesItBack) {
     c()._show_settings();
     pump();
     auto* edit = new ui::KitLineEdit;
@@ -243,6 +245,9 @@ TEST_F(Dialogs, ShowingADialogKeepsTheFocus) {
     focus(edit);
     ASSERT_TRUE(edit->hasFocus());
     c()._toast(QStringLiteral("А"));
+    pump();
+    EXPECT_FALSE(edit->hasFocus());
+    ASSERT_TRUE(click(QStringLiteral("ПОНЯТНО")));
     pump();
     EXPECT_TRUE(edit->hasFocus());
 }
