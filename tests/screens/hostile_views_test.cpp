@@ -105,7 +105,13 @@ TEST_F(HostileViews, EveryViewOpensOverEveryHostileFileWithinTheMemoryBoundAndSh
         ASSERT_TRUE(reset_peak());
         const int longest = open_every_view(h.file);
         const double used = peak_mib() - base;
+#if !defined(__SANITIZE_ADDRESS__)
+        // (The sanitizer build pads and quarantines every allocation: the bound is the app's.)
         EXPECT_LE(used, normal + 100.0) << "MiB over the views of a normal file: " << used - normal;
+#else
+        (void)used;
+        (void)normal;
+#endif
         EXPECT_LE(longest, 260) << "a text from the file was shown whole";
         for (const char* name : {SAVE_PATH, HISTORY_PATH, SETTINGS_PATH}) QFile::remove(path_of(name));
     }
