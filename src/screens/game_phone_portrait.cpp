@@ -87,7 +87,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     // A name too wide for the card goes onto more lines (a single word too long for a line
     // is cut off at the card's edge): it never widens the screen past the window.
-    name->setWordWrap(true);
+    name->set_wrap_fixed(true);
     name->set_clip_text(true);
     stack->add(name);
     const Money balance = read_int(current, "balance", 0);

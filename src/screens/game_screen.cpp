@@ -3,11 +3,16 @@
 // scoring and undo wiring to the engine, and the leave and finish flows.
 #include "screens/game_screen.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/actions.h"
@@ -52,15 +57,29 @@ public:
     }
 };
 
+// The values of the two metric panels: the ZIRK bank and prices, or the KOLHOZ white-ball
+// price and the player who pays.
+struct MetricValues {
+    QString left, right;
+};
+MetricValues metric_values(GameMode mode, const json& state, const json& target) {
+    if (mode == GameMode::Zirk) {
+        return {StageKit::_money(read_int(state, "bank", 0)),
+                QStringLiteral("%1 / %2").arg(read_int(state, "ball_cost", 0)).arg(read_int(state, "zirk_cost", 0))};
+    }
+    return {StageKit::_money(read_int(state, "ball_cost", 0)), text_of_key(target, "name", "")};
+}
+
 ui::PanelVBox* metric_panel(GameScreen& c, ui::Accent accent, const QString& caption,
                             const QColor& caption_color, int caption_font, const QString& value,
                             const QColor& value_color, int value_font, bool clip_value) {
     ui::PanelVBox* panel = c._panel(accent, true);
     panel->add(metric_label(c, caption, caption_font, caption_color, true));
     ui::KitLabel* value_label = metric_label(c, value, value_font, value_color, false);
+    value_label->setObjectName(QStringLiteral("GameMetricValue"));
     value_label->set_clip_text(clip_value);
     if (clip_value) {
-        value_label->setWordWrap(false);  // one line, cut off at its end
+        value_label->set_wrap_fixed(false);  // one line, cut off at its end
         new StartWhenCut(value_label);
     }
     panel->add(value_label);
@@ -119,6 +138,7 @@ private:
 }  // namespace
 
 void GameScreen::show(const json& state, bool scrolling) {
+    live_.reset();
     // A deep copy, repaired for display when it can be shown: the caller's record is never
     // changed. (`state` may be `game_state()` itself: it is not read after this.)
     std::optional<json> repaired = display_repair(state);
@@ -130,8 +150,8 @@ void GameScreen::show(const json& state, bool scrolling) {
 
     const Money n = player_count(game_state());
     const bool upright = !_is_landscape();
-    const bool scrolls =
-        upright && !_tablet_portrait() && (scrolling || n >= 5 || (_short_layout() && n >= 4));
+    const bool table_scrolls = upright && !_tablet_portrait() && (n >= 5 || (_short_layout() && n >= 4));
+    const bool scrolls = table_scrolls || (upright && !_tablet_portrait() && scrolling);
     QVBoxLayout* column = shell_._root(scrolls);
     const BuiltOutOfSight held(stage(), column->parentWidget());
     // A column aligned to the top is laid out at its plain size hint, which leaves out the
@@ -182,8 +202,193 @@ void GameScreen::show(const json& state, bool scrolling) {
         if (!scrolls && column_overflows(column)) {
             const json record = game_state();
             shell_._show_game(record, true);
+            return;
         }
     }
+    // A view put in a scroll area only because its items overflowed is always built anew:
+    // after a change the same record may stand without one.
+    if (scrolls == table_scrolls) _remember_live_view(column, upright && !_tablet_portrait() && !scrolls);
+}
+
+// ---- Updating the view in place ----
+
+namespace {
+
+// What a record must keep for its view to be updated in place rather than built anew:
+// everything the build reads but the values an action or undo changes.
+json view_shape(const json& state) {
+    json names = json::array();
+    for (const json& player : read_array(state, "players")) names.push_back(read_text(player, "name", ""));
+    return json{{"mode", read_text(state, "mode", "")},
+                {"names", std::move(names)},
+                {"color_balls", read_array(state, "color_balls")},
+                {"ball_cost", read_int(state, "ball_cost", 0)},
+                {"zirk_cost", read_int(state, "zirk_cost", 0)}};
+}
+
+// Sets a label's text as a build would have made it; false when the text would be made
+// with other wrapping (a label wraps by its text unless its place fixed it), which only a
+// build decides.
+bool set_label_text(ui::KitLabel* label, const QString& text) {
+    if (label->text() == text) return true;
+    if (!label->wrap_fixed() && ui::label_wraps(label->text()) != ui::label_wraps(text)) return false;
+    label->setText(text);
+    // The labels cut off at their end choose their alignment on a resize, by the text.
+    QResizeEvent again(label->size(), label->size());
+    QCoreApplication::sendEvent(label, &again);
+    return true;
+}
+
+void set_label_color(ui::KitLabel* label, const QColor& color) {
+    if (label->color() != color) label->set_color(color);
+}
+
+}  // namespace
+
+struct GameScreen::LiveView {
+    QSizeF size;
+    json shape;
+    std::vector<QPointer<QWidget>> layers;  // the stage's widgets as the build left it
+    QPointer<QWidget> column_host;
+    QVBoxLayout* column = nullptr;  // lives as long as column_host
+    bool standing_phone = false;    // the phone portrait column without a scroll area
+    QPointer<QScrollArea> scroll;
+    QPointer<ui::KitLabel> card_name, card_balance, metric_left, metric_right, meta, direction;
+    struct Row {
+        QPointer<ui::PanelVBox> panel;
+        QPointer<ui::KitLabel> badge, name, balance;
+        bool current = false;
+    };
+    std::vector<Row> rows;
+    std::vector<QPointer<ui::KitButton>> logs;
+};
+
+void GameScreen::_remember_live_view(QVBoxLayout* column, bool standing_phone) {
+    QWidget* host = column->parentWidget();
+    if (host == nullptr) return;
+    auto v = std::make_shared<LiveView>();
+    v->size = _viewport_size();
+    v->shape = view_shape(game_state());
+    for (QObject* child : stage()->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child)) v->layers.emplace_back(w);
+    }
+    v->column_host = host;
+    v->column = column;
+    v->standing_phone = standing_phone;
+    v->scroll = shell_.current_scroll();
+    v->card_name = host->findChild<ui::KitLabel*>(QStringLiteral("CurrentPlayerName"));
+    v->card_balance = host->findChild<ui::KitLabel*>(QStringLiteral("CurrentPlayerBalance"));
+    auto metric_value = [host](const char* panel) -> ui::KitLabel* {
+        auto* box = host->findChild<QWidget*>(QLatin1String(panel));
+        return box != nullptr ? box->findChild<ui::KitLabel*>(QStringLiteral("GameMetricValue")) : nullptr;
+    };
+    v->metric_left = metric_value("GameMetricLeft");
+    v->metric_right = metric_value("GameMetricRight");
+    v->meta = host->findChild<ui::KitLabel*>(QStringLiteral("GameMetaText"));
+    v->direction = host->findChild<ui::KitLabel*>(QStringLiteral("GameDirection"));
+    const Money current = read_int(game_state(), "current_index", 0);
+    v->rows.resize(read_array(game_state(), "players").size());
+    for (ui::PanelVBox* panel : host->findChildren<ui::PanelVBox*>(QStringLiteral("RosterRow"))) {
+        auto* badge = panel->findChild<ui::KitLabel*>(QStringLiteral("RosterBadge"));
+        if (badge == nullptr) return;
+        const int k = badge->text().toInt() - 1;
+        if (k < 0 || static_cast<std::size_t>(k) >= v->rows.size() || v->rows[static_cast<std::size_t>(k)].panel) {
+            return;
+        }
+        v->rows[static_cast<std::size_t>(k)] = {panel, badge,
+                                                panel->findChild<ui::KitLabel*>(QStringLiteral("RosterName")),
+                                                panel->findChild<ui::KitLabel*>(QStringLiteral("RosterBalance")),
+                                                k == current};
+    }
+    for (const LiveView::Row& row : v->rows) {
+        if (!row.panel || !row.name || !row.balance) return;
+    }
+    for (ui::KitButton* log : host->findChildren<ui::KitButton*>(QStringLiteral("Game_log"))) v->logs.emplace_back(log);
+    if (!v->card_name || !v->card_balance || !v->metric_left || !v->metric_right) return;
+    live_ = std::move(v);
+}
+
+bool GameScreen::_update_live_view() {
+    if (!live_) return false;
+    LiveView& v = *live_;
+    if (!v.column_host || shell_.current_view() != QLatin1String("game") || _viewport_size() != v.size) return false;
+    if (v.scroll != shell_.current_scroll()) return false;
+    for (const QPointer<QWidget>& layer : v.layers) {
+        if (!layer || layer->parentWidget() != stage()) return false;
+    }
+    std::optional<json> repaired = display_repair(game_state());
+    if (!repaired) return false;
+    game_state() = std::move(*repaired);
+    if (!mode_of_key(read_text(game_state(), "mode", mode_key(GameMode::Zirk)))) {
+        game_state()["mode"] = mode_key(GameMode::Zirk);
+    }
+    if (view_shape(game_state()) != v.shape) return false;
+    const GameMode mode = is_zirk(game_state()) ? GameMode::Zirk : GameMode::Kolhoz;
+
+    const Money i = read_int(game_state(), "current_index", 0);
+    const json& list = read_array(game_state(), "players");
+    if (list.size() != v.rows.size()) return false;
+    const json& current = list[static_cast<std::size_t>(i)];
+    const json& target = list[static_cast<std::size_t>(target_index(game_state(), i))];
+
+    // The current player.
+    if (!set_label_text(v.card_name, text_of_key(current, "name", ""))) return false;
+    const Money balance = read_int(current, "balance", 0);
+    if (!set_label_text(v.card_balance, _money(balance))) return false;
+    set_label_color(v.card_balance, _card_balance_color(balance));
+
+    // The roster.
+    for (std::size_t k = 0; k < v.rows.size(); ++k) {
+        LiveView::Row& row = v.rows[k];
+        if (!row.panel || !row.name || !row.balance || !row.badge) return false;
+        const bool is_current = static_cast<Money>(k) == i;
+        if (row.current != is_current) {
+            ui::BoxStyle style = row.panel->panel_style.value_or(ui::BoxStyle{});
+            style.border_color = ui::panel_style(_vp(), is_current ? ui::Accent::Green : ui::Accent::Muted, true)
+                                     .border_color;
+            row.panel->set_panel_style(style);
+            row.badge->set_box_style(ui::number_badge_style(is_current));
+            set_label_color(row.name, is_current ? ui::GREEN : ui::TEXT);
+            row.current = is_current;
+        }
+        const Money money = read_int(list[k], "balance", 0);
+        if (!set_label_text(row.balance, _money(money))) return false;
+        set_label_color(row.balance, _roster_balance_color(money));
+    }
+
+    // The metrics, the turn line and the log's count.
+    const MetricValues values = metric_values(mode, game_state(), target);
+    if (!set_label_text(v.metric_left, values.left) || !set_label_text(v.metric_right, values.right)) return false;
+    if (v.meta && !set_label_text(v.meta, _game_meta_text())) return false;
+    if (v.direction && !set_label_text(v.direction, QStringLiteral("ХОД: ") + _game_direction_text())) return false;
+    const QString tip = QStringLiteral("Последние действия: %1").arg(read_array(game_state(), "history").size());
+    for (const QPointer<ui::KitButton>& log : v.logs) {
+        if (!log) return false;
+        if (!log->toolTip().isEmpty() && log->toolTip() != tip) log->setToolTip(tip);
+    }
+
+    // What a build would sweep away: every dialog, picker or message over the game.
+    for (QObject* child : stage()->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr) continue;
+        const bool of_the_view = std::any_of(v.layers.begin(), v.layers.end(),
+                                             [w](const QPointer<QWidget>& layer) { return layer == w; });
+        if (!of_the_view) detach_for_deletion(w);
+    }
+    for (QLayout* layout : v.column_host->findChildren<QLayout*>()) layout->invalidate();
+    // A build shows the top of a scrolling column.
+    if (v.scroll) v.scroll->verticalScrollBar()->setValue(0);
+    // A longer name may now wrap onto more lines than the standing column has room for: a
+    // build would put it in a scroll area.
+    if (v.standing_phone && column_overflows(v.column)) return false;
+    shell_._remember_game_build();
+    return true;
+}
+
+bool GameScreen::_refresh_game() {
+    if (_update_live_view()) return true;
+    shell_._show_game(game_state());  // it copies the record
+    return false;
 }
 
 // ---- What every layout shows ----
@@ -227,21 +432,17 @@ QWidget* GameScreen::_game_metrics_row(GameMode mode, const json& target, const 
     line->setSpacing(sizes.gap);
     ui::PanelVBox* left = nullptr;
     ui::PanelVBox* right = nullptr;
+    const MetricValues values = metric_values(mode, game_state(), target);
     if (mode == GameMode::Zirk) {
         left = metric_panel(*this, ui::Accent::Red, QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
-                            sizes.caption_font, _money(read_int(game_state(), "bank", 0)), ui::RED, sizes.money_font,
-                            false);
-        const QString prices = QStringLiteral("%1 / %2")
-                                   .arg(read_int(game_state(), "ball_cost", 0))
-                                   .arg(read_int(game_state(), "zirk_cost", 0));
+                            sizes.caption_font, values.left, ui::RED, sizes.money_font, false);
         right = metric_panel(*this, ui::Accent::Green, QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
-                             sizes.caption_font, prices, ui::TEXT, sizes.pair_font, false);
+                             sizes.caption_font, values.right, ui::TEXT, sizes.pair_font, false);
     } else {
         left = metric_panel(*this, ui::Accent::Green, QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
-                            _money(read_int(game_state(), "ball_cost", 0)), ui::GREEN, sizes.money_font, false);
+                            values.left, ui::GREEN, sizes.money_font, false);
         right = metric_panel(*this, ui::Accent::Gold, QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
-                             sizes.caption_font, text_of_key(target, "name", ""), ui::GOLD, sizes.target_font,
-                             sizes.clip_target);
+                             sizes.caption_font, values.right, ui::GOLD, sizes.target_font, sizes.clip_target);
     }
     left->setObjectName(QStringLiteral("GameMetricLeft"));
     right->setObjectName(QStringLiteral("GameMetricRight"));
@@ -266,13 +467,14 @@ ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool 
     line->setSpacing(sizes.gap);
 
     ui::KitLabel* badge = _number_badge(index, is_current);
+    badge->setObjectName(QStringLiteral("RosterBadge"));
     badge->setFixedSize(sizes.badge_w, sizes.badge_h);
     line->addWidget(badge, 0, Qt::AlignVCenter);
 
     ui::KitLabel* name = _label(text_of_key(player, "name", ""), sizes.font, is_current ? ui::GREEN : ui::TEXT);
     name->setObjectName(QStringLiteral("RosterName"));
     name->set_clip_text(true);
-    name->setWordWrap(false);
+    name->set_wrap_fixed(false);
     name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     line->addWidget(name, 1);
 
@@ -361,7 +563,7 @@ void GameScreen::_game_action(ScoringAction action, Money color_index) {
     }
     if (!result.effective) return;
     if (!result.sound.empty()) shell_._play_game_action_sound(result.sound);
-    shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });  // it copies the record
+    shell_.files().save_state_during(game_state(), [this] { _refresh_game(); });
     _tell_if_game_not_saved();
 }
 
@@ -373,7 +575,7 @@ void GameScreen::_undo_action() {
         return;
     }
     if (!result.effective) return;
-    shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });  // it copies the record
+    shell_.files().save_state_during(game_state(), [this] { _refresh_game(); });
     _tell_if_game_not_saved();
 }
 

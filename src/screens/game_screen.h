@@ -4,6 +4,7 @@
 // wiring to the engine, the leave and finish flows, the coloured-ball controls with their
 // picker, and the action log dialog. Defined in game_screen.cpp, game_phone_portrait.cpp,
 // game_tablet_portrait.cpp, game_landscape.cpp, color_balls.cpp and history_dialog.cpp.
+#include <memory>
 #include <string>
 
 #include "core/actions.h"
@@ -30,6 +31,12 @@ public:
     // refusal is shown as a toast and changes nothing.
     void _game_action(ScoringAction action, Money color_index = -1);
     void _undo_action();
+    // Shows `game_state()` after a change of its values: in place when the view on show was
+    // built from a record of the same shape at this window size and would come out the same
+    // (the balances, the current player, the direction, the bank and the log's count are set
+    // anew and any dialog over the game goes, as a rebuild would do); otherwise rebuilt.
+    // Returns true when it was done in place.
+    bool _refresh_game();
     void _confirm_leave_game();
     // ЗАВЕРШИТЬ ИГРУ: asks first when the "confirm_finish" setting is on.
     void _request_finish_game();
@@ -78,6 +85,16 @@ public:
 
 private:
     json& game_state() const { return shell_.game_state(); }
+
+    // What the view on show was built from, and its widgets that show the record's values;
+    // empty unless the last build was a whole game view.
+    struct LiveView;
+    std::shared_ptr<LiveView> live_;
+    // Notes the view just built in the content column, for later in-place updates.
+    void _remember_live_view(QVBoxLayout* column, bool phone_portrait_standing);
+    // Puts the record's values into the live view; false (and maybe partly done) when it
+    // cannot, so that the view must be built anew.
+    bool _update_live_view();
 
     // The layouts, each adding its elements to the content column below the header. The
     // players list, the current and the target player point into the game record.

@@ -129,6 +129,11 @@ void KitLabel::set_clip_text(bool clip) {
     updateGeometry();
 }
 
+void KitLabel::set_wrap_fixed(bool wrap) {
+    wrap_fixed_ = true;
+    setWordWrap(wrap);
+}
+
 void KitLabel::set_box_style(const std::optional<BoxStyle>& s) {
     box_ = s;
     update();
@@ -377,7 +382,7 @@ private:
 }  // namespace
 
 KitLabel* cut_at_end(KitLabel* label) {
-    label->setWordWrap(false);
+    label->set_wrap_fixed(false);
     label->set_clip_text(true);
     new CutAtEnd(label);
     return label;
@@ -411,12 +416,16 @@ KitLabel* number_badge(int index, bool active) {
     l->setAlignment(Qt::AlignCenter);
     l->setMinimumSize(52, 34);
     set_shrink(l, Qt::Horizontal | Qt::Vertical, Place::Center);
+    l->set_box_style(number_badge_style(active));
+    return l;
+}
+
+BoxStyle number_badge_style(bool active) {
     BoxStyle s;
     s.set_corner_radius_all(17).set_border_width_all(2);
     s.fill = active ? hex("#102019") : hex("#0b120f");
     s.border_color = active ? GREEN : GOLD;
-    l->set_box_style(s);
-    return l;
+    return s;
 }
 
 // ---- Button -----------------------------------------------------------------------------

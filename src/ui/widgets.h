@@ -47,6 +47,9 @@ public:
     // Cut the text off at the edge instead of asking for its full width (minimum width 0).
     void set_clip_text(bool clip);
     bool clip_text() const { return clip_; }
+    // Whether the label wraps was set for its place, whatever its text (see label()).
+    void set_wrap_fixed(bool wrap);
+    bool wrap_fixed() const { return wrap_fixed_; }
     // A box painted behind the text (no box by default).
     void set_box_style(const std::optional<BoxStyle>& s);
     const std::optional<BoxStyle>& box_style() const { return box_; }
@@ -99,6 +102,7 @@ private:
     mutable QString fit_text_;
     mutable QFont fit_font_;
     mutable Fit fit_;
+    bool wrap_fixed_ = false;
     std::optional<BoxStyle> box_;
     // ink_room() for the text and font it was last worked out for.
     mutable QString ink_text_;
@@ -121,6 +125,8 @@ KitLabel* label(Viewport vp, const QString& text, int font_size = 18, QColor col
 // A label showing index + 1 in a round badge (font 15, #f4d16f; border GREEN when active,
 // GOLD otherwise; minimum 52 x 34, shrinks to its minimum and centres in both directions).
 KitLabel* number_badge(int index, bool active = false);
+// The round box of a number badge, active or not.
+BoxStyle number_badge_style(bool active);
 
 // ---- Button -----------------------------------------------------------------------------
 
