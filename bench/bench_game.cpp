@@ -1,6 +1,7 @@
 // The game view on an upright phone (412 x 915): one scoring action end to end — the press,
 // the record written to disk, the view rebuilt and painted — against repainting the same
-// view unchanged (goal: at most 2.5 times); and the peak memory of a long game against a
+// view unchanged (goal: at most 1.0 times, where the write is not slower than that: the
+// press returns only once its record is on disk, and write_ms shows that floor); and the peak memory of a long game against a
 // short one (goal: within 2 MB).
 #include <sys/resource.h>
 

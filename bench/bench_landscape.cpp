@@ -1,7 +1,8 @@
 // The game view sideways (915 x 412 and 800 x 450 phones, a 960 x 600 tablet): one scoring
-// action end to end (press, engine, file write, rebuild, paint) and the rebuild after
-// turning the device, each against painting the same view unchanged. The ratios the
-// screen should stay within: 2.5 for both.
+// action end to end (press, engine, file write, the view updated, paint) and the rebuild
+// after turning the device, each against painting the same view unchanged. The ratios the
+// screen should stay within: 1.0 for the action (where the write of the game file, write_ms,
+// is not slower than a repaint) and 2.5 for the turn.
 #include <vector>
 
 #include "game_table.h"

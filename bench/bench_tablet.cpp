@@ -1,7 +1,7 @@
 // The game view on an upright tablet (600 x 960): one scoring action end to end (the press
-// on ПЛЮС, the engine, the write of the active game file, the rebuild of the whole view and
-// its frame painted) against painting the same view again unchanged. The goal is an action
-// that costs at most 2.5 times a plain repaint.
+// on ПЛЮС, the engine, the write of the active game file, the view updated and its frame
+// painted) against painting the same view again unchanged. The goal is an action that costs
+// at most a plain repaint, where the write of the game file (write_ms) is not slower.
 #include "game_table.h"
 #include "widget_bench_main.h"
 

@@ -131,12 +131,13 @@ double time_ms(F&& f) {
 }
 
 // Times `work` and a repaint of the view it leaves, in turns, so that whatever else the
-// machine does weighs on both alike. The time reported is that of `work` (the benchmark
-// must use manual time); the counters
-// give the medians of both, in milliseconds, and "ratio", their quotient.
+// machine does weighs on both alike, and beside them the crash-safe write of the game alone
+// (the floor of a press, which returns only once its record is on disk). The time reported
+// is that of `work` (the benchmark must use manual time); the counters give the medians of
+// the three, in milliseconds, and "ratio", work over repaint.
 template <class Work>
 void work_against_repaint(benchmark::State& state, GameTable& table, Work&& work) {
-    std::vector<double> works, repaints;
+    std::vector<double> works, repaints, writes;
     for (auto _ : state) {
         bool ok = true;
         const double w = time_ms([&] { ok = work(); });
@@ -147,10 +148,13 @@ void work_against_repaint(benchmark::State& state, GameTable& table, Work&& work
         state.SetIterationTime(w / 1000.0);
         works.push_back(w);
         repaints.push_back(time_ms([&] { table.repaint(); }));
+        json record = table.c().game_state();
+        writes.push_back(time_ms([&] { table.c()._save_state(record); }));
     }
     const double work_ms = median(works), repaint_ms = median(repaints);
     state.counters["work_ms"] = work_ms;
     state.counters["repaint_ms"] = repaint_ms;
+    state.counters["write_ms"] = median(writes);
     state.counters["ratio"] = repaint_ms > 0 ? work_ms / repaint_ms : 0.0;
     if (table.c().current_view() != QLatin1String("game")) state.SkipWithError("the game view was left");
 }
