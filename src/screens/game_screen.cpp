@@ -385,10 +385,15 @@ bool GameScreen::_update_live_view() {
     return true;
 }
 
-bool GameScreen::_refresh_game() {
-    if (_update_live_view()) return true;
-    shell_._show_game(game_state());  // it copies the record
-    return false;
+bool GameScreen::_save_and_show_game() {
+    // Set in place, the view takes less time than starting a thread to write beside it; a
+    // build takes longer, and the write goes on meanwhile.
+    if (live_ && live_->column_host && _viewport_size() == live_->size) {
+        const bool saved = shell_.files().save_state(game_state());
+        if (!_update_live_view()) shell_._show_game(game_state());  // it copies the record
+        return saved;
+    }
+    return shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });
 }
 
 // ---- What every layout shows ----
@@ -563,7 +568,7 @@ void GameScreen::_game_action(ScoringAction action, Money color_index) {
     }
     if (!result.effective) return;
     if (!result.sound.empty()) shell_._play_game_action_sound(result.sound);
-    shell_.files().save_state_during(game_state(), [this] { _refresh_game(); });
+    _save_and_show_game();
     _tell_if_game_not_saved();
 }
 
@@ -575,7 +580,7 @@ void GameScreen::_undo_action() {
         return;
     }
     if (!result.effective) return;
-    shell_.files().save_state_during(game_state(), [this] { _refresh_game(); });
+    _save_and_show_game();
     _tell_if_game_not_saved();
 }
 
