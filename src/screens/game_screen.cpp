@@ -498,7 +498,7 @@ ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool 
 namespace {
 
 // The inventory of the game controls, by GameControl. A scoring control runs its action.
-struct ControlSpec {
+struct ControlEntry {
     const char* name;  // the object name is "Game_" and this
     const char* text;
     ui::ButtonKind kind;
@@ -506,7 +506,7 @@ struct ControlSpec {
     std::optional<ScoringAction> action;
 };
 
-constexpr ControlSpec CONTROLS[] = {
+constexpr ControlEntry CONTROLS[] = {
     /* Zirk */ {
         .name = "zirk", .text = "ZIRK", .kind = ui::ButtonKind::Zirk, .icon = "assets/ui/ball_black.png",
         .action = ScoringAction::Zirk},
@@ -536,15 +536,15 @@ constexpr ControlSpec CONTROLS[] = {
 }  // namespace
 
 ui::KitButton* GameScreen::_game_control(GameControl control, int height, bool play_click) {
-    const ControlSpec& spec = CONTROLS[static_cast<std::size_t>(control)];
-    ui::ButtonKind kind = spec.kind;
+    const ControlEntry& entry = CONTROLS[static_cast<std::size_t>(control)];
+    ui::ButtonKind kind = entry.kind;
     if (control == GameControl::Plus && !is_zirk(game_state())) kind = ui::ButtonKind::Kolhoz;
-    ui::KitButton* button = _button(QString::fromUtf8(spec.text), kind, height, play_click);
-    button->setObjectName(QStringLiteral("Game_") + QLatin1String(spec.name));
-    if (spec.icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(spec.icon));
+    ui::KitButton* button = _button(QString::fromUtf8(entry.text), kind, height, play_click);
+    button->setObjectName(QStringLiteral("Game_") + QLatin1String(entry.name));
+    if (entry.icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(entry.icon));
 
-    if (spec.action) {
-        const ScoringAction action = *spec.action;
+    if (entry.action) {
+        const ScoringAction action = *entry.action;
         QObject::connect(button, &QPushButton::clicked, stage(), [this, action] { _game_action(action); });
     } else if (control == GameControl::Undo) {
         QObject::connect(button, &QPushButton::clicked, stage(), [this] { _undo_action(); });
