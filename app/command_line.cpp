@@ -17,7 +17,11 @@ namespace {
 // is its value for an option that takes one).
 struct OptionEntry {
     QCommandLineOption option;
-    enum class Kind { Answer, Window, Windowless } kind;
+    enum class Kind {
+        Answer,
+        Window,
+        Windowless
+    } kind;
     std::function<void(StartRequest&, const QString& value)> apply;
 };
 
@@ -89,7 +93,7 @@ StartRequest answered(const QString& text) {
     return request;
 }
 
-} // namespace
+}  // namespace
 
 QStringList arguments_of(int argc, char** argv) {
     QStringList arguments;
@@ -110,8 +114,7 @@ StartRequest read_command_line(const QStringList& arguments) {
         if (unknown.isEmpty()) return usage_error(parser.errorText().trimmed());
         QStringList shown;
         for (const QString& name : unknown) shown << dashed(name);
-        return usage_error((unknown.size() == 1 ? QStringLiteral("unknown option ") : QStringLiteral("unknown options "))
-                           + shown.join(QStringLiteral(", ")));
+        return usage_error((unknown.size() == 1 ? QStringLiteral("unknown option ") : QStringLiteral("unknown options ")) + shown.join(QStringLiteral(", ")));
     }
     if (!parser.positionalArguments().isEmpty())
         return usage_error(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
@@ -152,4 +155,4 @@ StartRequest read_command_line(const QStringList& arguments) {
     return request;
 }
 
-} // namespace zirk::app
+}  // namespace zirk::app

@@ -24,9 +24,9 @@ struct WindowlessCommand {
 // What the command line asks for.
 struct StartRequest {
     enum class Next {
-        OpenWindow,    // start the app as usual
-        RunWindowless, // run `windowless` and end with its status
-        Exit,          // already answered (help, version, usage error): end with `exit_status`
+        OpenWindow,     // start the app as usual
+        RunWindowless,  // run `windowless` and end with its status
+        Exit,           // already answered (help, version, usage error): end with `exit_status`
     };
     Next next = Next::OpenWindow;
     int exit_status = 0;
@@ -46,4 +46,4 @@ QStringList arguments_of(int argc, char** argv);
 // here; a usage error is one line on standard error; either way the request says Exit.
 StartRequest read_command_line(const QStringList& arguments);
 
-} // namespace zirk::app
+}  // namespace zirk::app

@@ -28,4 +28,4 @@ bool QuitAfterFirstFrame::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-} // namespace zirk::app
+}  // namespace zirk::app

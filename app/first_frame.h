@@ -30,4 +30,4 @@ private:
     bool painted_ = false;
 };
 
-} // namespace zirk::app
+}  // namespace zirk::app

@@ -102,15 +102,16 @@ int main(int argc, char** argv) {
 
     const zirk::app::StartRequest request = zirk::app::read_command_line(zirk::app::arguments_of(argc, argv));
     switch (request.next) {
-    case zirk::app::StartRequest::Next::Exit: return request.exit_status;
-    case zirk::app::StartRequest::Next::RunWindowless: return run_windowless(argc, argv, request.windowless);
-    case zirk::app::StartRequest::Next::OpenWindow: break;
+        case zirk::app::StartRequest::Next::Exit: return request.exit_status;
+        case zirk::app::StartRequest::Next::RunWindowless: return run_windowless(argc, argv, request.windowless);
+        case zirk::app::StartRequest::Next::OpenWindow: break;
     }
 
     if (!display_available()) {
-        std::fputs("zirk-dedora: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set; "
-                   "QT_QPA_PLATFORM=offscreen runs it without one).\n",
-                   stderr);
+        std::fputs(
+            "zirk-dedora: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set; "
+            "QT_QPA_PLATFORM=offscreen runs it without one).\n",
+            stderr);
         return 1;
     }
 
@@ -118,12 +119,12 @@ int main(int argc, char** argv) {
     zirk::app::SingleInstance instance(data_dir);
     const zirk::app::SingleInstance::Claim claim = instance.claim();
     switch (claim) {
-    case zirk::app::SingleInstance::Claim::Ours: break;
-    case zirk::app::SingleInstance::Claim::HeldByAnother: return leave_to_the_open_copy(argc, argv, instance);
-    case zirk::app::SingleInstance::Claim::Unavailable:
-        std::fprintf(stderr, "zirk-dedora: cannot lock the data folder (%s); a second copy would not be noticed.\n",
-                     qPrintable(instance.lock_error()));
-        break;
+        case zirk::app::SingleInstance::Claim::Ours: break;
+        case zirk::app::SingleInstance::Claim::HeldByAnother: return leave_to_the_open_copy(argc, argv, instance);
+        case zirk::app::SingleInstance::Claim::Unavailable:
+            std::fprintf(stderr, "zirk-dedora: cannot lock the data folder (%s); a second copy would not be noticed.\n",
+                         qPrintable(instance.lock_error()));
+            break;
     }
 
     previous_handler = qInstallMessageHandler(startup_message_handler);

@@ -108,7 +108,7 @@ QString canonical_folder(const QString& data_dir) {
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-} // namespace
+}  // namespace
 
 QString lock_file_path(const QString& data_dir) { return QDir(data_dir).filePath(QStringLiteral("zirk_dedora.lock")); }
 
@@ -155,7 +155,8 @@ SingleInstance::Claim SingleInstance::claim() {
         }
         // The lock counts only if the file locked is still the one at the path (the copy that
         // held it may have removed it between this open and this lock).
-        struct stat held {}, there {};
+        struct stat held {
+        }, there{};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::stat(path.constData(), &there) == 0 &&
             held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
             // Who holds it, for a person looking: the process id first.
@@ -173,12 +174,12 @@ SingleInstance::Claim SingleInstance::claim() {
 
 QString SingleInstance::lock_error() const {
     switch (lock_errno_) {
-    case 0: return {};
-    case EWOULDBLOCK: return QStringLiteral("the lock is held by another process");
-    case EACCES:
-    case EPERM:
-    case EROFS: return QStringLiteral("no permission to create the lock file");
-    default: break;
+        case 0: return {};
+        case EWOULDBLOCK: return QStringLiteral("the lock is held by another process");
+        case EACCES:
+        case EPERM:
+        case EROFS: return QStringLiteral("no permission to create the lock file");
+        default: break;
     }
     return QStringLiteral("the lock file cannot be created (%1)").arg(QString::fromLocal8Bit(std::strerror(lock_errno_)));
 }
@@ -270,4 +271,4 @@ bool SingleInstance::ask_running_copy_to_raise(int timeout_ms) {
     return answered;
 }
 
-} // namespace zirk::app
+}  // namespace zirk::app

@@ -30,9 +30,9 @@ public:
     ~SingleInstance() override;
 
     enum class Claim {
-        Ours,          // this copy now holds the data folder
-        HeldByAnother, // a running copy holds it
-        Unavailable,   // no lock can be made there (no folder, no permission); see lock_error()
+        Ours,           // this copy now holds the data folder
+        HeldByAnother,  // a running copy holds it
+        Unavailable,    // no lock can be made there (no folder, no permission); see lock_error()
     };
     // Takes the lock, taking over one left by a copy that is no longer running.
     Claim claim();
@@ -66,4 +66,4 @@ private:
     QSocketNotifier* server_notifier_ = nullptr;
 };
 
-} // namespace zirk::app
+}  // namespace zirk::app

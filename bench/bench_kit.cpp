@@ -17,7 +17,7 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
     root.resize(412, 915);
     auto* grid = new QGridLayout(&root);
     const ButtonKind kinds[] = {ButtonKind::Primary, ButtonKind::Secondary, ButtonKind::Danger,
-                                ButtonKind::Gold,    ButtonKind::Zirk,      ButtonKind::Next,
+                                ButtonKind::Gold, ButtonKind::Zirk, ButtonKind::Next,
                                 ButtonKind::Kolhoz};
     for (int i = 0; i < 50; ++i) grid->addWidget(button(vp, "КНОПКА", kinds[i % 7], 42), i / 5, i % 5);
     root.show();
@@ -33,7 +33,7 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFiftyButtons)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,16 +14,23 @@ namespace {
 
 using namespace zirk::ui;
 
-enum Shape { OneWord = 0, Words = 1, Lines = 2 };
+enum Shape {
+    OneWord = 0,
+    Words = 1,
+    Lines = 2
+};
 
 QString long_text(qsizetype n, int shape) {
     QString text;
     text.reserve(n);
     const QString letters = QStringLiteral("Жёлтыйшар");
     for (qsizetype i = 0; i < n; ++i) {
-        if (shape == Words && i % 9 == 8) text += QLatin1Char(' ');
-        else if (shape == Lines && i % 41 == 40) text += QLatin1Char('\n');
-        else text += letters.at(i % letters.size());
+        if (shape == Words && i % 9 == 8)
+            text += QLatin1Char(' ');
+        else if (shape == Lines && i % 41 == 40)
+            text += QLatin1Char('\n');
+        else
+            text += letters.at(i % letters.size());
     }
     return text;
 }

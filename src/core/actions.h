@@ -36,7 +36,14 @@ void restore_snapshot(json& record, const json& snap);
 // The scoring actions. Their keys ("plus", "color", "zirk", "penalty", "next", "reverse")
 // are the log entries' "type" and the sound cues; action_key and action_of_key are the one
 // place they are spelt.
-enum class ScoringAction { Plus, Color, Zirk, Penalty, Next, Reverse };
+enum class ScoringAction {
+    Plus,
+    Color,
+    Zirk,
+    Penalty,
+    Next,
+    Reverse
+};
 std::string_view action_key(ScoringAction action);
 std::optional<ScoringAction> action_of_key(std::string_view key);
 

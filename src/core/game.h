@@ -19,9 +19,9 @@ inline constexpr const char* TOO_LARGE_MESSAGE = "Сумма слишком ве
 
 // The clock, read once by the caller for each operation that stamps the record.
 struct Now {
-    double unix_time = 0.0;   // seconds since the epoch, with fraction
-    std::string time_text;    // local time of day, HH:MM:SS
-    std::string local_iso;    // local date and time, YYYY-MM-DDTHH:MM:SS
+    double unix_time = 0.0;  // seconds since the epoch, with fraction
+    std::string time_text;   // local time of day, HH:MM:SS
+    std::string local_iso;   // local date and time, YYYY-MM-DDTHH:MM:SS
 };
 
 // Number of entries of the record's "players" (0 when it is not an array).
@@ -29,7 +29,10 @@ Money player_count(const json& record);
 
 // The two games. Their keys in the record's "mode" ("zirk", "kolhoz") are spelt only by
 // mode_key and mode_of_key.
-enum class GameMode { Zirk, Kolhoz };
+enum class GameMode {
+    Zirk,
+    Kolhoz
+};
 const char* mode_key(GameMode mode);
 std::optional<GameMode> mode_of_key(std::string_view key);
 

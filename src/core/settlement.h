@@ -11,8 +11,8 @@
 namespace zirk {
 
 struct FinishResult {
-    bool to_settlement = false;        // "status" is now "settlement": write, open settlement
-    std::optional<Money> bank_left;    // ZIRK bank not empty: show the bank dialog, nothing changed
+    bool to_settlement = false;      // "status" is now "settlement": write, open settlement
+    std::optional<Money> bank_left;  // ZIRK bank not empty: show the bank dialog, nothing changed
 };
 
 // A ZIRK game whose bank is not 0 is refused (bank_left); otherwise, and always in
@@ -24,11 +24,11 @@ std::string bank_dialog_text(Money bank);
 
 struct SettlementResult {
     bool ok = false;
-    std::string message;          // the refusal to show ("" when ok)
+    std::string message;  // the refusal to show ("" when ok)
     Money table_cost = 0;
-    std::vector<Money> payments;  // one per player, in turn order
-    std::vector<Money> shares;    // each player's part of the table cost
-    std::vector<Money> nets;      // balance + payment - share
+    std::vector<Money> payments;     // one per player, in turn order
+    std::vector<Money> shares;       // each player's part of the table cost
+    std::vector<Money> nets;         // balance + payment - share
     json transfers = json::array();  // array of {"from", "to", "amount"}
 };
 

@@ -10,9 +10,9 @@ namespace zirk {
 namespace {
 
 char32_t lower_code(char32_t c) {
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;       // Latin-1 capitals
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;                   // Ѐ..Џ, Ё among them
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;                   // А..Я
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // Latin-1 capitals
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;             // Ѐ..Џ, Ё among them
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;             // А..Я
     const bool even = (c % 2) == 0;
     if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x4FF)) && even) {
         return c + 1;
@@ -174,10 +174,12 @@ StartResult start_game(GameSetup& setup, std::string_view ball_price_text, const
     json players = json::array();
     for (const std::string& name : setup.draw_order) players.push_back({{"name", name}, {"balance", 0}});
     json record = {
+        // clang-format off
         {"version", 4},         {"app_data_id", APP_DATA_ID}, {"mode", setup.current_mode},
         {"players", players},   {"ball_cost", p},             {"zirk_cost", *pot},
         {"bank", 0},            {"current_index", 0},         {"direction", 1},
         {"history", json::array()}, {"created_at", now.local_iso}, {"status", "running"},
+        // clang-format on
     };
 
     if (mode_of_key(setup.current_mode) == GameMode::Kolhoz) {

@@ -56,9 +56,9 @@ struct ColorBallChoice {
 
 struct GameSetup {
     std::string current_mode = mode_key(GameMode::Zirk);  // a mode key
-    std::vector<std::string> players{"", ""};    // as typed, 2..5 rows
-    std::vector<std::string> draw_order;         // trimmed, turn order; empty: no draw
-    std::vector<ColorBallChoice> color_balls;    // KOLHOZ rows, 1..4
+    std::vector<std::string> players{"", ""};             // as typed, 2..5 rows
+    std::vector<std::string> draw_order;                  // trimmed, turn order; empty: no draw
+    std::vector<ColorBallChoice> color_balls;             // KOLHOZ rows, 1..4
 
     // The lists as the setup screen opens them for a mode: two empty names, no draw,
     // and in KOLHOZ one ЖЁЛТЫЙ ball at 200.

@@ -67,9 +67,9 @@ std::string wide_money_text(WideMoney amount) {
 
 std::string stats_mode_title(StatsMode mode) {
     switch (mode) {
-    case StatsMode::Zirk: return "ЗИРК";
-    case StatsMode::Kolhoz: return "КОЛХОЗ";
-    case StatsMode::All: break;
+        case StatsMode::Zirk: return "ЗИРК";
+        case StatsMode::Kolhoz: return "КОЛХОЗ";
+        case StatsMode::All: break;
     }
     return "ВСЕ ИГРЫ";
 }

@@ -29,7 +29,11 @@ std::string wide_decimal(WideMoney value);
 std::string wide_money_text(WideMoney amount);
 
 // Which archived games the statistics take in.
-enum class StatsMode { All, Zirk, Kolhoz };
+enum class StatsMode {
+    All,
+    Zirk,
+    Kolhoz
+};
 
 // "ВСЕ ИГРЫ", "ЗИРК", "КОЛХОЗ".
 std::string stats_mode_title(StatsMode mode);
@@ -58,20 +62,20 @@ using NameKey = std::function<std::string(std::string_view name)>;
 
 // One player's panel.
 struct PlayerStats {
-    std::string name;              // the spelling of the player's newest game
-    std::size_t games = 0;         // games the player is in
-    std::size_t games_in_plus = 0; // of them, games with a result above 0
-    WideMoney total = 0;           // the sum of the results
-    WideMoney average = 0;         // total / games, rounded half away from zero
-    WideMoney best = 0;            // the highest result
-    WideMoney worst = 0;           // the lowest result
-    std::string last_date;         // the first ten characters of the newest game's completed_at
+    std::string name;               // the spelling of the player's newest game
+    std::size_t games = 0;          // games the player is in
+    std::size_t games_in_plus = 0;  // of them, games with a result above 0
+    WideMoney total = 0;            // the sum of the results
+    WideMoney average = 0;          // total / games, rounded half away from zero
+    WideMoney best = 0;             // the highest result
+    WideMoney worst = 0;            // the lowest result
+    std::string last_date;          // the first ten characters of the newest game's completed_at
 };
 
 struct Statistics {
     StatsMode mode = StatsMode::All;
-    std::size_t games = 0;            // archived games of the mode
-    std::vector<PlayerStats> players; // by total (highest first), then games (more first), then name
+    std::size_t games = 0;             // archived games of the mode
+    std::vector<PlayerStats> players;  // by total (highest first), then games (more first), then name
 };
 
 // Gathers the statistics of one mode from the games fed to it, newest first.

@@ -120,7 +120,11 @@ public:
 // Deferred calls on a virtual time line that only moves when a test says so.
 class FakeScheduler : public Scheduler {
 public:
-    enum class Kind { Idle, Frame, Timer };
+    enum class Kind {
+        Idle,
+        Frame,
+        Timer
+    };
     struct Entry {
         Kind kind;
         double due;

@@ -8,11 +8,11 @@ namespace zirk::platform {
 
 QString sound_clip_path(SoundClip clip) {
     switch (clip) {
-    case SoundClip::UiClick: return QStringLiteral(":/assets/audio/ui_click.wav");
-    case SoundClip::ActionZirkColor: return QStringLiteral(":/assets/audio/action_zirk_color.wav");
-    case SoundClip::ActionPlus: return QStringLiteral(":/assets/audio/action_plus.wav");
-    case SoundClip::ActionPenalty: return QStringLiteral(":/assets/audio/action_penalty.wav");
-    case SoundClip::ActionNext: return QStringLiteral(":/assets/audio/action_next.wav");
+        case SoundClip::UiClick: return QStringLiteral(":/assets/audio/ui_click.wav");
+        case SoundClip::ActionZirkColor: return QStringLiteral(":/assets/audio/action_zirk_color.wav");
+        case SoundClip::ActionPlus: return QStringLiteral(":/assets/audio/action_plus.wav");
+        case SoundClip::ActionPenalty: return QStringLiteral(":/assets/audio/action_penalty.wav");
+        case SoundClip::ActionNext: return QStringLiteral(":/assets/audio/action_next.wav");
     }
     return {};
 }

@@ -8,9 +8,18 @@
 
 namespace zirk::platform {
 
-enum class SoundChannel { Ui = 0, Action = 1 };
+enum class SoundChannel {
+    Ui = 0,
+    Action = 1
+};
 
-enum class SoundClip { UiClick = 0, ActionZirkColor, ActionPlus, ActionPenalty, ActionNext };
+enum class SoundClip {
+    UiClick = 0,
+    ActionZirkColor,
+    ActionPlus,
+    ActionPenalty,
+    ActionNext
+};
 
 inline constexpr std::size_t SOUND_CLIP_COUNT = 5;
 
@@ -35,7 +44,10 @@ class SoundPlayer : public QObject {
 public:
     SoundPlayer(SoundOutput* output, SoundChannel channel, QObject* parent = nullptr);
 
-    void set_clip(SoundClip clip) { clip_ = clip; has_clip_ = true; }
+    void set_clip(SoundClip clip) {
+        clip_ = clip;
+        has_clip_ = true;
+    }
     void set_volume_db(double volume_db) { volume_db_ = volume_db; }
     double volume_db() const { return volume_db_; }
     bool has_clip() const { return has_clip_; }

@@ -37,11 +37,13 @@ QString GameScreen::_kolhoz_color_icon_path(const QString& color_name) {
         const char* path;
     };
     static constexpr Entry IMAGES[] = {
+        // clang-format off
         {"ЖЁЛТЫЙ", "assets/ui/ball_yellow.png"},       {"ЗЕЛЁНЫЙ", "assets/ui/ball_green.png"},
         {"КРАСНЫЙ", "assets/ui/ball_red.png"},         {"СИНИЙ", "assets/ui/ball_blue.png"},
         {"ФИОЛЕТОВЫЙ", "assets/ui/ball_purple.png"},   {"ОРАНЖЕВЫЙ", "assets/ui/ball_orange.png"},
         {"БОРДОВЫЙ", "assets/ui/ball_burgundy.png"},   {"БИРЮЗОВЫЙ", "assets/ui/ball_turquoise.png"},
         {"РОЗОВЫЙ", "assets/ui/ball_pink.png"},        {"КОРИЧНЕВЫЙ", "assets/ui/ball_brown.png"},
+        // clang-format on
     };
     for (const Entry& entry : IMAGES) {
         if (color_name == QString::fromUtf8(entry.name)) return QString::fromUtf8(entry.path);
@@ -87,7 +89,7 @@ ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact
 }
 
 ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size, bool multiline,
-                                                           bool compact_style) {
+                                                       bool compact_style) {
     const json& balls = read_array(game_state(), "color_balls");
     if (balls.size() != 1) return nullptr;
     const json& ball = balls[0];
@@ -112,8 +114,10 @@ ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size
     resting.border_color = ui::lightened(c, 0.18);
     resting.set_border_width_all(2);
     resting.set_corner_radius_all(compact_style ? 14 : 16);
-    if (compact_style) resting.set_margins(6, 4);
-    else resting.set_margins(7, 5);
+    if (compact_style)
+        resting.set_margins(6, 4);
+    else
+        resting.set_margins(7, 5);
     resting.set_shadow(QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.54f), 8, QPointF(0, 0));
     ui::BoxStyle pressed = resting;
     pressed.fill = ui::darkened(resting.fill, 0.08);

@@ -57,7 +57,12 @@ struct LineMetrics {
 };
 
 // The kinds of line of a panel, each with its font and colour.
-enum class LineKind { Title, Names, Transfer, Nobody };
+enum class LineKind {
+    Title,
+    Names,
+    Transfer,
+    Nobody
+};
 constexpr std::size_t LINE_KINDS = 4;
 constexpr std::size_t index_of(LineKind kind) { return static_cast<std::size_t>(kind); }
 
@@ -70,23 +75,23 @@ struct Line {
 // The texts of one archived game, read with their defaults.
 struct HistoryEntryTexts {
     bool zirk = true;
-    std::vector<Line> lines;  // title, names, then one per transfer or "Никто никому не должен"
+    std::vector<Line> lines;    // title, names, then one per transfer or "Никто никому не должен"
     double fixed_height = 0.0;  // of the lines that never wrap
 };
 
 int font_of(LineKind kind) {
     switch (kind) {
-    case LineKind::Title: return TITLE_FONT;
-    case LineKind::Names: return NAMES_FONT;
-    default: return LINE_FONT;
+        case LineKind::Title: return TITLE_FONT;
+        case LineKind::Names: return NAMES_FONT;
+        default: return LINE_FONT;
     }
 }
 
 QColor color_of(LineKind kind) {
     switch (kind) {
-    case LineKind::Title: return ui::GOLD;
-    case LineKind::Nobody: return ui::MUTED;
-    default: return ui::TEXT;
+        case LineKind::Title: return ui::GOLD;
+        case LineKind::Nobody: return ui::MUTED;
+        default: return ui::TEXT;
     }
 }
 

@@ -61,6 +61,7 @@ struct LandscapeSizes {
 };
 
 constexpr LandscapeSizes PHONE_ORDINARY{
+    // clang-format off
     .phone = true, .gap = 4, .column_gap = 6, .info_share = 1, .action_share = 1, .card_min_h = 64,
     .caption_font = 8, .name_font = 20, .balance_font = 14, .balance_min_w = 58, .heading_font = 8,
     .roster_gap = 3, .row_h = 28, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
@@ -68,7 +69,9 @@ constexpr LandscapeSizes PHONE_ORDINARY{
     .metric_value_font = 11, .target_font = 10, .meta_h = 24, .meta_font = 9, .action_h = 47,
     .action_font = 12, .single_color_font = 11, .next_h = 44, .next_font = 14, .secondary_h = 34,
     .secondary_font = 10, .service_h = 30, .service_font = 9};
+// clang-format on
 constexpr LandscapeSizes PHONE_COMPACT{
+    // clang-format off
     .phone = true, .gap = 4, .column_gap = 6, .info_share = 1, .action_share = 1, .card_min_h = 58,
     .caption_font = 8, .name_font = 17, .balance_font = 14, .balance_min_w = 58, .heading_font = 8,
     .roster_gap = 3, .row_h = 23, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
@@ -76,7 +79,9 @@ constexpr LandscapeSizes PHONE_COMPACT{
     .metric_value_font = 11, .target_font = 10, .meta_h = 22, .meta_font = 8, .action_h = 42,
     .action_font = 10, .single_color_font = 9, .next_h = 40, .next_font = 11, .secondary_h = 30,
     .secondary_font = 9, .service_h = 26, .service_font = 8};
+// clang-format on
 constexpr LandscapeSizes TABLET{
+    // clang-format off
     .phone = false, .gap = 5, .column_gap = 7, .info_share = 92, .action_share = 128, .card_min_h = 58,
     .caption_font = 7, .name_font = 17, .balance_font = 14, .balance_min_w = 76, .heading_font = 11,
     .roster_gap = 4, .row_h = 30, .row_content_h = 26, .row_gap = 6, .badge_w = 38, .badge_h = 22,
@@ -84,6 +89,7 @@ constexpr LandscapeSizes TABLET{
     .metric_value_font = 13, .target_font = 11, .meta_h = 18, .meta_font = 8, .action_h = 50,
     .action_font = 12, .single_color_font = 10, .next_h = 46, .next_font = 13, .secondary_h = 34,
     .secondary_font = 10, .service_h = 30, .service_font = 10};
+// clang-format on
 
 // The tablet's roster rows are 2 lower with a full table.
 LandscapeSizes tablet_sizes(std::size_t players) {
@@ -397,24 +403,24 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
 }  // namespace
 
 void GameScreen::_show_game_phone_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
-                                                const json& players_list, const json& current, const json& target) {
+                                            const json& players_list, const json& current, const json& target) {
     _show_game_phone_landscape_approved(column, mode, current_index, players_list, current, target);
 }
 
 void GameScreen::_show_game_tablet_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
-                                                 const json& players_list, const json& current, const json& target) {
+                                             const json& players_list, const json& current, const json& target) {
     _show_game_landscape_board(column, mode, current_index, players_list, current, target);
 }
 
 void GameScreen::_show_game_phone_landscape_approved(QVBoxLayout* column, GameMode mode,
-                                                         Money current_index, const json& players_list,
-                                                         const json& current, const json& target) {
+                                                     Money current_index, const json& players_list,
+                                                     const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target,
                 _landscape_compact() ? PHONE_COMPACT : PHONE_ORDINARY);
 }
 
 void GameScreen::_show_game_landscape_board(QVBoxLayout* column, GameMode mode, Money current_index,
-                                                const json& players_list, const json& current, const json& target) {
+                                            const json& players_list, const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target, tablet_sizes(players_list.size()));
 }
 

@@ -28,18 +28,10 @@ struct PhonePortraitSizes {
 
 // By number of players, 2 to 5.
 constexpr PhonePortraitSizes SIZES[] = {
-    {
-        .card_min_h = 118, .name_font = 34, .balance_font = 24, .row_h = 64, .roster_font = 15,
-        .metrics_h = 54, .action_h = 98, .next_h = 62, .secondary_h = 52},
-    {
-        .card_min_h = 118, .name_font = 34, .balance_font = 24, .row_h = 56, .roster_font = 15,
-        .metrics_h = 54, .action_h = 98, .next_h = 62, .secondary_h = 52},
-    {
-        .card_min_h = 106, .name_font = 30, .balance_font = 22, .row_h = 45, .roster_font = 14,
-        .metrics_h = 50, .action_h = 90, .next_h = 58, .secondary_h = 50},
-    {
-        .card_min_h = 102, .name_font = 30, .balance_font = 22, .row_h = 40, .roster_font = 14,
-        .metrics_h = 50, .action_h = 90, .next_h = 58, .secondary_h = 50},
+    {.card_min_h = 118, .name_font = 34, .balance_font = 24, .row_h = 64, .roster_font = 15, .metrics_h = 54, .action_h = 98, .next_h = 62, .secondary_h = 52},
+    {.card_min_h = 118, .name_font = 34, .balance_font = 24, .row_h = 56, .roster_font = 15, .metrics_h = 54, .action_h = 98, .next_h = 62, .secondary_h = 52},
+    {.card_min_h = 106, .name_font = 30, .balance_font = 22, .row_h = 45, .roster_font = 14, .metrics_h = 50, .action_h = 90, .next_h = 58, .secondary_h = 50},
+    {.card_min_h = 102, .name_font = 30, .balance_font = 22, .row_h = 40, .roster_font = 14, .metrics_h = 50, .action_h = 90, .next_h = 58, .secondary_h = 50},
 };
 
 constexpr int SERVICE_H = 39;
@@ -69,8 +61,8 @@ QWidget* button_row(const QString& name, int min_h, std::initializer_list<QWidge
 }  // namespace
 
 void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode mode, Money current_index,
-                                                     const json& players_list, const json& current,
-                                                     const json& target) {
+                                                 const json& players_list, const json& current,
+                                                 const json& target) {
     const PhonePortraitSizes& s = sizes_for(players_list.size());
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;

@@ -143,8 +143,10 @@ void GameScreen::show(const json& state, bool scrolling) {
     // changed. (`state` may be `game_state()` itself: it is not read after this.)
     std::optional<json> repaired = display_repair(state);
     const bool showable = repaired.has_value();
-    if (showable) game_state() = std::move(*repaired);
-    else game_state() = state;
+    if (showable)
+        game_state() = std::move(*repaired);
+    else
+        game_state() = state;
     shell_._clear();
     shell_._remember_game_build();
 
@@ -160,8 +162,10 @@ void GameScreen::show(const json& state, bool scrolling) {
     // instead (added below, after the layout).
     if (scrolls) column->setAlignment(Qt::Alignment());
     int gap = _rg(9);
-    if (!upright || _tablet_portrait()) gap = 4;
-    else if (_short_layout()) gap = 7;
+    if (!upright || _tablet_portrait())
+        gap = 4;
+    else if (_short_layout())
+        gap = 7;
     column->setSpacing(gap);
 
     const std::optional<GameMode> known = mode_of_key(read_text(game_state(), "mode", mode_key(GameMode::Zirk)));
@@ -460,7 +464,7 @@ QWidget* GameScreen::_game_metrics_row(GameMode mode, const json& target, const 
 }
 
 ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool is_current,
-                                                const GameRosterSizes& sizes) {
+                                            const GameRosterSizes& sizes) {
     ui::PanelVBox* panel = _panel(is_current ? ui::Accent::Green : ui::Accent::Muted, sizes.dense);
     panel->setObjectName(QStringLiteral("RosterRow"));
     panel->setMinimumHeight(sizes.panel_min_h);
@@ -508,29 +512,14 @@ struct ControlEntry {
 
 constexpr ControlEntry CONTROLS[] = {
     /* Zirk */ {
-        .name = "zirk", .text = "ZIRK", .kind = ui::ButtonKind::Zirk, .icon = "assets/ui/ball_black.png",
-        .action = ScoringAction::Zirk},
-    /* Plus */ {
-        .name = "plus", .text = "ПЛЮС", .kind = ui::ButtonKind::Primary, .icon = "assets/ui/icon_plus.png",
-        .action = ScoringAction::Plus},
-    /* Penalty */ {
-        .name = "penalty", .text = "ШТРАФ", .kind = ui::ButtonKind::Danger,
-        .icon = "assets/ui/icon_penalty.png", .action = ScoringAction::Penalty},
-    /* Next */ {
-        .name = "next", .text = "ДАЛЬШЕ", .kind = ui::ButtonKind::Next, .icon = "assets/ui/icon_next.png",
-        .action = ScoringAction::Next},
-    /* Reverse */ {
-        .name = "reverse", .text = "РЕВЕРС", .kind = ui::ButtonKind::Secondary,
-        .icon = "assets/ui/icon_reverse.png", .action = ScoringAction::Reverse},
-    /* Undo */ {
-        .name = "undo", .text = "ОТМЕНА", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_undo.png",
-        .action = std::nullopt},
-    /* Log */ {
-        .name = "log", .text = "ДЕЙСТВИЯ", .kind = ui::ButtonKind::Secondary, .icon = "",
-        .action = std::nullopt},
-    /* Finish */ {
-        .name = "finish", .text = "ЗАВЕРШИТЬ ИГРУ", .kind = ui::ButtonKind::Secondary, .icon = "",
-        .action = std::nullopt},
+        .name = "zirk", .text = "ZIRK", .kind = ui::ButtonKind::Zirk, .icon = "assets/ui/ball_black.png", .action = ScoringAction::Zirk},
+    /* Plus */ {.name = "plus", .text = "ПЛЮС", .kind = ui::ButtonKind::Primary, .icon = "assets/ui/icon_plus.png", .action = ScoringAction::Plus},
+    /* Penalty */ {.name = "penalty", .text = "ШТРАФ", .kind = ui::ButtonKind::Danger, .icon = "assets/ui/icon_penalty.png", .action = ScoringAction::Penalty},
+    /* Next */ {.name = "next", .text = "ДАЛЬШЕ", .kind = ui::ButtonKind::Next, .icon = "assets/ui/icon_next.png", .action = ScoringAction::Next},
+    /* Reverse */ {.name = "reverse", .text = "РЕВЕРС", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_reverse.png", .action = ScoringAction::Reverse},
+    /* Undo */ {.name = "undo", .text = "ОТМЕНА", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_undo.png", .action = std::nullopt},
+    /* Log */ {.name = "log", .text = "ДЕЙСТВИЯ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
+    /* Finish */ {.name = "finish", .text = "ЗАВЕРШИТЬ ИГРУ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
 };
 
 }  // namespace
@@ -602,8 +591,8 @@ void GameScreen::_request_finish_game() {
         return;
     }
     shell_._show_premium_confirm(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"),
-                          QStringLiteral("Завершить текущую игру и перейти к итоговому расчёту?"),
-                          QStringLiteral("ЗАВЕРШИТЬ"), [this] { _finish_game(); });
+                                 QStringLiteral("Завершить текущую игру и перейти к итоговому расчёту?"),
+                                 QStringLiteral("ЗАВЕРШИТЬ"), [this] { _finish_game(); });
 }
 
 void GameScreen::_finish_game() {
@@ -621,7 +610,7 @@ void GameScreen::_finish_game() {
 
 void GameScreen::_show_bank_remaining_dialog(Money bank) {
     shell_._show_premium_dialog(QStringLiteral("БАНК ШТРАФОВ"), QString::fromStdString(bank_dialog_text(bank)),
-                         QStringLiteral("ВЕРНУТЬСЯ В ИГРУ"));
+                                QStringLiteral("ВЕРНУТЬСЯ В ИГРУ"));
 }
 
 }  // namespace zirk

@@ -15,7 +15,16 @@ class QVBoxLayout;
 namespace zirk {
 
 // The controls of the game screen.
-enum class GameControl { Zirk, Plus, Penalty, Next, Reverse, Undo, Log, Finish };
+enum class GameControl {
+    Zirk,
+    Plus,
+    Penalty,
+    Next,
+    Reverse,
+    Undo,
+    Log,
+    Finish
+};
 
 class GameScreen : public Screen {
 public:

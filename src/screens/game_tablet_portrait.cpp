@@ -40,15 +40,19 @@ struct TabletPortraitSizes {
 };
 
 constexpr TabletPortraitSizes ORDINARY{
+    // clang-format off
     .card_min_h = 64, .caption_font = 8, .name_font = 21, .balance_font = 16, .metrics_h = 30,
     .metric_caption_font = 7, .metric_value_font = 12, .meta_h = 18, .meta_font = 8, .row_h = 28,
     .roster_font = 12, .service_h = 26, .service_font = 10, .action_h = 48, .action_font = 14,
     .single_color_font = 10, .next_h = 38, .next_font = 15, .secondary_h = 32, .secondary_font = 10};
+// clang-format on
 constexpr TabletPortraitSizes COMPACT{
+    // clang-format off
     .card_min_h = 56, .caption_font = 7, .name_font = 19, .balance_font = 15, .metrics_h = 28,
     .metric_caption_font = 6, .metric_value_font = 11, .meta_h = 16, .meta_font = 7, .row_h = 24,
     .roster_font = 11, .service_h = 22, .service_font = 9, .action_h = 44, .action_font = 13,
     .single_color_font = 9, .next_h = 34, .next_font = 14, .secondary_h = 28, .secondary_font = 10};
+// clang-format on
 
 constexpr int ROW_GAP = 4;
 constexpr int ROSTER_GAP = 3;
@@ -82,7 +86,7 @@ QWidget* button_row(const QString& name, int height, std::initializer_list<QWidg
 }  // namespace
 
 void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, Money current_index,
-                                                const json& players_list, const json& current, const json& target) {
+                                            const json& players_list, const json& current, const json& target) {
     const TabletPortraitSizes& s = compact_fit(_viewport_size().height(), players_list.size()) ? COMPACT : ORDINARY;
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;

@@ -115,7 +115,7 @@ constexpr HotspotSpec HOTSPOTS[] = {
 }  // namespace
 
 QPushButton* HomeScreen::_home_hotspot(double left, double top, double right, double bottom,
-                                           std::function<void()> action) {
+                                       std::function<void()> action) {
     auto* spot = new HomeHotspot;
     spot->setProperty("zirk_fractions", QRectF(QPointF(left, top), QPointF(right, bottom)));
     QPointer<QWidget> guard(stage());

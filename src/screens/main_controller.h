@@ -15,8 +15,13 @@
 
 namespace zirk {
 
-class HomeScreen; class ResumeScreen; class SettingsScreen; class SetupScreen;  // the screens
-class GameScreen; class SettlementScreen; class CompletedHistoryScreen;
+class HomeScreen;
+class ResumeScreen;
+class SettingsScreen;
+class SetupScreen;  // the screens
+class GameScreen;
+class SettlementScreen;
+class CompletedHistoryScreen;
 
 class MainController : public QWidget, public Shell {
     Q_OBJECT
@@ -129,8 +134,8 @@ private:
     json game_state_ = json::object();
     QPointer<QVBoxLayout> screen_;
     QPointer<QScrollArea> current_scroll_;
-    QPointer<QWidget> keyboard_spacer_;  // "KeyboardSafeSpace" at the end of the column
-    QPointer<QWidget> keyboard_focus_;   // the number field the spacer serves
+    QPointer<QWidget> keyboard_spacer_;             // "KeyboardSafeSpace" at the end of the column
+    QPointer<QWidget> keyboard_focus_;              // the number field the spacer serves
     QPointer<platform::SoundPlayer> ui_audio_;      // "UIAudio": the interface click
     QPointer<platform::SoundPlayer> action_audio_;  // "ActionAudio": game action sounds
     qint64 layout_refresh_serial_ = 0;

@@ -46,12 +46,12 @@ void ResumeScreen::show(const json& state) {
 
 void ResumeScreen::_confirm_start_new_game() {
     shell_._show_premium_confirm(QStringLiteral("НОВАЯ ИГРА"),
-                          QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),
-                          QStringLiteral("НАЧАТЬ НОВУЮ"), [this] {
-                              // The thrown-away game is not archived.
-                              shell_.files().delete_state();
-                              shell_._show_home();
-                          });
+                                 QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),
+                                 QStringLiteral("НАЧАТЬ НОВУЮ"), [this] {
+                                     // The thrown-away game is not archived.
+                                     shell_.files().delete_state();
+                                     shell_._show_home();
+                                 });
 }
 
 }  // namespace zirk

@@ -83,14 +83,10 @@ struct HeaderSizes {
 };
 
 // The header of the game view, sideways and upright, and of the other views sideways.
-constexpr HeaderSizes GAME_LANDSCAPE_HEADER{.row_min_h = 26, .gap = 5, .back_h = 26, .back_min_w = 46, .back_font = 20,
-                                            .logo = 22, .brand_font = 13, .title_font = 8};
-constexpr HeaderSizes GAME_HEADER{.row_min_h = 36, .gap = 5, .back_h = 34, .back_min_w = 46, .back_font = 20,
-                                  .logo = 26, .brand_font = 13, .title_font = 8};
-constexpr HeaderSizes COMPACT_LANDSCAPE_HEADER{.row_min_h = 34, .gap = 6, .back_h = 34, .back_min_w = 58,
-                                               .back_font = 22, .logo = 26, .brand_font = 15, .title_font = 9};
-constexpr HeaderSizes LANDSCAPE_HEADER{.row_min_h = 40, .gap = 6, .back_h = 34, .back_min_w = 58, .back_font = 22,
-                                       .logo = 26, .brand_font = 15, .title_font = 9};
+constexpr HeaderSizes GAME_LANDSCAPE_HEADER{.row_min_h = 26, .gap = 5, .back_h = 26, .back_min_w = 46, .back_font = 20, .logo = 22, .brand_font = 13, .title_font = 8};
+constexpr HeaderSizes GAME_HEADER{.row_min_h = 36, .gap = 5, .back_h = 34, .back_min_w = 46, .back_font = 20, .logo = 26, .brand_font = 13, .title_font = 8};
+constexpr HeaderSizes COMPACT_LANDSCAPE_HEADER{.row_min_h = 34, .gap = 6, .back_h = 34, .back_min_w = 58, .back_font = 22, .logo = 26, .brand_font = 15, .title_font = 9};
+constexpr HeaderSizes LANDSCAPE_HEADER{.row_min_h = 40, .gap = 6, .back_h = 34, .back_min_w = 58, .back_font = 22, .logo = 26, .brand_font = 15, .title_font = 9};
 
 }  // namespace
 
@@ -115,16 +111,25 @@ QVBoxLayout* MainController::_root(bool scrollable) {
     _add_layer(shade);
 
     int side = 12;
-    if (_landscape_compact()) side = 8;
-    else if (_is_landscape()) side = 10;
-    else if (_tablet_portrait()) side = 10;
-    else if (_compact_phone()) side = 7;
-    else if (_phone_layout()) side = 10;
+    if (_landscape_compact())
+        side = 8;
+    else if (_is_landscape())
+        side = 10;
+    else if (_tablet_portrait())
+        side = 10;
+    else if (_compact_phone())
+        side = 7;
+    else if (_phone_layout())
+        side = 10;
     int top = 12;
-    if (_is_landscape()) top = 4;
-    else if (_tablet_portrait()) top = 5;
-    else if (_short_layout()) top = 6;
-    else if (_phone_layout()) top = 8;
+    if (_is_landscape())
+        top = 4;
+    else if (_tablet_portrait())
+        top = 5;
+    else if (_short_layout())
+        top = 6;
+    else if (_phone_layout())
+        top = 8;
     const int bottom = _is_landscape() ? 8 : top;
 
     auto* margins = new ui::MarginBox;
@@ -172,8 +177,7 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     } else if (landscape) {
         s = LANDSCAPE_HEADER;
     } else {
-        s = {.row_min_h = _rh(48), .gap = _rg(8), .back_h = 42, .back_min_w = _rh(42), .back_font = _rf(25),
-             .logo = _phone_layout() ? 30 : 34, .brand_font = _rf(18), .title_font = _rf(10)};
+        s = {.row_min_h = _rh(48), .gap = _rg(8), .back_h = 42, .back_min_w = _rh(42), .back_font = _rf(25), .logo = _phone_layout() ? 30 : 34, .brand_font = _rf(18), .title_font = _rf(10)};
     }
 
     auto* row = new QWidget;

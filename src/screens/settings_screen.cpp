@@ -135,17 +135,17 @@ void SettingsScreen::_restore_history_copy() {
 
 void SettingsScreen::_confirm_clear_history() {
     shell_._show_premium_confirm(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ"),
-                          QStringLiteral("Удалить всю историю завершённых игр? Это действие нельзя отменить."),
-                          QStringLiteral("УДАЛИТЬ"), [this] {
-                              // A missing archive counts as cleared; one that is still there
-                              // afterwards is not reported as gone.
-                              if (shell_.files().clear_history()) {
-                                  shell_._show_premium_dialog(QStringLiteral("ГОТОВО"), QStringLiteral("История игр очищена."),
-                                                       QStringLiteral("ПОНЯТНО"));
-                              } else {
-                                  shell_._toast(QStringLiteral("Не удалось очистить историю игр."));
-                              }
-                          });
+                                 QStringLiteral("Удалить всю историю завершённых игр? Это действие нельзя отменить."),
+                                 QStringLiteral("УДАЛИТЬ"), [this] {
+                                     // A missing archive counts as cleared; one that is still there
+                                     // afterwards is not reported as gone.
+                                     if (shell_.files().clear_history()) {
+                                         shell_._show_premium_dialog(QStringLiteral("ГОТОВО"), QStringLiteral("История игр очищена."),
+                                                                     QStringLiteral("ПОНЯТНО"));
+                                     } else {
+                                         shell_._toast(QStringLiteral("Не удалось очистить историю игр."));
+                                     }
+                                 });
 }
 
 }  // namespace zirk

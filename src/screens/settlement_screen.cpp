@@ -186,7 +186,7 @@ void SettlementScreen::_save_and_close_game() {
     }
     shell_._show_home();
     shell_._show_premium_dialog(QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
-                         QStringLiteral("ГОТОВО"));
+                                QStringLiteral("ГОТОВО"));
 }
 
 }  // namespace zirk

@@ -33,9 +33,9 @@ private:
     json& game_state() const { return shell_.game_state(); }
     json _minimize_transfers(const json& players, const std::vector<Money>& net) const;
 
-    QPointer<QLineEdit> table_cost_edit_;        // the table cost field
-    QList<QPointer<QLineEdit>> payment_edits_;   // payment fields, in player order
-    QPointer<QWidget> settlement_box_;           // the results area
+    QPointer<QLineEdit> table_cost_edit_;       // the table cost field
+    QList<QPointer<QLineEdit>> payment_edits_;  // payment fields, in player order
+    QPointer<QWidget> settlement_box_;          // the results area
 };
 
 }  // namespace zirk

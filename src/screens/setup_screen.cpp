@@ -69,11 +69,13 @@ void SetupScreen::show(GameMode mode) {
     QWidget* title_row = make_box(Qt::Horizontal, _rg(10));
     box_of(title_row)->addWidget(logo_square(_phone_layout() ? 46 : 58), 0, Qt::AlignVCenter);
     QWidget* title_lines = make_box(Qt::Vertical, 0);
+    // clang-format off
     box_of(title_lines)->addWidget(_label(kolhoz ? QStringLiteral("ИГРА В КОЛХОЗ") : QStringLiteral("ИГРА В ЗИРКА"),
                                           _rf(21), kolhoz ? QColor(0xe7, 0xd3, 0x88) : ui::GOLD));
     box_of(title_lines)->addWidget(_label(kolhoz ? QStringLiteral("Белые и выбранные цветные шары")
                                                  : QStringLiteral("Классическая игра ZIRK"),
                                           _rf(11), ui::MUTED));
+    // clang-format on
     box_of(title_row)->addWidget(title_lines, 1, Qt::AlignVCenter);
     if (auto* box = qobject_cast<ui::MarginBox*>(card)) box->add(title_row);
     column->addWidget(card);
@@ -270,7 +272,7 @@ void SetupScreen::_rebuild_color_balls() {
         cost->setAccessibleName(QStringLiteral("Стоимость цветного шара %1").arg(i + 1));
         cost->setFixedSize(_compact_phone() ? 76 : 90, _rh(40));
         QObject::connect(cost, &QLineEdit::textChanged, stage(),
-                [this, i](const QString& text) { setup_.set_color_cost(i, text.toStdString()); });
+                         [this, i](const QString& text) { setup_.set_color_cost(i, text.toStdString()); });
         line->addWidget(cost, 0, Qt::AlignVCenter);
 
         if (removable) {
@@ -332,7 +334,7 @@ void SetupScreen::_start_game() {
     const std::string status = stored.is_object() ? read_text(stored, "status", "") : std::string();
     if (status == "running" || status == "settlement") {
         shell_._show_premium_confirm(QStringLiteral("НОВАЯ ИГРА"), QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),
-                              QStringLiteral("НАЧАТЬ НОВУЮ"), begin);
+                                     QStringLiteral("НАЧАТЬ НОВУЮ"), begin);
         return;
     }
     begin();

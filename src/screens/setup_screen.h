@@ -44,10 +44,10 @@ private:
 
     GameSetup setup_;
     // Containers of the view: a widget holding a vertical box.
-    QPointer<QWidget> player_rows_;      // the player rows
-    QPointer<QWidget> draw_box_;         // the drawn turn order
-    QPointer<QLineEdit> ball_cost_edit_; // the ball price field
-    QPointer<QWidget> color_ball_rows_;  // the coloured-ball rows; none for ZIRK
+    QPointer<QWidget> player_rows_;       // the player rows
+    QPointer<QWidget> draw_box_;          // the drawn turn order
+    QPointer<QLineEdit> ball_cost_edit_;  // the ball price field
+    QPointer<QWidget> color_ball_rows_;   // the coloured-ball rows; none for ZIRK
 };
 
 }  // namespace zirk

@@ -34,12 +34,12 @@ void MainController::_play_game_action_sound(std::string_view action) {
     if (!cue) return;  // "undo" and anything else have no sound
     platform::SoundClip clip{};
     switch (*cue) {
-    case ScoringAction::Zirk:
-    case ScoringAction::Color: clip = platform::SoundClip::ActionZirkColor; break;
-    case ScoringAction::Plus: clip = platform::SoundClip::ActionPlus; break;
-    case ScoringAction::Penalty: clip = platform::SoundClip::ActionPenalty; break;
-    case ScoringAction::Next: clip = platform::SoundClip::ActionNext; break;
-    case ScoringAction::Reverse: return;  // no sound of its own
+        case ScoringAction::Zirk:
+        case ScoringAction::Color: clip = platform::SoundClip::ActionZirkColor; break;
+        case ScoringAction::Plus: clip = platform::SoundClip::ActionPlus; break;
+        case ScoringAction::Penalty: clip = platform::SoundClip::ActionPenalty; break;
+        case ScoringAction::Next: clip = platform::SoundClip::ActionNext; break;
+        case ScoringAction::Reverse: return;  // no sound of its own
     }
     action_audio_->set_volume_db(ACTION_VOLUME_DB);
     action_audio_->set_clip(clip);

@@ -181,26 +181,26 @@ bool DialogOverlay::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const int at = static_cast<int>(buttons_.indexOf(qobject_cast<QAbstractButton*>(watched)));
     switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: {
-        if (buttons_.isEmpty()) return true;
-        const int n = static_cast<int>(buttons_.size());
-        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-        const int next = ((at < 0 ? 0 : at) + (back ? n - 1 : 1)) % n;
-        if (buttons_[next]) buttons_[next]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-        return true;
-    }
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
-        if (cancel_) cancel_->click();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (auto* b = qobject_cast<QAbstractButton*>(watched)) b->click();
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            if (buttons_.isEmpty()) return true;
+            const int n = static_cast<int>(buttons_.size());
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            const int next = ((at < 0 ? 0 : at) + (back ? n - 1 : 1)) % n;
+            if (buttons_[next]) buttons_[next]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+        case Qt::Key_Escape:
+        case Qt::Key_Back:
+            if (cancel_) cancel_->click();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (auto* b = qobject_cast<QAbstractButton*>(watched)) b->click();
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -211,20 +211,20 @@ void DialogOverlay::paintEvent(QPaintEvent*) {
 
 bool DialogOverlay::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::ContextMenu:
-        event->accept();
-        return true;
-    default:
-        return QWidget::event(event);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::ContextMenu:
+            event->accept();
+            return true;
+        default:
+            return QWidget::event(event);
     }
 }
 

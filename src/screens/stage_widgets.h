@@ -15,7 +15,10 @@ namespace zirk {
 class ImageBox : public QWidget {
     Q_OBJECT
 public:
-    enum class Fit { Stretch, KeepAspectCentered };
+    enum class Fit {
+        Stretch,
+        KeepAspectCentered
+    };
 
     // `path` is an asset path ("assets/zirk_logo.png") or a resource path (":/...").
     explicit ImageBox(const QString& path, Fit fit = Fit::KeepAspectCentered, QWidget* parent = nullptr);

@@ -69,8 +69,10 @@ private:
                     skip_text();
                     continue;
                 }
-                if (c == '{' || c == '[') ++depth;
-                else if (c == '}' || c == ']') --depth;
+                if (c == '{' || c == '[')
+                    ++depth;
+                else if (c == '}' || c == ']')
+                    --depth;
                 ++p_;
             } while (depth > 0);
         } else {

@@ -26,11 +26,11 @@ struct ArchivedTransfer {
 
 // What the panel of one archived game shows.
 struct ArchivedGame {
-    GameMode mode = GameMode::Zirk;            // as the views read "mode"
-    std::string ended_at;                      // "completed_at", else "created_at", else ""
-    std::vector<std::string> player_names;     // of the "players" entries that are objects
-    bool settlement_empty = true;              // "settlement" is missing, empty or no array
-    std::vector<ArchivedTransfer> transfers;   // of the "settlement" entries that are objects
+    GameMode mode = GameMode::Zirk;           // as the views read "mode"
+    std::string ended_at;                     // "completed_at", else "created_at", else ""
+    std::vector<std::string> player_names;    // of the "players" entries that are objects
+    bool settlement_empty = true;             // "settlement" is missing, empty or no array
+    std::vector<ArchivedTransfer> transfers;  // of the "settlement" entries that are objects
     bool operator==(const ArchivedGame&) const = default;
 };
 

@@ -63,7 +63,7 @@ enum class StoredState {
 };
 
 struct LoadedState {
-    json record = json::object();   // the record as load_state gives it
+    json record = json::object();  // the record as load_state gives it
     StoredState condition = StoredState::none;
 };
 
@@ -147,7 +147,6 @@ json load_completed_history(const std::filesystem::path& dir);
 bool clear_history(const std::filesystem::path& dir);
 
 // ---- The settings ----
-
 
 // "ui_sounds", "game_sounds" and "confirm_finish" all true, and "app_data_id" APP_DATA_ID.
 json default_settings();

@@ -73,8 +73,7 @@ namespace {
 class Scanner {
 public:
     explicit Scanner(std::string_view text)
-        : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()),
-          begin_(p_) {}
+        : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()), begin_(p_) {}
 
     JsonArrayShape scan() {
         JsonArrayShape shape;
@@ -89,7 +88,10 @@ public:
     }
 
 private:
-    enum : char { IN_ARRAY, IN_OBJECT };
+    enum : char {
+        IN_ARRAY,
+        IN_OBJECT
+    };
 
     static std::uint64_t load8(const unsigned char* p) {
         std::uint64_t x;
@@ -233,10 +235,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const unsigned char c = *p_++;
             int d;
-            if (in(c, '0', '9')) d = c - '0';
-            else if (in(c, 'a', 'f')) d = c - 'a' + 10;
-            else if (in(c, 'A', 'F')) d = c - 'A' + 10;
-            else return -1;
+            if (in(c, '0', '9'))
+                d = c - '0';
+            else if (in(c, 'a', 'f'))
+                d = c - 'a' + 10;
+            else if (in(c, 'A', 'F'))
+                d = c - 'A' + 10;
+            else
+                return -1;
             v = v * 16 + d;
         }
         return v;
@@ -280,7 +286,14 @@ private:
             if (c == '\\') {
                 if (p_ == end_) return false;
                 switch (*p_++) {
-                    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                    case '"':
+                    case '\\':
+                    case '/':
+                    case 'b':
+                    case 'f':
+                    case 'n':
+                    case 'r':
+                    case 't':
                         break;
                     case 'u': {
                         const int unit = hex4();
@@ -383,8 +396,10 @@ private:
         if (q != last && *q == '.') {
             for (++q; q != last && *q >= '0' && *q <= '9'; ++q) {
                 if (seen_digit) continue;
-                if (*q == '0') --order;
-                else seen_digit = true;
+                if (*q == '0')
+                    --order;
+                else
+                    seen_digit = true;
             }
         }
         if (q != last && (*q == 'e' || *q == 'E')) {

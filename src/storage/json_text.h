@@ -34,9 +34,9 @@ int nesting_depth(std::string_view text);
 
 // What a scan of a text without building any value found.
 struct JsonArrayShape {
-    bool is_array = false;           // the whole text is one JSON array that parse_file_text accepts
-    std::size_t elements = 0;        // how many top-level entries it has
-    std::size_t open_bracket = 0;    // offset of its opening "["
+    bool is_array = false;         // the whole text is one JSON array that parse_file_text accepts
+    std::size_t elements = 0;      // how many top-level entries it has
+    std::size_t open_bracket = 0;  // offset of its opening "["
 };
 
 // Checks that `text` is exactly what parse_file_text would accept as an array (same

@@ -15,4 +15,4 @@ inline QString asset_path(QStringView relative) {
     return QStringLiteral(":/") + relative.toString();
 }
 
-} // namespace zirk
+}  // namespace zirk

@@ -19,7 +19,7 @@ namespace zirk::ui {
 
 namespace {
 
-using Radii = std::array<double, 4>; // top-left, top-right, bottom-right, bottom-left
+using Radii = std::array<double, 4>;  // top-left, top-right, bottom-right, bottom-left
 
 // Corner radii scaled down together when two neighbouring corners would overlap.
 Radii fitted_radii(const QRectF& r, const std::array<int, 4>& in) {
@@ -61,7 +61,7 @@ struct ShadowKey {
     int size;
     QRgb color;
     int dpr100;
-    int exact_w; // 0 for the stretchable nine-slice image, else an image for this exact box
+    int exact_w;  // 0 for the stretchable nine-slice image, else an image for this exact box
     int exact_h;
     bool operator==(const ShadowKey& o) const {
         return std::equal(radii, radii + 4, o.radii) && size == o.size && color == o.color &&
@@ -123,11 +123,13 @@ ShadowImage make_shadow(const ShadowKey& k) {
             const double x = (px + 0.5) / dpr - k.size;
             const double d = rounded_box_distance(x, y, out.box_w, out.box_h, k.radii);
             double a;
-            if (d <= 0) a = 1.0;
-            else if (d >= k.size) a = 0.0;
+            if (d <= 0)
+                a = 1.0;
+            else if (d >= k.size)
+                a = 0.0;
             else {
                 const double t = d / k.size;
-                a = (1.0 - t) * (1.0 - t); // soft falloff, darkest at the box edge
+                a = (1.0 - t) * (1.0 - t);  // soft falloff, darkest at the box edge
             }
             a *= base_a;
             line[px] = qPremultiply(qRgba(c.red(), c.green(), c.blue(), int(std::lround(a * 255))));
@@ -153,7 +155,7 @@ void blit(QPainter& p, const ShadowImage& im, const QRectF& target, const QRectF
     p.drawPixmap(target, im.pixmap, src);
 }
 
-} // namespace
+}  // namespace
 
 void paint_box(QPainter& p, const QRectF& box, const BoxStyle& style) {
     if (box.width() <= 0 || box.height() <= 0) return;
@@ -220,7 +222,7 @@ void paint_box_shadow(QPainter& p, const QRectF& box, const BoxStyle& style) {
     }
     const ShadowImage& im = cached_shadow(k);
     // Nine slices: corners (s + half) square, 1-pixel middle row and column stretched.
-    const double c = s + im.half_w;               // corner extent in the image and on screen
+    const double c = s + im.half_w;  // corner extent in the image and on screen
     const double iw = im.box_w + 2 * s, ih = im.box_h + 2 * s;
     const QRectF t = b.adjusted(-s, -s, s, s);
     const double xs[4] = {t.left(), t.left() + c, t.right() - c, t.right()};
@@ -277,7 +279,7 @@ public:
         unwatch_between();
     }
     QPointer<QWidget> host;
-    QRect last; // last shadow rect requested for repaint, in host coordinates
+    QRect last;  // last shadow rect requested for repaint, in host coordinates
     // The ancestors between the widget and its host: when one of them moves, so does the shadow.
     QList<QPointer<QWidget>> between;
 
@@ -302,7 +304,9 @@ public:
         QRect now;
         if (widget->isVisible() && host->isAncestorOf(widget))
             now = shadow_rect(QRectF(widget->mapTo(host.data(), QPoint(0, 0)), QSizeF(widget->size())),
-                              style_of(widget)).toAlignedRect().adjusted(-1, -1, 1, 1);
+                              style_of(widget))
+                      .toAlignedRect()
+                      .adjusted(-1, -1, 1, 1);
         const QRect region = last.united(now);
         if (!region.isEmpty()) host->update(region);
         last = now;
@@ -311,25 +315,25 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o != widget && o->isWidgetType()) {
             switch (e->type()) {
-            case QEvent::Move:
-            case QEvent::Show:
-            case QEvent::Hide:
-                repaint_shadow();
-                break;
-            default:
-                break;
+                case QEvent::Move:
+                case QEvent::Show:
+                case QEvent::Hide:
+                    repaint_shadow();
+                    break;
+                default:
+                    break;
             }
         } else if (o == widget) {
             switch (e->type()) {
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Show:
-            case QEvent::Hide:
-            case QEvent::ParentChange:
-                reevaluate();
-                break;
-            default:
-                break;
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::Show:
+                case QEvent::Hide:
+                case QEvent::ParentChange:
+                    reevaluate();
+                    break;
+                default:
+                    break;
             }
         }
         return false;
@@ -434,7 +438,7 @@ CasterWatch* watch_of(const QWidget* w) {
     return w->findChild<CasterWatch*>(QLatin1String(kCasterName), Qt::FindDirectChildrenOnly);
 }
 
-} // namespace
+}  // namespace
 
 void ShadowCaster::attach(QWidget* w, StyleFn style_of) {
     if (!w || !style_of) return;
@@ -470,4 +474,4 @@ QWidget* ShadowCaster::host_of(const QWidget* w) {
     return c ? c->host.data() : nullptr;
 }
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

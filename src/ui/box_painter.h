@@ -51,4 +51,4 @@ public:
     static QWidget* host_of(const QWidget* w);
 };
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -6,7 +6,7 @@ namespace zirk::ui {
 
 namespace {
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-} // namespace
+}  // namespace
 
 QColor lightened(const QColor& c, double f) {
     const QColor s = c.toRgb();
@@ -24,4 +24,4 @@ QColor rgba_f(double r, double g, double b, double a) {
     return QColor::fromRgbF(float(clamp01(r)), float(clamp01(g)), float(clamp01(b)), float(clamp01(a)));
 }
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -24,21 +24,37 @@ QColor rgba_f(double r, double g, double b, double a = 1.0);
 
 // A drawn box. A state variant is a copy with a few fields changed.
 struct BoxStyle {
-    enum Side { Left = 0, Top = 1, Right = 2, Bottom = 3 };
-    enum Corner { TopLeft = 0, TopRight = 1, BottomRight = 2, BottomLeft = 3 };
+    enum Side {
+        Left = 0,
+        Top = 1,
+        Right = 2,
+        Bottom = 3
+    };
+    enum Corner {
+        TopLeft = 0,
+        TopRight = 1,
+        BottomRight = 2,
+        BottomLeft = 3
+    };
 
     QColor fill{0, 0, 0, 0};
     QColor border_color{0, 0, 0, 0};
-    std::array<int, 4> border_width{0, 0, 0, 0};          // left, top, right, bottom
-    std::array<int, 4> corner_radius{0, 0, 0, 0};         // top-left, top-right, bottom-right, bottom-left
-    std::array<std::optional<double>, 4> margin{};        // left, top, right, bottom; unset = none
+    std::array<int, 4> border_width{0, 0, 0, 0};    // left, top, right, bottom
+    std::array<int, 4> corner_radius{0, 0, 0, 0};   // top-left, top-right, bottom-right, bottom-left
+    std::array<std::optional<double>, 4> margin{};  // left, top, right, bottom; unset = none
     QColor shadow_color{0, 0, 0, 0};
-    int shadow_size = 0;                                  // how far the shadow reaches; 0 = none
+    int shadow_size = 0;  // how far the shadow reaches; 0 = none
     QPointF shadow_offset{0, 0};
 
     // Conveniences for the common "all sides equal" styles.
-    BoxStyle& set_border_width_all(int w) { border_width = {w, w, w, w}; return *this; }
-    BoxStyle& set_corner_radius_all(int r) { corner_radius = {r, r, r, r}; return *this; }
+    BoxStyle& set_border_width_all(int w) {
+        border_width = {w, w, w, w};
+        return *this;
+    }
+    BoxStyle& set_corner_radius_all(int r) {
+        corner_radius = {r, r, r, r};
+        return *this;
+    }
     BoxStyle& set_margins(double left_right, double top_bottom) {
         margin = {left_right, top_bottom, left_right, top_bottom};
         return *this;
@@ -48,7 +64,9 @@ struct BoxStyle {
         return *this;
     }
     BoxStyle& set_shadow(const QColor& c, int size, QPointF offset) {
-        shadow_color = c; shadow_size = size; shadow_offset = offset;
+        shadow_color = c;
+        shadow_size = size;
+        shadow_offset = offset;
         return *this;
     }
     // The inner margin on a side, with an unset margin read as 0 (negative values are kept).
@@ -58,4 +76,4 @@ struct BoxStyle {
     bool operator==(const BoxStyle&) const = default;
 };
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -20,23 +20,25 @@ Place place_of(const QWidget* w, const char* prop) {
     const QVariant v = w->property(prop);
     if (!v.isValid()) return Place::Start;
     const int i = v.toInt();
-    return i == 1 ? Place::Center : i == 2 ? Place::End : Place::Start;
+    return i == 1 ? Place::Center : i == 2 ? Place::End
+                                           : Place::Start;
 }
 
 double place_offset(Place p, double room) {
     switch (p) {
-    case Place::Start: return 0;
-    case Place::Center: return std::floor(room / 2);
-    case Place::End: return room;
+        case Place::Start: return 0;
+        case Place::Center: return std::floor(room / 2);
+        case Place::End: return room;
     }
     return 0;
 }
-} // namespace
+}  // namespace
 
 void set_shrink(QWidget* w, Qt::Orientations dirs, Place place) {
     if (!w) return;
     QSizePolicy sp = w->sizePolicy();
-    const int v = place == Place::Center ? 1 : place == Place::End ? 2 : 0;
+    const int v = place == Place::Center ? 1 : place == Place::End ? 2
+                                                                   : 0;
     if (dirs & Qt::Horizontal) {
         sp.setHorizontalPolicy(QSizePolicy::Fixed);
         w->setProperty(kPlaceH, v);
@@ -204,7 +206,7 @@ private:
     QList<QLayoutItem*> items_;
 };
 
-} // namespace
+}  // namespace
 
 class PanelVBoxLayout : public ChildListLayout {
 public:
@@ -290,7 +292,7 @@ const BoxStyle& panel_shadow_style(const QWidget* w) {
     const auto& s = static_cast<const PanelVBox*>(w)->panel_style;
     return s ? *s : none;
 }
-} // namespace
+}  // namespace
 
 PanelVBox::PanelVBox(QWidget* parent) : QWidget(parent) {
     ShadowCaster::mark_self_painting_host(this);
@@ -330,7 +332,7 @@ void PanelVBox::add(QWidget* child) {
         return;
     }
     layout_->addWidget(child);
-    child->raise(); // the end of the child order, whatever its history
+    child->raise();  // the end of the child order, whatever its history
 }
 
 std::vector<QWidget*> PanelVBox::_visible_children() const {
@@ -398,4 +400,4 @@ PanelVBox* line_stack(int gap) {
     return box;
 }
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -24,7 +24,11 @@ class QLayout;
 
 namespace zirk::ui {
 
-enum class Place { Start, Center, End };
+enum class Place {
+    Start,
+    Center,
+    End
+};
 
 // Makes `w` shrink to its minimum in the given direction(s), placed as asked. Sets the size
 // policy of that direction to Fixed and remembers the place (read by the kit containers; in a
@@ -37,11 +41,11 @@ void set_fill(QWidget* w, Qt::Orientations dirs);
 
 struct SlotChild {
     bool visible = true;
-    QSizeF min;                   // combined minimum size
+    QSizeF min;  // combined minimum size
     bool fill_h = true;
-    Place place_h = Place::Start; // used when !fill_h
+    Place place_h = Place::Start;  // used when !fill_h
     bool fill_v = true;
-    Place place_v = Place::Start; // used when !fill_v
+    Place place_v = Place::Start;  // used when !fill_v
     bool expand_v = false;
 };
 
@@ -50,7 +54,7 @@ struct PanelParams {
     double padding_right = 10;
     double padding_top = 5;
     double padding_bottom = 5;
-    double separation = 6; // the gap in force
+    double separation = 6;  // the gap in force
 };
 
 // Fits a child of combined minimum size `min` into `slot` (fill takes the slot's extent,
@@ -145,4 +149,4 @@ private:
     QLayout* layout_ = nullptr;
 };
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -29,7 +29,12 @@ int round_half_away(double x) {
 }
 
 namespace {
-enum class ScaleClass { TabletUpright, CompactPhone, Phone, None };
+enum class ScaleClass {
+    TabletUpright,
+    CompactPhone,
+    Phone,
+    None
+};
 
 ScaleClass scale_class(Viewport v) {
     if (tablet_portrait(v)) return ScaleClass::TabletUpright;
@@ -41,14 +46,14 @@ ScaleClass scale_class(Viewport v) {
 int scaled(int v, double factor, int floor) {
     return std::max(floor, round_half_away(static_cast<double>(v) * factor));
 }
-} // namespace
+}  // namespace
 
 int rh(Viewport vp, int v) {
     switch (scale_class(vp)) {
-    case ScaleClass::TabletUpright: return scaled(v, 0.74, 28);
-    case ScaleClass::CompactPhone: return scaled(v, 0.86, 30);
-    case ScaleClass::Phone: return scaled(v, 0.93, 32);
-    case ScaleClass::None: break;
+        case ScaleClass::TabletUpright: return scaled(v, 0.74, 28);
+        case ScaleClass::CompactPhone: return scaled(v, 0.86, 30);
+        case ScaleClass::Phone: return scaled(v, 0.93, 32);
+        case ScaleClass::None: break;
     }
     return v;
 }
@@ -57,20 +62,20 @@ int rf(Viewport vp, int v) {
     // v - 1 / v - 2 saturate instead of wrapping for the smallest ints.
     const long long x = v;
     switch (scale_class(vp)) {
-    case ScaleClass::TabletUpright:
-    case ScaleClass::CompactPhone: return static_cast<int>(std::max<long long>(9, x - 2));
-    case ScaleClass::Phone: return static_cast<int>(std::max<long long>(10, x - 1));
-    case ScaleClass::None: break;
+        case ScaleClass::TabletUpright:
+        case ScaleClass::CompactPhone: return static_cast<int>(std::max<long long>(9, x - 2));
+        case ScaleClass::Phone: return static_cast<int>(std::max<long long>(10, x - 1));
+        case ScaleClass::None: break;
     }
     return v;
 }
 
 int rg(Viewport vp, int v) {
     switch (scale_class(vp)) {
-    case ScaleClass::TabletUpright: return scaled(v, 0.62, 4);
-    case ScaleClass::CompactPhone: return scaled(v, 0.7, 4);
-    case ScaleClass::Phone: return scaled(v, 0.85, 5);
-    case ScaleClass::None: break;
+        case ScaleClass::TabletUpright: return scaled(v, 0.62, 4);
+        case ScaleClass::CompactPhone: return scaled(v, 0.7, 4);
+        case ScaleClass::Phone: return scaled(v, 0.85, 5);
+        case ScaleClass::None: break;
     }
     return v;
 }
@@ -83,4 +88,4 @@ int game_action_h(Viewport vp, int d) {
 
 int game_secondary_h(Viewport vp, int d) { return game_action_h(vp, d); }
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -25,7 +25,7 @@ QMargins card_margins() {
 
 QPointer<KitToolTips> installed;
 
-} // namespace
+}  // namespace
 
 // ---- the card ---------------------------------------------------------------------------
 
@@ -145,8 +145,10 @@ bool KitToolTips::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::ToolTipChange:
             if (watched == owner_ && shown()) {
-                if (owner_->toolTip().isEmpty()) hide_text();
-                else card_->set_text(owner_->toolTip());
+                if (owner_->toolTip().isEmpty())
+                    hide_text();
+                else
+                    card_->set_text(owner_->toolTip());
             }
             return false;
         case QEvent::Leave:
@@ -177,4 +179,4 @@ KitToolTips* install_kit_tooltips() {
 
 KitToolTips* kit_tooltips() { return installed; }
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -70,4 +70,4 @@ KitToolTips* install_kit_tooltips();
 // The installed filter, or null before install_kit_tooltips().
 KitToolTips* kit_tooltips();
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

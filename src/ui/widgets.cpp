@@ -76,7 +76,7 @@ QSize label_min_hint(const QLabel* l) {
         l->movie() != nullptr ||
         (l->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
         return l->QLabel::minimumSizeHint();
-    l->ensurePolished(); // as QLabel does before measuring: polishing may change the font
+    l->ensurePolished();  // as QLabel does before measuring: polishing may change the font
     static QHash<PlainHintKey, QSize> known;
     PlainHintKey k{t,
                    l->font(),
@@ -91,12 +91,12 @@ QSize label_min_hint(const QLabel* l) {
     const auto found = known.constFind(k);
     if (found != known.constEnd()) return *found;
     const QSize s = l->QLabel::minimumSizeHint();
-    if (known.size() >= 2048) known.clear(); // a long game shows ever new amounts
+    if (known.size() >= 2048) known.clear();  // a long game shows ever new amounts
     known.insert(std::move(k), s);
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void set_font_px(QWidget* w, int px) {
     if (!w) return;
@@ -181,7 +181,7 @@ KitLabel::InkRoom KitLabel::ink_room() const {
         room = *found;
     } else if (!t.isEmpty()) {
         room = ink_room_of(t, QFontMetricsF(fontMetrics()));
-        if (known.size() >= 2048) known.clear(); // a long game shows ever new amounts
+        if (known.size() >= 2048) known.clear();  // a long game shows ever new amounts
         known.insert(std::pair(t, f), room);
     }
     ink_text_ = t;
@@ -323,8 +323,10 @@ void KitLabel::paintEvent(QPaintEvent* e) {
             const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
             const Qt::Alignment align = QStyle::visualAlignment(direction, alignment());
             p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-            if (f.cut) draw_wrapped_text_cut(p, QRectF(area), align, text(), smaller, f.lines);
-            else draw_wrapped_text(p, QRectF(area), align, text(), smaller);
+            if (f.cut)
+                draw_wrapped_text_cut(p, QRectF(area), align, text(), smaller, f.lines);
+            else
+                draw_wrapped_text(p, QRectF(area), align, text(), smaller);
             return;
         }
     }
@@ -432,7 +434,7 @@ BoxStyle number_badge_style(bool active) {
 
 namespace {
 const BoxStyle& button_shadow_style(const QWidget* w) { return static_cast<const KitButton*>(w)->current_style(); }
-} // namespace
+}  // namespace
 
 KitButton::KitButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setAttribute(Qt::WA_Hover, true);
@@ -631,26 +633,13 @@ struct KindLook {
 
 constexpr KindLook BUTTON_KINDS[] = {
     /* Primary */ {
-        .fill = "#054c30", .border = "#27e293", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
-        .text = "#ffffff"},
-    /* Secondary */ {
-        .fill = "#080e0d", .border = "#707a74", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
-        .text = "#eef1ef"},
-    /* Danger */ {
-        .fill = "#381010", .border = "#d05a50", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
-        .text = "#f7e2de"},
-    /* Gold */ {
-        .fill = "#181104", .border = "#f5cc66", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13,
-        .text = "#fff0ba"},
-    /* Zirk */ {
-        .fill = "#020302", .border = "#f6ca63", .border_width = 3, .shadow_alpha = 0.7f, .shadow_size = 14,
-        .text = "#f8d891"},
-    /* Next */ {
-        .fill = "#04192a", .border = "#43aaf0", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13,
-        .text = "#b4e5ff"},
-    /* Kolhoz */ {
-        .fill = "#053723", .border = "#28db90", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13,
-        .text = "#f2fff8"},
+        .fill = "#054c30", .border = "#27e293", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#ffffff"},
+    /* Secondary */ {.fill = "#080e0d", .border = "#707a74", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#eef1ef"},
+    /* Danger */ {.fill = "#381010", .border = "#d05a50", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#f7e2de"},
+    /* Gold */ {.fill = "#181104", .border = "#f5cc66", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#fff0ba"},
+    /* Zirk */ {.fill = "#020302", .border = "#f6ca63", .border_width = 3, .shadow_alpha = 0.7f, .shadow_size = 14, .text = "#f8d891"},
+    /* Next */ {.fill = "#04192a", .border = "#43aaf0", .border_width = 3, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#b4e5ff"},
+    /* Kolhoz */ {.fill = "#053723", .border = "#28db90", .border_width = 2, .shadow_alpha = 0.64f, .shadow_size = 13, .text = "#f2fff8"},
 };
 
 // The colours of an accent on a card and on a panel, by Accent.
@@ -677,9 +666,12 @@ BoxStyle button_normal_style(Viewport vp, ButtonKind kind) {
     BoxStyle s;
     s.set_corner_radius_all(19).set_border_width_all(look.border_width);
     s.set_shadow(QColor::fromRgbF(0, 0, 0, look.shadow_alpha), look.shadow_size, QPointF(0, 4));
-    if (landscape_compact(vp)) s.set_margins(7, 5);
-    else if (phone_layout(vp)) s.set_margins(8, 7);
-    else s.set_margins(10, 9);
+    if (landscape_compact(vp))
+        s.set_margins(7, 5);
+    else if (phone_layout(vp))
+        s.set_margins(8, 7);
+    else
+        s.set_margins(10, 9);
     s.fill = hex(look.fill);
     s.border_color = hex(look.border);
     return s;
@@ -756,7 +748,7 @@ void set_btn_icon(QPushButton* b, const QString& resource_path) {
 
 namespace {
 const BoxStyle& card_shadow_style(const QWidget* w) { return static_cast<const Card*>(w)->card_style(); }
-} // namespace
+}  // namespace
 
 Card::Card(QWidget* parent) : MarginBox(parent) {
     ShadowCaster::mark_self_painting_host(this);
@@ -783,10 +775,14 @@ BoxStyle card_style(Viewport vp, Accent accent, bool dense) {
     BoxStyle s;
     s.set_corner_radius_all(16).set_border_width_all(2);
     s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.6f), 9, QPointF(0, 3));
-    if (dense) s.set_margins(5, 3);
-    else if (landscape_compact(vp)) s.set_margins(7, 5);
-    else if (phone_layout(vp)) s.set_margins(10, 8);
-    else s.set_margins(12, 9);
+    if (dense)
+        s.set_margins(5, 3);
+    else if (landscape_compact(vp))
+        s.set_margins(7, 5);
+    else if (phone_layout(vp))
+        s.set_margins(10, 8);
+    else
+        s.set_margins(12, 9);
     s.border_color = hex(look_of(accent).card_border);
     s.fill = hex(look_of(accent).card_fill);
     return s;
@@ -806,10 +802,14 @@ BoxStyle panel_style(Viewport vp, Accent accent, bool dense) {
     s.fill = hex("#0c1712");
     s.set_corner_radius_all(16).set_border_width_all(2);
     s.set_shadow(QColor::fromRgbF(0, 0, 0, 0.38f), 5, QPointF(0, 2));
-    if (dense) s.set_margins(5, 2);
-    else if (is_landscape(vp)) s.set_margins(6, 2);
-    else if (phone_layout(vp)) s.set_margins(8, 7);
-    else s.set_margins(12, 10);
+    if (dense)
+        s.set_margins(5, 2);
+    else if (is_landscape(vp))
+        s.set_margins(6, 2);
+    else if (phone_layout(vp))
+        s.set_margins(8, 7);
+    else
+        s.set_margins(12, 10);
     s.border_color = hex(look_of(accent).panel_border);
     return s;
 }
@@ -874,7 +874,7 @@ public:
 InputFrame* frame_of(const QLineEdit* e) {
     return e ? e->findChild<InputFrame*>(QLatin1String(kInputFrameName), Qt::FindDirectChildrenOnly) : nullptr;
 }
-} // namespace
+}  // namespace
 
 KitLineEdit::KitLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -1002,15 +1002,15 @@ public:
                 const bool vertical = o->orientation == Qt::Vertical;
                 const QRect r = o->rect;
                 switch (sc) {
-                case SC_ScrollBarGroove: return r;
-                case SC_ScrollBarSlider: return s;
-                case SC_ScrollBarSubPage:
-                    return vertical ? QRect(r.x(), r.y(), r.width(), s.top() - r.top())
-                                    : QRect(r.x(), r.y(), s.left() - r.left(), r.height());
-                case SC_ScrollBarAddPage:
-                    return vertical ? QRect(r.x(), s.bottom() + 1, r.width(), r.bottom() - s.bottom())
-                                    : QRect(s.right() + 1, r.y(), r.right() - s.right(), r.height());
-                default: return QRect();
+                    case SC_ScrollBarGroove: return r;
+                    case SC_ScrollBarSlider: return s;
+                    case SC_ScrollBarSubPage:
+                        return vertical ? QRect(r.x(), r.y(), r.width(), s.top() - r.top())
+                                        : QRect(r.x(), r.y(), s.left() - r.left(), r.height());
+                    case SC_ScrollBarAddPage:
+                        return vertical ? QRect(r.x(), s.bottom() + 1, r.width(), r.bottom() - s.bottom())
+                                        : QRect(s.right() + 1, r.y(), r.right() - s.right(), r.height());
+                    default: return QRect();
                 }
             }
         }
@@ -1028,7 +1028,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 KitScrollBar::KitScrollBar(Qt::Orientation o, int thickness, QWidget* parent)
     : QScrollBar(o, parent), thickness_(thickness) {
@@ -1206,4 +1206,4 @@ KitCombo* combo(Viewport vp, const QStringList& items, int shown) {
     return c;
 }
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -31,8 +31,21 @@ QString asset_resource(const QString& path);
 
 // The looks of a kit button, and the accents of cards and panels (their colours are one
 // table in widgets.cpp).
-enum class ButtonKind { Primary, Secondary, Danger, Gold, Zirk, Next, Kolhoz };
-enum class Accent { Gold, Green, Muted, Red };
+enum class ButtonKind {
+    Primary,
+    Secondary,
+    Danger,
+    Gold,
+    Zirk,
+    Next,
+    Kolhoz
+};
+enum class Accent {
+    Gold,
+    Green,
+    Muted,
+    Red
+};
 
 // ---- Label ------------------------------------------------------------------------------
 
@@ -133,7 +146,12 @@ BoxStyle number_badge_style(bool active);
 class KitButton : public QPushButton {
     Q_OBJECT
 public:
-    enum State { Normal = 0, Hover = 1, Pressed = 2, Focus = 3 };
+    enum State {
+        Normal = 0,
+        Hover = 1,
+        Pressed = 2,
+        Focus = 3
+    };
 
     explicit KitButton(const QString& text = {}, QWidget* parent = nullptr);
     ~KitButton() override;
@@ -243,7 +261,7 @@ class Card : public MarginBox {
 public:
     explicit Card(QWidget* parent = nullptr);
     ~Card() override;
-    void set_card_style(const BoxStyle& s); // also sets the margins from the style
+    void set_card_style(const BoxStyle& s);  // also sets the margins from the style
     const BoxStyle& card_style() const { return style_; }
 
 protected:
@@ -391,4 +409,4 @@ protected:
 // Font rf(17); fills and expands horizontally; minimum height rh(40).
 KitCombo* combo(Viewport vp, const QStringList& items, int shown = 0);
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

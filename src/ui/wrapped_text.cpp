@@ -135,7 +135,7 @@ QString layout_text(const QString& text) {
     return t;
 }
 
-} // namespace
+}  // namespace
 
 int wrapped_text_height(const QString& text, const QFont& font, double width) {
     QTextLayout layout(layout_text(text), font);
@@ -159,14 +159,18 @@ void draw_wrapped_text(QPainter& p, const QRectF& area, Qt::Alignment alignment,
     QTextLayout layout(layout_text(text), font);
     const double height = lay_out(layout, font, area.width());
     double top = area.top();
-    if (alignment & Qt::AlignBottom) top = area.bottom() - height;
-    else if (alignment & Qt::AlignVCenter) top = area.top() + (area.height() - height) / 2.0;
+    if (alignment & Qt::AlignBottom)
+        top = area.bottom() - height;
+    else if (alignment & Qt::AlignVCenter)
+        top = area.top() + (area.height() - height) / 2.0;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         double left = area.left();
         const double room = area.width() - line.naturalTextWidth();
-        if (alignment & Qt::AlignRight) left += room;
-        else if (alignment & Qt::AlignHCenter) left += room / 2.0;
+        if (alignment & Qt::AlignRight)
+            left += room;
+        else if (alignment & Qt::AlignHCenter)
+            left += room / 2.0;
         line.draw(&p, QPointF(left, top));
     }
 }
@@ -193,16 +197,20 @@ void draw_wrapped_text_cut(QPainter& p, const QRectF& area, Qt::Alignment alignm
     const QTextLine last = layout.lineAt(shown - 1);
     const double height = last.y() + last.ascent() + last.descent();
     double top = area.top();
-    if (alignment & Qt::AlignBottom) top = area.bottom() - height;
-    else if (alignment & Qt::AlignVCenter) top = area.top() + (area.height() - height) / 2.0;
+    if (alignment & Qt::AlignBottom)
+        top = area.bottom() - height;
+    else if (alignment & Qt::AlignVCenter)
+        top = area.top() + (area.height() - height) / 2.0;
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
     for (int i = 0; i + 1 < shown; ++i) {
         const QTextLine line = layout.lineAt(i);
         double left = area.left();
         const double room = area.width() - line.naturalTextWidth();
-        if (alignment & Qt::AlignRight) left += room;
-        else if (alignment & Qt::AlignHCenter) left += room / 2.0;
+        if (alignment & Qt::AlignRight)
+            left += room;
+        else if (alignment & Qt::AlignHCenter)
+            left += room / 2.0;
         line.draw(&p, QPointF(left, top));
     }
     // The rest on the last line, losing its end rather than both ends.
@@ -222,4 +230,4 @@ void draw_wrapped_text_cut(QPainter& p, const QRectF& area, Qt::Alignment alignm
     p.restore();
 }
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

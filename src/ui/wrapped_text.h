@@ -29,4 +29,4 @@ std::vector<double> wrapped_line_bottoms(const QString& text, const QFont& font,
 void draw_wrapped_text_cut(QPainter& p, const QRectF& area, Qt::Alignment alignment, const QString& text,
                            const QFont& font, int lines);
 
-} // namespace zirk::ui
+}  // namespace zirk::ui

@@ -114,4 +114,4 @@ inline QList<QByteArray> own_lines(const QByteArray& text) {
     return lines;
 }
 
-} // namespace zirk::app_test
+}  // namespace zirk::app_test

@@ -12,7 +12,7 @@ using zirk::app_test::Sandbox;
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     const struct {
         QStringList arguments;
-        QList<QByteArray> expected; // in the standard output
+        QList<QByteArray> expected;  // in the standard output
     } cases[] = {
         {{QStringLiteral("--help")}, {"Usage: zirk-dedora [options]", "--help", "--version", "--quit-after-first-frame"}},
         {{QStringLiteral("-h")}, {"Usage: zirk-dedora [options]", "--quit-after-first-frame"}},
@@ -39,7 +39,7 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
 TEST(CommandLine, AnythingElseIsOneLineOnStandardErrorAndStatusTwo) {
     const struct {
         QStringList arguments;
-        QByteArray named; // what the line must point at
+        QByteArray named;  // what the line must point at
     } cases[] = {
         {{QStringLiteral("--frobnicate")}, "--frobnicate"},
         {{QStringLiteral("-x")}, "-x"},
@@ -78,4 +78,4 @@ TEST(CommandLine, QuitAfterFirstFrameStartsAndEndsCleanly) {
     EXPECT_FALSE(QFile::exists(QDir(sandbox.data_dir()).filePath(QStringLiteral("zirk_dedora.lock"))));
 }
 
-} // namespace
+}  // namespace

@@ -71,4 +71,4 @@ TEST(QuitAfterFirstFrame, AnotherWindowsFrameDoesNotCount) {
     EXPECT_GE(watched.paints, 1);
 }
 
-} // namespace
+}  // namespace

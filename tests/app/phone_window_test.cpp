@@ -31,4 +31,4 @@ TEST(PhoneWindow, TakesTheSmallestPhoneScreenEitherWayRound) {
     }
 }
 
-} // namespace
+}  // namespace

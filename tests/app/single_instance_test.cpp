@@ -37,8 +37,10 @@ protected:
         qputenv("XDG_RUNTIME_DIR", sandbox.runtime_dir().toLocal8Bit());
     }
     void TearDown() override {
-        if (had_runtime_) qputenv("XDG_RUNTIME_DIR", saved_runtime_);
-        else qunsetenv("XDG_RUNTIME_DIR");
+        if (had_runtime_)
+            qputenv("XDG_RUNTIME_DIR", saved_runtime_);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     // Starts a copy that stays open, and waits until it answers later copies.
@@ -48,7 +50,8 @@ protected:
         EXPECT_TRUE(zirk::app_test::eventually([&] {
             return copy->state() == QProcess::NotRunning ||
                    (lock_owner(sandbox) == pid && ask_to_raise() == "ok\n");
-        })) << "the copy did not come up: " << copy->readAllStandardError().toStdString();
+        })) << "the copy did not come up: "
+            << copy->readAllStandardError().toStdString();
         EXPECT_EQ(copy->state(), QProcess::Running);
         return copy;
     }
@@ -151,7 +154,7 @@ TEST_F(SingleInstanceTest, ACopyOpenForHoursStillHoldsTheLock) {
 TEST_F(SingleInstanceTest, NoClaimOfRaisingWhenTheOpenCopyCannotBeReached) {
     ASSERT_TRUE(QDir().mkpath(sandbox.data_dir()));
     zirk::app::SingleInstance open_copy(sandbox.data_dir());
-    ASSERT_EQ(open_copy.claim(), zirk::app::SingleInstance::Claim::Ours); // holds the lock, listens nowhere
+    ASSERT_EQ(open_copy.claim(), zirk::app::SingleInstance::Claim::Ours);  // holds the lock, listens nowhere
     expect_already_open(zirk::app_test::run(sandbox, {}), "zirk-dedora: ZIRK Dedora is already open.\n");
 }
 
@@ -225,4 +228,4 @@ TEST_F(SingleInstanceTest, ALockNamingAProcessThatIsGoneIsTakenOver) {
     EXPECT_EQ(check.status, 0) << check.err.toStdString();
 }
 
-} // namespace
+}  // namespace

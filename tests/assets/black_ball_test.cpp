@@ -55,7 +55,7 @@ double brightest_along(const QImage& img, QPointF centre, double angle, double f
 }
 
 struct RimReading {
-    double weakest = 1e9; // the lowest contrast between rim and face over all directions
+    double weakest = 1e9;  // the lowest contrast between rim and face over all directions
     double angle_deg = 0.0;
 };
 
@@ -131,4 +131,4 @@ TEST(BlackBall, RimStandsOutFromTheZirkBlockOfBothHomePictures) {
     }
 }
 
-} // namespace
+}  // namespace

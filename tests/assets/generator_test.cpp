@@ -49,4 +49,4 @@ TEST(AssetGenerator, SameSourceSameBytes) {
               zirk::assetgen::png_bytes(zirk::assetgen::icon(QStringLiteral("reverse"))));
 }
 
-} // namespace
+}  // namespace

@@ -17,14 +17,18 @@ struct Spot {
 };
 
 const Spot PHONE[6] = {
+    // clang-format off
     {"ZIRK", 0.01, 0.27, 0.99, 0.38},        {"KOLHOZ", 0.01, 0.395, 0.99, 0.51},
     {"website", 0.085, 0.535, 0.915, 0.607}, {"donation", 0.085, 0.615, 0.915, 0.685},
     {"history", 0.085, 0.7, 0.485, 0.77},    {"settings", 0.515, 0.7, 0.915, 0.77},
+    // clang-format on
 };
 const Spot TABLET[6] = {
+    // clang-format off
     {"ZIRK", 0.005, 0.3, 0.995, 0.408},      {"KOLHOZ", 0.005, 0.425, 0.995, 0.54},
     {"website", 0.085, 0.6, 0.915, 0.678},   {"donation", 0.085, 0.687, 0.915, 0.764},
     {"history", 0.085, 0.775, 0.485, 0.855}, {"settings", 0.515, 0.775, 0.915, 0.855},
+    // clang-format on
 };
 
 QImage load(const char* path) {
@@ -42,7 +46,7 @@ QRect pixels(const QImage& img, double l, double t, double r, double b) {
 }
 
 void expect_choices_inside_their_spots(const QImage& img, const Spot (&spots)[6]) {
-    const int margin = img.width() / 80; // look a little beyond each rectangle
+    const int margin = img.width() / 80;  // look a little beyond each rectangle
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.name);
         const QRect r = pixels(img, s.left, s.top, s.right, s.bottom);
@@ -96,4 +100,4 @@ TEST(HomePictures, NothingReadableUnderThePhoneSectionBand) {
     EXPECT_EQ(offending, 0);
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ QImage load_image(const char* app_path) {
 struct ImageCase {
     const char* path;
     int width, height;
-    bool transparent_corners; // drawn on transparent ground (else an opaque picture)
+    bool transparent_corners;  // drawn on transparent ground (else an opaque picture)
 };
 
 const ImageCase IMAGES[] = {
@@ -54,8 +54,11 @@ const ImageCase IMAGES[] = {
 };
 
 const char* const CLIPS[] = {
-    "assets/audio/ui_click.wav",      "assets/audio/action_zirk_color.wav", "assets/audio/action_plus.wav",
-    "assets/audio/action_penalty.wav", "assets/audio/action_next.wav",
+    "assets/audio/ui_click.wav",
+    "assets/audio/action_zirk_color.wav",
+    "assets/audio/action_plus.wav",
+    "assets/audio/action_penalty.wav",
+    "assets/audio/action_next.wav",
 };
 
 TEST(AssetPath, MapsTheAppsNamesIntoTheResource) {
@@ -74,8 +77,10 @@ TEST(AssetImages, EveryImageLoadsWithItsSizeAndGround) {
         const QPoint corners[] = {{0, 0}, {img.width() - 1, 0}, {0, img.height() - 1}, {img.width() - 1, img.height() - 1}};
         for (const QPoint& pt : corners) {
             const int alpha = qAlpha(img.pixel(pt));
-            if (c.transparent_corners) EXPECT_EQ(alpha, 0) << "a square patch would show around the image";
-            else EXPECT_EQ(alpha, 255) << "the picture would let the window show through";
+            if (c.transparent_corners)
+                EXPECT_EQ(alpha, 0) << "a square patch would show around the image";
+            else
+                EXPECT_EQ(alpha, 255) << "the picture would let the window show through";
         }
         if (c.transparent_corners) {
             int opaque_in_middle = 0;
@@ -110,11 +115,13 @@ TEST(AssetImages, BallsWearTheirPaletteColour) {
         const char* path;
         const char* hex;
     } balls[] = {
+        // clang-format off
         {"assets/ui/ball_yellow.png", "#d9b62f"}, {"assets/ui/ball_green.png", "#2bb56d"},
         {"assets/ui/ball_red.png", "#d64c45"},    {"assets/ui/ball_blue.png", "#3b75c4"},
         {"assets/ui/ball_purple.png", "#8c5ac7"}, {"assets/ui/ball_orange.png", "#d98832"},
         {"assets/ui/ball_burgundy.png", "#8f3447"}, {"assets/ui/ball_turquoise.png", "#2ca7a1"},
         {"assets/ui/ball_pink.png", "#d36c9e"},   {"assets/ui/ball_brown.png", "#805a3c"},
+        // clang-format on
     };
     for (const auto& b : balls) {
         SCOPED_TRACE(b.path);
@@ -178,10 +185,10 @@ TEST(AssetClips, EveryClipIsShortCleanMonoPcm) {
         // Fades at both ends: no click where the clip starts or stops.
         EXPECT_LE(std::abs(int(w.samples.first())), 64);
         EXPECT_LE(std::abs(int(w.samples.last())), 64);
-        const int tail = w.rate / 500; // the last 2 ms
+        const int tail = w.rate / 500;  // the last 2 ms
         for (int i = int(w.samples.size()) - tail; i < int(w.samples.size()); ++i)
             EXPECT_LE(std::abs(int(w.samples[i])), peak / 10) << "sample " << i << " ends the clip abruptly";
     }
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,10 @@ json game(std::string mode, std::vector<Money> balances, Money bank = 0, Money c
     const char* names[] = {"Аня", "Борис", "Вика", "Гена", "Даша"};
     json players = json::array();
     for (std::size_t k = 0; k < balances.size(); ++k) players.push_back({{"name", names[k]}, {"balance", balances[k]}});
+    // clang-format off
     json r = {{"mode", mode}, {"players", players}, {"ball_cost", 100}, {"zirk_cost", 200}, {"bank", bank},
               {"current_index", current}, {"direction", dir}, {"history", json::array()}, {"status", "running"}};
+    // clang-format on
     if (mode == "kolhoz") {
         r["color_balls"] = {{{"name", "ЖЁЛТЫЙ"}, {"hex", "#d9b62f"}, {"cost", 200}},
                             {{"name", "ЗЕЛЁНЫЙ"}, {"hex", "#2bb56d"}, {"cost", 300}}};
@@ -41,6 +43,7 @@ TEST(ScoringActions, EffectsLogTextsAndSounds) {
         const char* want_sound;
     } cases[] = {
         {"plus", game("zirk", {0, 0, 0}), "plus", -1, {100, 0, -100}, 0, "Аня ПЛЮС +100 / Вика −100", "plus"},
+        // clang-format off
         {"zirk, empty bank", game("zirk", {0, 0, 0}), "zirk", -1, {200, 0, -200}, 0,
          "Аня ZIRK +200 / Вика −200", "zirk"},
         {"zirk sweeps the bank", game("zirk", {-100, -100, -100}, 300), "zirk", -1, {400, -100, -300}, 0,
@@ -55,6 +58,7 @@ TEST(ScoringActions, EffectsLogTextsAndSounds) {
          "Аня ЗЕЛЁНЫЙ +300 / Вика −300", "color"},
         {"direction -1 takes from the next seat", game("zirk", {0, 0, 0}, 0, 0, -1), "plus", -1, {100, -100, 0},
          0, "Аня ПЛЮС +100 / Борис −100", "plus"},
+        // clang-format on
         {"next", game("zirk", {0, 0, 0}, 0, 2), "next", -1, {0, 0, 0}, 0, "Вика → ход передан", "next"},
         {"reverse", game("zirk", {0, 0}), "reverse", -1, {0, 0}, 0, "↻ Направление изменено", ""},
     };
@@ -95,7 +99,12 @@ TEST(ScoringActions, TurnAndDirection) {
 }
 
 TEST(ScoringActions, IgnoredActionsChangeNothing) {
-    struct Case { const char* what; json record; const char* action; Money color; } cases[] = {
+    struct Case {
+        const char* what;
+        json record;
+        const char* action;
+        Money color;
+    } cases[] = {
         {"colour index past the configured balls", game("kolhoz", {0, 0}), "color", 2},
         {"negative colour index", game("kolhoz", {0, 0}), "color", -1},
         {"colour in a game without balls", game("zirk", {0, 0}), "color", 0},
@@ -121,7 +130,11 @@ constexpr Money kMax = std::numeric_limits<Money>::max();
 constexpr Money kMin = std::numeric_limits<Money>::min();
 
 TEST(ScoringActions, MoneyBeyondTheRangeIsRefusedAndChangesNothing) {
-    struct Case { const char* what; json record; const char* action; } cases[] = {
+    struct Case {
+        const char* what;
+        json record;
+        const char* action;
+    } cases[] = {
         {"plus past the top", game("zirk", {kMax - 50, 0}), "plus"},
         {"plus past the bottom", game("zirk", {0, kMin + 50}), "plus"},
         {"zirk pot doubles past the top", [] { json r = game("zirk", {0, 0}); r["ball_cost"] = kMax / 2 + 1; return r; }(), "zirk"},

@@ -88,7 +88,8 @@ TEST(EngineProperties, UndoingEveryActionOfAShortGameReturnsTheStart) {
         const json start = r;
         const int steps = static_cast<int>(rng() % (LOG_LIMIT + 1));
         for (int k = 0; k < steps; ++k) apply_action(r, kActions[rng() % 6], static_cast<Money>(rng() % 4), kNow);
-        while (undo_action(r).effective) {}
+        while (undo_action(r).effective) {
+        }
         ASSERT_EQ(r, start) << "undoing all of at most 20 actions must give back the game as it started";
     }
 }
@@ -183,7 +184,9 @@ TEST(EngineProperties, DeeplyNestedValuesAreCarriedWithoutHarm) {
     json deep = json::array();
     for (int k = 0; k < 2000; ++k) deep = json::array({deep});
     json r = {{"players", {{{"name", "Аня"}, {"balance", 0}, {"deep", deep}}, {{"name", "Борис"}, {"balance", 0}}}},
-              {"ball_cost", 100}, {"mode", deep}, {"history", {{{"before", deep}}}}};
+              {"ball_cost", 100},
+              {"mode", deep},
+              {"history", {{{"before", deep}}}}};
     auto shown = display_repair(r);
     ASSERT_TRUE(shown);
     EXPECT_EQ((*shown)["mode"], "zirk");

@@ -15,11 +15,13 @@ json game(int n, Money current, json direction) {
 }  // namespace
 
 TEST(TurnOrder, TargetAndNextPlayer) {
+    // clang-format off
     struct Case { int n; Money i; json dir; Money target; Money next; } cases[] = {
         {3, 0, 1, 2, 1},  {3, 0, -1, 1, 2}, {5, 4, 1, 3, 0}, {5, 0, -1, 1, 4},
         {2, 0, 1, 1, 1},  {2, 0, -1, 1, 1}, {2, 1, 1, 0, 0}, {2, 1, -1, 0, 0},
         {3, 2, 1, 1, 0},  {3, 0, -1.0, 1, 2},  // -1 read back from a file as a real number
         {3, 0, 0, 1, 2},  // any direction but 1 turns the other way
+        // clang-format on
     };
     for (const auto& c : cases) {
         const json r = game(c.n, c.i, c.dir);
@@ -53,7 +55,14 @@ TEST(TurnOrder, AdvanceTurnMovesToTheNextPlayer) {
 }
 
 TEST(DisplayRepair, FixesModeIndexAndDirection) {
-    struct Case { json mode; Money index; json dir; json want_mode; Money want_index; json want_dir; } cases[] = {
+    struct Case {
+        json mode;
+        Money index;
+        json dir;
+        json want_mode;
+        Money want_index;
+        json want_dir;
+    } cases[] = {
         {"zirk", 7, 1, "zirk", 2, 1},
         {"kolhoz", -3, -1, "kolhoz", 0, -1},
         {"snooker", 1, 0, "zirk", 1, 1},

@@ -7,9 +7,11 @@
 using namespace zirk;
 
 TEST(WholeNumberReading, TypedText) {
+    // clang-format off
     struct Case { const char* text; Money want; } cases[] = {
         {"", 0}, {"150", 150}, {"1 500", 1500}, {"12abc3", 123}, {"-50", -50},
         {"5-0", 50}, {"--7", 7}, {"0-7", -7}, {"12.9", 12}, {".5", 0}, {"₽100", 100},
+        // clang-format on
         {"99999999999999999999999", std::numeric_limits<Money>::max()},
         {"-99999999999999999999999", std::numeric_limits<Money>::min()},
         {"9223372036854775807", std::numeric_limits<Money>::max()},
@@ -19,10 +21,12 @@ TEST(WholeNumberReading, TypedText) {
 }
 
 TEST(WholeNumberReading, TellsATypedAmountBeyondTheRange) {
+    // clang-format off
     struct Case { const char* text; bool in_range; } cases[] = {
         {"", true}, {"1800", true}, {"-50", true},
         {"9223372036854775807", true}, {"00009223372036854775807.99", true}, {"-9223372036854775808", true},
         {"9223372036854775808", false}, {"-9223372036854775809", false}, {"99999999999999999999", false},
+        // clang-format on
     };
     for (const auto& c : cases) EXPECT_EQ(typed_whole_in_range(c.text), c.in_range) << '"' << c.text << '"';
 }

@@ -39,7 +39,11 @@ TEST(FinishGame, ZirkBankBlocksKolhozAlwaysFinishes) {
 }
 
 TEST(Settlement, SharesSpreadTheRemainderOverTheFirstPlayers) {
-    struct Case { const char* cost; std::vector<std::string> pays; std::vector<Money> shares; } cases[] = {
+    struct Case {
+        const char* cost;
+        std::vector<std::string> pays;
+        std::vector<Money> shares;
+    } cases[] = {
         {"100", {"100", "0", "0"}, {34, 33, 33}},
         {"101", {"0", "101", "0"}, {34, 34, 33}},
         {"2", {"1", "1", "0"}, {1, 1, 0}},
@@ -60,12 +64,9 @@ TEST(Settlement, NetsAndTransfers) {
         std::vector<Money> nets;
         json transfers;
     } cases[] = {
-        {{200, -50, -150}, "900", {"900", "0", "0"}, {800, -350, -450},
-         {transfer("Борис", "Аня", 350), transfer("Вика", "Аня", 450)}},
-        {{300, -100, -200}, "0", {"0", "0", "0"}, {300, -100, -200},
-         {transfer("Борис", "Аня", 100), transfer("Вика", "Аня", 200)}},
-        {{-500, 200, 300}, "0", {"0", "0", "0"}, {-500, 200, 300},
-         {transfer("Аня", "Борис", 200), transfer("Аня", "Вика", 300)}},
+        {{200, -50, -150}, "900", {"900", "0", "0"}, {800, -350, -450}, {transfer("Борис", "Аня", 350), transfer("Вика", "Аня", 450)}},
+        {{300, -100, -200}, "0", {"0", "0", "0"}, {300, -100, -200}, {transfer("Борис", "Аня", 100), transfer("Вика", "Аня", 200)}},
+        {{-500, 200, 300}, "0", {"0", "0", "0"}, {-500, 200, 300}, {transfer("Аня", "Борис", 200), transfer("Аня", "Вика", 300)}},
         {{0, 0}, "600", {"300", "300"}, {0, 0}, json::array()},
     };
     for (const auto& c : cases) {
@@ -78,7 +79,12 @@ TEST(Settlement, NetsAndTransfers) {
 
 TEST(Settlement, RefusalsInTheirOrder) {
     constexpr Money kMax = std::numeric_limits<Money>::max();
-    struct Case { json record; const char* cost; std::vector<std::string> pays; const char* message; } cases[] = {
+    struct Case {
+        json record;
+        const char* cost;
+        std::vector<std::string> pays;
+        const char* message;
+    } cases[] = {
         {game("zirk", {0, 0}), "-1", {"-5", "0"}, "Некорректная стоимость стола"},
         {game("zirk", {0, 0}), "100", {"-5", "-7"}, "Оплата не может быть отрицательной"},
         {game("zirk", {0, 0, 0}), "900", {"500", "300", ""}, "Сумма фактических оплат (800) должна совпадать со стоимостью стола (900)."},

@@ -65,7 +65,10 @@ TEST(SetupLists, PlayerRows) {
 }
 
 TEST(RandomDraw, MessagesInRowOrder) {
-    struct Case { std::vector<std::string> names; const char* message; } cases[] = {
+    struct Case {
+        std::vector<std::string> names;
+        const char* message;
+    } cases[] = {
         {{"Аня"}, "Введите минимум двух игроков"},
         {{"", "Аня", "Аня"}, "Заполните имена всех добавленных игроков"},
         {{"Аня", "аня", ""}, "Имена игроков должны различаться"},
@@ -121,10 +124,11 @@ TEST(StartGame, ZirkRecord) {
     ASSERT_TRUE(r.record) << r.message;
     EXPECT_EQ(r.message, "");
     const json want = {
-        {"version", 4}, {"app_data_id", "ZIRK_DEDORA_LOCAL_V1"}, {"mode", "zirk"},
-        {"players", {{{"name", "Борис"}, {"balance", 0}}, {{"name", "Аня"}, {"balance", 0}}}},
+        {"version", 4}, {"app_data_id", "ZIRK_DEDORA_LOCAL_V1"}, {"mode", "zirk"}, {"players", {{{"name", "Борис"}, {"balance", 0}}, {{"name", "Аня"}, {"balance", 0}}}},
+        // clang-format off
         {"ball_cost", 150}, {"zirk_cost", 300}, {"bank", 0}, {"current_index", 0}, {"direction", 1},
         {"history", json::array()}, {"created_at", "2023-11-14T12:34:56"}, {"status", "running"},
+        // clang-format on
     };
     EXPECT_EQ(*r.record, want) << "the drawn order is the turn order; ZIRK has no colour balls";
 }

@@ -127,8 +127,7 @@ TEST(PlayerStatistics, TableOfArchives) {
          {{"Иван", 2, 1, "480", "240", "500", "-20", "2026-03-03"},
           {"Анна", 1, 1, "20", "20", "20", "20", "2026-02-02"},
           {"Пётр", 1, 0, "-500", "-500", "-500", "-500", "2026-03-03"}}},
-        {"no game of the mode", json::array({game("zirk", "2026-01-01T20:00:00", {{"Иван", 1}, {"Пётр", -1}})}),
-         StatsMode::Kolhoz, 0, {}},
+        {"no game of the mode", json::array({game("zirk", "2026-01-01T20:00:00", {{"Иван", 1}, {"Пётр", -1}})}), StatsMode::Kolhoz, 0, {}},
         {"entries that are not objects are passed over, and so are players that are not objects",
          json::array({7, "game", nullptr, json::array({1, 2}),
                       json{{"mode", "zirk"},
@@ -196,8 +195,7 @@ TEST(PlayerStatistics, TableOfArchives) {
 
 TEST(PlayerStatistics, CompletionTimeFallsBackToCreationTime) {
     const json archive = json::array({json{{"created_at", "2026-02-02T20:00:00"}, {"players", json::array({{{"name", "Иван"}}})}},
-                                      json{{"completed_at", 20260101}, {"created_at", "2025-01-01T00:00:00"},
-                                           {"players", json::array({{{"name", "Пётр"}}})}}});
+                                      json{{"completed_at", 20260101}, {"created_at", "2025-01-01T00:00:00"}, {"players", json::array({{{"name", "Пётр"}}})}}});
     const Statistics s = of_archive(archive, StatsMode::All);
     ASSERT_EQ(s.players.size(), 2U);
     EXPECT_EQ(s.players[0].name, "Иван");
@@ -277,9 +275,11 @@ TEST(StatisticsShareText, GamesCountedInRussian) {
     struct Case {
         int games;
         const char* tail;
+        // clang-format off
     } cases[] = {{1, "за 1 игру"},   {2, "за 2 игры"},   {4, "за 4 игры"},   {5, "за 5 игр"},
                  {11, "за 11 игр"},  {12, "за 12 игр"},  {14, "за 14 игр"},  {21, "за 21 игру"},
                  {22, "за 22 игры"}, {25, "за 25 игр"},  {111, "за 111 игр"}, {101, "за 101 игру"}};
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<GameSummary> games(static_cast<std::size_t>(c.games), *summarize_game(game("zirk", "d", {{"Иван", 0}})));
         const std::string text = statistics_share_text(player_statistics(games, StatsMode::All, test_key));
@@ -317,8 +317,7 @@ TEST(GameResultShareText, AsTheGameWasSettled) {
                         {"players", json::array({{{"name", "Иван"}, {"balance", 600}},
                                                  {{"name", "Пётр"}, {"balance", -100}},
                                                  {{"name", "Анна"}, {"balance", -500}}})}};
-    EXPECT_EQ(game_result_share_text(three, 1800, json::array({{{"from", "Пётр"}, {"to", "Иван"}, {"amount", 700}},
-                                                               {{"from", "Анна"}, {"to", "Иван"}, {"amount", 500}}})),
+    EXPECT_EQ(game_result_share_text(three, 1800, json::array({{{"from", "Пётр"}, {"to", "Иван"}, {"amount", 700}}, {{"from", "Анна"}, {"to", "Иван"}, {"amount", 500}}})),
               "ZIRK Dedora · ЗИРК · 2026-03-01 20:00\n"
               "Иван: +600 ₽\n"
               "Пётр: -100 ₽\n"

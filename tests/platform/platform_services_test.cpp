@@ -19,8 +19,10 @@ TEST(UtcHoursMinutes, IgnoresTheLocalTimeZone) {
         std::int64_t unix_seconds;
         const char* shown;
     } cases[] = {
+        // clang-format off
         {0, "00:00"},      {3600, "01:00"},       {3600 + 59, "01:00"}, {86399, "23:59"},
         {86400, "00:00"},  {1714564800, "12:00"}, {-60, "23:59"},       {45296, "12:34"},
+        // clang-format on
     };
     qputenv("TZ", "Asia/Vladivostok");
     for (const auto& c : cases) EXPECT_EQ(utc_hours_minutes(c.unix_seconds), c.shown) << c.unix_seconds;
@@ -139,8 +141,10 @@ TEST(DesktopOnScreenKeyboard, NoneOnADesktopUnlessTheVirtualKeyboardIsLoaded) {
         EXPECT_EQ(keyboard.present(), c.present) << "QT_IM_MODULE='" << c.module << "' QT_IM_MODULES='" << c.modules << "'";
     }
     auto restore = [](const char* name, const QByteArray& value) {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     };
     restore("QT_IM_MODULE", saved_module);
     restore("QT_IM_MODULES", saved_modules);

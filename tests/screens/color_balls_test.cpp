@@ -11,8 +11,10 @@ namespace {
 class ColorBallsTest : public ControllerTest {
 protected:
     void show(const json& record, int w = 412, int h = 915) {
-        if (!controller) start(w, h);
-        else resize(w, h);
+        if (!controller)
+            start(w, h);
+        else
+            resize(w, h);
         c()._show_game(record);
         pump();
         sound.plays.clear();
@@ -29,6 +31,7 @@ protected:
 
 TEST(ColorIconPath, EveryPaletteNameHasItsBallAndNothingElseHasOne) {
     const std::pair<const char*, const char*> cases[] = {
+        // clang-format off
         {"ЖЁЛТЫЙ", "assets/ui/ball_yellow.png"},     {"ЗЕЛЁНЫЙ", "assets/ui/ball_green.png"},
         {"КРАСНЫЙ", "assets/ui/ball_red.png"},       {"СИНИЙ", "assets/ui/ball_blue.png"},
         {"ФИОЛЕТОВЫЙ", "assets/ui/ball_purple.png"}, {"ОРАНЖЕВЫЙ", "assets/ui/ball_orange.png"},
@@ -36,6 +39,7 @@ TEST(ColorIconPath, EveryPaletteNameHasItsBallAndNothingElseHasOne) {
         {"РОЗОВЫЙ", "assets/ui/ball_pink.png"},      {"КОРИЧНЕВЫЙ", "assets/ui/ball_brown.png"},
         {"ЖЕЛТЫЙ", ""},                              {"красный", ""},
         {"", ""},                                    {"ШАР", ""},
+        // clang-format on
     };
     for (const auto& [name, path] : cases) {
         EXPECT_EQ(GameScreen::_kolhoz_color_icon_path(QString::fromUtf8(name)), QString::fromUtf8(path)) << name;
@@ -177,8 +181,8 @@ TEST_F(ColorBallsTest, ThePickerCardWidensOnTablets) {
         int min_width;
     };
     const WidthCase cases[] = {{412, 915, 300}, {800, 1000, 500}, {520, 800, 464}, {960, 600, 500},
-                                 // a narrow tablet-shaped window keeps the card at 300 at least
-                                 {340, 500, 300}};
+                               // a narrow tablet-shaped window keeps the card at 300 at least
+                               {340, 500, 300}};
     for (const WidthCase& wc : cases) {
         SCOPED_TRACE(std::to_string(wc.w) + "x" + std::to_string(wc.h));
         show(new_game("kolhoz", first_names(3), 100, {{0, 200}, {2, 300}}), wc.w, wc.h);

@@ -170,7 +170,7 @@ TEST_F(GameLandscapeTest, EveryElementHasTheSizeOfItsVariant) {
             EXPECT_EQ(named("GameActionRow")->minimumHeight(), s.action_h);
             EXPECT_EQ(spacing_of("GameActionRow"), s.gap);
             QWidget* first = std::string(mode) == "zirk" ? static_cast<QWidget*>(game_control(*this, "zirk"))
-                                                          : by_name(QStringLiteral("SingleColorButton"));
+                                                         : by_name(QStringLiteral("SingleColorButton"));
             ASSERT_NE(first, nullptr);
             for (QWidget* control : {first, static_cast<QWidget*>(game_control(*this, "plus")),
                                      static_cast<QWidget*>(game_control(*this, "penalty"))}) {
@@ -187,9 +187,11 @@ TEST_F(GameLandscapeTest, EveryElementHasTheSizeOfItsVariant) {
             const struct {
                 const char* key;
                 int h, font;
+                // clang-format off
             } buttons[] = {{"next", s.next_h, s.next_font},         {"reverse", s.secondary_h, s.secondary_font},
                            {"undo", s.secondary_h, s.secondary_font}, {"log", s.service_h, s.service_font},
                            {"finish", s.service_h, s.service_font}};
+            // clang-format on
             for (const auto& b : buttons) {
                 ui::KitButton* button = game_control(*this, b.key);
                 ASSERT_NE(button, nullptr) << b.key;

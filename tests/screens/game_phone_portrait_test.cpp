@@ -13,8 +13,10 @@ namespace {
 class GamePhonePortraitTest : public ControllerTest {
 protected:
     void show(const json& record, int w, int h) {
-        if (!controller) start(w, h);
-        else resize(w, h);
+        if (!controller)
+            start(w, h);
+        else
+            resize(w, h);
         c()._show_game(record);
         pump();
         ASSERT_EQ(c().current_view(), "game");
@@ -113,10 +115,15 @@ struct ScrollCase {
 
 TEST_F(GamePhonePortraitTest, OnlyTallContentOnAnUprightPhoneScrolls) {
     const ScrollCase cases[] = {
-        {412, 820, 4, true, 7},   {412, 821, 4, false, 8}, {412, 915, 3, false, 8},
+        {412, 820, 4, true, 7},
+        {412, 821, 4, false, 8},
+        {412, 915, 3, false, 8},
         // three players do not fit 640: the column scrolls rather than cut off the last controls
         {360, 640, 3, true, 7},
-        {412, 915, 5, true, 8},   {412, 800, 2, false, 7}, {600, 960, 5, false, 4}, {915, 412, 5, false, 4},
+        {412, 915, 5, true, 8},
+        {412, 800, 2, false, 7},
+        {600, 960, 5, false, 4},
+        {915, 412, 5, false, 4},
         {960, 600, 5, false, 4},
     };
     for (const ScrollCase& sc : cases) {
@@ -168,8 +175,7 @@ TEST_F(GamePhonePortraitTest, OnlyTheQuietButtonsClick) {
         const char* key;
         bool clicks;
     };
-    const ClickCase cases[] = {{"zirk", false}, {"plus", false},  {"penalty", false}, {"next", false},
-                               {"reverse", true}, {"undo", true}, {"log", true},      {"finish", true}};
+    const ClickCase cases[] = {{"zirk", false}, {"plus", false}, {"penalty", false}, {"next", false}, {"reverse", true}, {"undo", true}, {"log", true}, {"finish", true}};
     const json record = new_game("zirk", first_names(3));
     for (const ClickCase& cc : cases) {
         SCOPED_TRACE(cc.key);

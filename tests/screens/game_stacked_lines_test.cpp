@@ -35,13 +35,10 @@ TEST_F(GameStackedLinesTest, StackedLinesOverlapByTheAmountEachLayoutAsksFor) {
         std::vector<Pair> pairs;
     };
     const Case cases[] = {
-        {412, 915, "phone portrait",
-         {{"CurrentPlayerCaption", "CurrentPlayerName", -1}, {"CurrentPlayerName", "CurrentPlayerBalance", -1}}},
+        {412, 915, "phone portrait", {{"CurrentPlayerCaption", "CurrentPlayerName", -1}, {"CurrentPlayerName", "CurrentPlayerBalance", -1}}},
         {600, 960, "tablet portrait", {{"CurrentPlayerCaption", "CurrentPlayerName", -2}}},
-        {800, 450, "phone landscape",
-         {{"CurrentPlayerCaption", "CurrentPlayerName", -2}, {"GameActionTitle", "GameActionSubtitle", -3}}},
-        {915, 412, "phone landscape compact",
-         {{"CurrentPlayerCaption", "CurrentPlayerName", -2}, {"GameActionTitle", "GameActionSubtitle", -3}}},
+        {800, 450, "phone landscape", {{"CurrentPlayerCaption", "CurrentPlayerName", -2}, {"GameActionTitle", "GameActionSubtitle", -3}}},
+        {915, 412, "phone landscape compact", {{"CurrentPlayerCaption", "CurrentPlayerName", -2}, {"GameActionTitle", "GameActionSubtitle", -3}}},
         {960, 600, "tablet landscape", {{"CurrentPlayerCaption", "CurrentPlayerName", -2}}},
     };
     for (const Case& k : cases) {

@@ -57,9 +57,11 @@ TEST_F(GameTabletPortraitTest, SizesOfBothSetsInBothModes) {
                 int font;
             };
             std::vector<Expect> buttons = {
+                // clang-format off
                 {"log", s.service, s.service_font},  {"plus", s.action, s.action_font},
                 {"penalty", s.action, s.action_font}, {"next", s.next, s.next_font},
                 {"reverse", s.secondary, s.secondary_font}, {"undo", s.secondary, s.secondary_font},
+                // clang-format on
                 {"finish", s.service, s.service_font},
             };
             if (std::string(mode) == "zirk") buttons.push_back({"zirk", s.action, s.action_font});
@@ -124,8 +126,8 @@ TEST_F(GameTabletPortraitTest, SizesOfBothSetsInBothModes) {
 
 TEST_F(GameTabletPortraitTest, ElementsStackFromTheTopInOrderAndNothingStretches) {
     open(new_game("zirk", first_names(2)));
-    const char* ORDER[] = {"HeaderBar", "CurrentPlayerCard", "GameMetrics", "GameMeta",       "Roster",
-                           "Game_log",  "GameActionRow",     "Game_next",   "GameSecondaryRow", "Game_finish"};
+    const char* ORDER[] = {"HeaderBar", "CurrentPlayerCard", "GameMetrics", "GameMeta", "Roster",
+                           "Game_log", "GameActionRow", "Game_next", "GameSecondaryRow", "Game_finish"};
     int bottom = -1;
     for (const char* name : ORDER) {
         QWidget* w = named(name);
@@ -155,9 +157,11 @@ TEST_F(GameTabletPortraitTest, OnlyTheBackArrowClicks) {
         std::vector<std::string> sounds;
     };
     const Press PRESSES[] = {
+        // clang-format off
         {"ПЛЮС", {"action:plus"}},         {"ШТРАФ", {"action:penalty"}}, {"ZIRK", {"action:zirk_color"}},
         {"ДАЛЬШЕ", {"action:next"}},       {"РЕВЕРС", {}},                {"ОТМЕНА", {}},
         {"СОВЕРШЁННЫЕ ДЕЙСТВИЯ", {}},      {"ЗАВЕРШИТЬ ИГРУ", {}},        {"Назад", {"ui"}},
+        // clang-format on
     };
     open(new_game("zirk", first_names(3)));
     for (const Press& p : PRESSES) {

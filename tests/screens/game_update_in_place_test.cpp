@@ -122,9 +122,9 @@ const std::vector<Game>& games() {
 // One step at the table, by a real press on the view on show (false when the view shows
 // no such control).
 using Step = const char*;
-constexpr Step STEPS[] = {"undo",  "plus", "penalty", "pot",  "next", "reverse", "plus",  "next",  "undo",
-                          "undo",  "next", "penalty", "next", "pot",  "next",    "undo",  "reverse", "next",
-                          "plus",  "next", "next",    "undo", "undo", "undo",    "penalty"};
+constexpr Step STEPS[] = {"undo", "plus", "penalty", "pot", "next", "reverse", "plus", "next", "undo",
+                          "undo", "next", "penalty", "next", "pot", "next", "undo", "reverse", "next",
+                          "plus", "next", "next", "undo", "undo", "undo", "penalty"};
 
 bool press(ControllerHarness& h, const std::string& step) {
     auto click_named = [&h](const QString& name) {

@@ -37,9 +37,9 @@ protected:
 TEST_F(HomeScreen, EveryHotSpotLeadsWhereItSays) {
     struct Case {
         const char* spot;
-        const char* view;        // the view afterwards
-        const char* url;         // the link asked for, or null
-        std::size_t clicks;      // starts of the click
+        const char* view;    // the view afterwards
+        const char* url;     // the link asked for, or null
+        std::size_t clicks;  // starts of the click
     };
     const Case cases[] = {
         {"ЗИРК", "setup", nullptr, 1},
@@ -98,19 +98,23 @@ TEST_F(HomeScreen, HotSpotsCoverTheirRectanglesOnPhoneAndTablet) {
     };
     const char* names[] = {"ЗИРК", "КОЛХОЗ", "Сайт разработчиков", "Поддержать проект", "История игр", "Настройки"};
     const Layout layouts[] = {
+        // clang-format off
         {412, 915, "assets/ui/home_reference.png", true,
          {{0.01, 0.27, 0.99, 0.38}, {0.01, 0.395, 0.99, 0.51}, {0.085, 0.535, 0.915, 0.607},
           {0.085, 0.615, 0.915, 0.685}, {0.085, 0.7, 0.485, 0.77}, {0.515, 0.7, 0.915, 0.77}}},
         {360, 780, "assets/ui/home_reference.png", true,
          {{0.01, 0.27, 0.99, 0.38}, {0.01, 0.395, 0.99, 0.51}, {0.085, 0.535, 0.915, 0.607},
           {0.085, 0.615, 0.915, 0.685}, {0.085, 0.7, 0.485, 0.77}, {0.515, 0.7, 0.915, 0.77}}},
+        // clang-format on
         // A tablet still held sideways gets the phone picture and band.
+        // clang-format off
         {960, 600, "assets/ui/home_reference.png", true,
          {{0.01, 0.27, 0.99, 0.38}, {0.01, 0.395, 0.99, 0.51}, {0.085, 0.535, 0.915, 0.607},
           {0.085, 0.615, 0.915, 0.685}, {0.085, 0.7, 0.485, 0.77}, {0.515, 0.7, 0.915, 0.77}}},
         {600, 960, "assets/ui/home_tablet_portrait.png", false,
          {{0.005, 0.3, 0.995, 0.408}, {0.005, 0.425, 0.995, 0.54}, {0.085, 0.6, 0.915, 0.678},
           {0.085, 0.687, 0.915, 0.764}, {0.085, 0.775, 0.485, 0.855}, {0.515, 0.775, 0.915, 0.855}}},
+        // clang-format on
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(l.w).arg(l.h).toStdString());
@@ -154,8 +158,7 @@ TEST_F(HomeScreen, TouchesOnTheBandAndBesideTheSpots) {
         double fx, fy;
     };
     const Miss misses[] = {
-        {"the band's middle", 0.5, 0.52}, {"the logo", 0.5, 0.1}, {"the left edge", 0.003, 0.3},
-        {"between the two lower entries", 0.5, 0.735}, {"below everything", 0.5, 0.9}};
+        {"the band's middle", 0.5, 0.52}, {"the logo", 0.5, 0.1}, {"the left edge", 0.003, 0.3}, {"between the two lower entries", 0.5, 0.735}, {"below everything", 0.5, 0.9}};
     for (const Miss& m : misses) {
         SCOPED_TRACE(m.where);
         start(412, 915);

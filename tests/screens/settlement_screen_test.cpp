@@ -19,9 +19,11 @@ json game_with(const json& balances, const char* mode = "zirk") {
     json players = json::array();
     const char* names[] = {"Аня", "Боря", "Вика", "Гена", "Дима"};
     for (std::size_t i = 0; i < balances.size(); ++i) players.push_back({{"name", names[i]}, {"balance", balances[i]}});
+    // clang-format off
     return json{{"version", 4},     {"mode", mode},          {"status", "settlement"}, {"players", players},
                 {"ball_cost", 50},  {"zirk_cost", 100},      {"bank", 0},              {"current_index", 0},
                 {"direction", 1},   {"history", json::array()}, {"created_at", "2024-05-01T10:00:00"}};
+    // clang-format on
 }
 
 class SettlementScreen : public ControllerTest {
@@ -41,8 +43,10 @@ protected:
         if (box == nullptr) return out;
         for (QWidget* w : box->findChildren<QWidget*>()) {
             if (!w->isVisible()) continue;
-            if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text();
+            if (auto* l = qobject_cast<QLabel*>(w))
+                out << l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                out << b->text();
         }
         return out;
     }

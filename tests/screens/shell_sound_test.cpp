@@ -51,8 +51,10 @@ TEST_F(Sounds, EachSoundFollowsItsSwitch) {
         for (const auto& snd : sounds) {
             SCOPED_TRACE(snd.action ? snd.action : "click");
             sound.plays.clear();
-            if (snd.action == nullptr) c()._play_ui_click();
-            else c()._play_game_action_sound(snd.action);
+            if (snd.action == nullptr)
+                c()._play_ui_click();
+            else
+                c()._play_game_action_sound(snd.action);
             const bool on = snd.action == nullptr ? s.clicks : s.actions;
             if (!on || !snd.clip) {
                 EXPECT_TRUE(sound.plays.empty());

@@ -321,8 +321,10 @@ TEST(Archive, LoadReturnsNothingButArrays) {
         const char* what;
         std::string content;
     } cases[] = {
+        // clang-format off
         {"an object", "{\"a\": 1}"}, {"a number", "7"}, {"broken text", "[{\"a\": 1},"},
         {"an empty file", ""}, {"NUL bytes", std::string("[\0]", 3)}, {"invalid UTF-8", "[\"\xc3\x28\"]"},
+        // clang-format on
         {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
     };
     for (const auto& c : cases) {
@@ -342,7 +344,7 @@ TEST(Archive, LoadReturnsNothingButArrays) {
 TEST(Archive, AnUnreadableArchiveIsSetAsideBeforeANewOneStarts) {
     const std::string aside = std::string(UNREADABLE_HISTORY_PREFIX) + "20240501-213005";
     for (const std::string& content : {std::string("[{\"broken\": "), std::string("{\"not\": \"an array\"}"),
-                                      std::string(100000, '[')}) {
+                                       std::string(100000, '[')}) {
         SCOPED_TRACE(content.substr(0, 40));
         TempFolder dir;
         write_bytes(dir / HISTORY_PATH, content);
@@ -421,15 +423,13 @@ TEST(Archive, AFailedWriteIsReportedAndKeepsTheOldArchive) {
 // ---- The settings ----
 
 TEST(Settings, DefaultsAndPartialFiles) {
-    const json defaults = {{"ui_sounds", true}, {"game_sounds", true}, {"confirm_finish", true},
-                           {"app_data_id", APP_DATA_ID}};
+    const json defaults = {{"ui_sounds", true}, {"game_sounds", true}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}};
     const struct {
         const char* what;
         std::string content;
         json expected;
     } cases[] = {
-        {"only game sounds off", R"({"game_sounds": false})",
-         {{"ui_sounds", true}, {"game_sounds", false}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}}},
+        {"only game sounds off", R"({"game_sounds": false})", {{"ui_sounds", true}, {"game_sounds", false}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}}},
         {"all off, another tag, extra keys",
          R"({"ui_sounds": false, "game_sounds": false, "confirm_finish": false, "app_data_id": "OTHER", "x": 1})",
          {{"ui_sounds", false}, {"game_sounds", false}, {"confirm_finish", false}, {"app_data_id", APP_DATA_ID}}},

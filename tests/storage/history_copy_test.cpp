@@ -97,8 +97,9 @@ TEST(SaveHistoryCopy, WritesTheArchiveBytesUnchangedAndCountsTheGames) {
     EXPECT_EQ(dir.names(), (Names{"copy.json", HISTORY_PATH})) << "a temporary file was left behind";
 
     // An archive laid out by another hand is copied as it stands; only games are counted.
-    write_bytes(dir / HISTORY_PATH, "\xEF\xBB\xBF[7,{\"status\":\"completed\"},{\"status\":\"running\"},\r\n"
-                                    "{\"st\\u0061tus\":\"compl\\u0065ted\"}]");
+    write_bytes(dir / HISTORY_PATH,
+                "\xEF\xBB\xBF[7,{\"status\":\"completed\"},{\"status\":\"running\"},\r\n"
+                "{\"st\\u0061tus\":\"compl\\u0065ted\"}]");
     const HistoryCopySaved again = save_history_copy(dir.path(), dir / "copy.json");
     EXPECT_EQ(again.outcome, Saved::Written);
     EXPECT_EQ(again.games, 2u);

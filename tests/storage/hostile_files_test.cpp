@@ -44,8 +44,7 @@ void play_everything(json record) {
     const struct {
         const char* action;
         Money color;
-    } presses[] = {{"plus", 0},  {"zirk", 0},  {"penalty", 0}, {"next", 0},          {"reverse", 0},
-                   {"color", 0}, {"color", 3}, {"color", -1},  {"color", 1LL << 62}, {"plus", 0}};
+    } presses[] = {{"plus", 0}, {"zirk", 0}, {"penalty", 0}, {"next", 0}, {"reverse", 0}, {"color", 0}, {"color", 3}, {"color", -1}, {"color", 1LL << 62}, {"plus", 0}};
     for (int round = 0; round < 3; ++round) {
         for (const auto& press : presses) {
             SCOPED_TRACE(press.action);

@@ -82,6 +82,7 @@ TEST(ScanJsonArray, AgreesWithTheParser) {
         std::string text;
         std::size_t elements;  // when it is an array
     } cases[] = {
+        // clang-format off
         {"[]", 0}, {" [ ] ", 0}, {"[\n]", 0}, {"\xEF\xBB\xBF[1]", 1}, {"\xEF\xBB[1]", 0}, {"[1]\xEF\xBB\xBF", 0},
         {"[1,2,3]", 3}, {"[[1,2],[3]]", 2}, {"[{}]", 1}, {"[{ }, [ ]]", 2}, {"[{\"a\":[1,{\"b\":null}]}]", 1},
         {"[1,]", 0}, {"[,1]", 0}, {"[,]", 0}, {"[1 2]", 0}, {"[1]]", 0}, {"[[1]", 0}, {"[", 0}, {"]", 0},
@@ -100,6 +101,7 @@ TEST(ScanJsonArray, AgreesWithTheParser) {
         {"[\"\xF0\x8F\xBF\xBF\"]", 0}, {"[\"\xF0\x90\x80\x80\"]", 1}, {"[\"\xFF\"]", 0}, {"[\"\xD0\"]", 0},
         {"[\"unterminated]", 0}, {"[1] x", 0}, {"[1]\r\n\t ", 1}, {"[/*c*/1]", 0},
         {deep_ok, 1}, {deep_bad, 0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         const auto parsed = parse_file_text(c.text);

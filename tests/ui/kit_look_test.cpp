@@ -30,10 +30,12 @@ struct NamedKind {
     const char* name;
     ButtonKind kind;
 };
+// clang-format off
 const NamedKind kKinds[] = {{"primary", ButtonKind::Primary}, {"secondary", ButtonKind::Secondary},
                             {"danger", ButtonKind::Danger},   {"gold", ButtonKind::Gold},
                             {"zirk", ButtonKind::Zirk},       {"next", ButtonKind::Next},
                             {"kolhoz", ButtonKind::Kolhoz}};
+// clang-format on
 
 QWidget* buttons_part(Viewport vp) {
     auto* w = new QWidget;
@@ -189,7 +191,7 @@ TEST(KitLook, ShadowFallsOutsideTheButtonOntoWhatIsBehindIt) {
     b->setGeometry(50, 50, 200, 58);
     root.show();
     QApplication::processEvents();
-    b->setAttribute(Qt::WA_UnderMouse, false); // wherever the pointer happens to be
+    b->setAttribute(Qt::WA_UnderMouse, false);  // wherever the pointer happens to be
     const QImage img = root.grab().toImage();
     const QColor below = img.pixelColor(150, 50 + 58 + 4);  // just under the box, in its shadow
     const QColor far = img.pixelColor(150, 190);            // well away from it
@@ -232,5 +234,5 @@ TEST(KitLook, ShadowReachingPastItsColumnStaysAboveTheBackdropLayer) {
         << "the shadow of the button was drawn under the backdrop";
 }
 
-} // namespace
-} // namespace zirk::ui
+}  // namespace
+}  // namespace zirk::ui

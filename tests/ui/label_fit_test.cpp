@@ -111,5 +111,5 @@ TEST(FittingLabel, CutsOffAtItsEndOnlyAtTheSmallestSize) {
     EXPECT_TRUE(ink_at_right_edge);
 }
 
-} // namespace
-} // namespace zirk::ui
+}  // namespace
+}  // namespace zirk::ui

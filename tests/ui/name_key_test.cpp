@@ -11,11 +11,15 @@ TEST(PlayerNameKey, OnePlayerHowEverTheNameIsTyped) {
         const char* a;
         const char* b;
     } same[] = {
-        {"Иван", " иван"},          {"Иван", "ИВАН\t"},        {"Пётр", "ПЁТР"},
-        {"Пётр", "Пе\u0308тр"},      // ё as е with a combining diaeresis
+        {"Иван", " иван"},
+        {"Иван", "ИВАН\t"},
+        {"Пётр", "ПЁТР"},
+        {"Пётр", "Пе\u0308тр"},        // ё as е with a combining diaeresis
         {"Иван", "\u00a0Иван\u2003"},  // no-break and em spaces at the ends
-        {"Σίσυφος", "ΣΊΣΥΦΟΣ"},     // final and inner sigma fold alike
-        {"Ǆoko", "ǆoko"},           {"Ðorđe", "ðorđe"},        {"Ґанна", "ґанна"},
+        {"Σίσυφος", "ΣΊΣΥΦΟΣ"},        // final and inner sigma fold alike
+        {"Ǆoko", "ǆoko"},
+        {"Ðorđe", "ðorđe"},
+        {"Ґанна", "ґанна"},
     };
     for (const Case& c : same) EXPECT_EQ(player_name_key(c.a), player_name_key(c.b)) << c.a << " / " << c.b;
 

@@ -15,7 +15,7 @@ SlotChild child(double w, double h, bool expand = false) {
     return c;
 }
 
-const PanelParams kParams{10, 10, 5, 5, 6}; // the start values of a box
+const PanelParams kParams{10, 10, 5, 5, 6};  // the start values of a box
 
 TEST(PanelLayout, EmptyBoxIsItsInsetsAndPlacesNothing) {
     EXPECT_EQ(panel_min_size({}, kParams), QSizeF(20, 10));
@@ -164,5 +164,5 @@ TEST_F(PanelBoxWidget, BadgeShrinksToCentreAndWrappedLabelGrowsTheBox) {
     delete box;
 }
 
-} // namespace
-} // namespace zirk::ui
+}  // namespace
+}  // namespace zirk::ui

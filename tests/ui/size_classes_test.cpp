@@ -12,11 +12,18 @@ constexpr Viewport kPhone{412, 915};
 constexpr Viewport kNone{540, 960};
 
 TEST(SizeClasses, WorkedValuesOfTheScaleFunctions) {
-    struct Row { const char* call; int v; int tablet, compact, phone, none; int (*fn)(Viewport, int); };
+    struct Row {
+        const char* call;
+        int v;
+        int tablet, compact, phone, none;
+        int (*fn)(Viewport, int);
+    };
     const Row rows[] = {
+        // clang-format off
         {"rh", 58, 43, 50, 54, 58, rh}, {"rh", 48, 36, 41, 45, 48, rh}, {"rh", 42, 31, 36, 39, 42, rh},
         {"rh", 34, 28, 30, 32, 34, rh}, {"rf", 17, 15, 15, 16, 17, rf}, {"rf", 10, 9, 9, 10, 10, rf},
         {"rf", 9, 9, 9, 10, 9, rf},     {"rg", 9, 6, 6, 8, 9, rg},      {"rg", 8, 5, 6, 7, 8, rg},
+        // clang-format on
         {"rh", 20, 28, 30, 32, 20, rh},
     };
     for (const Row& r : rows) {
@@ -44,7 +51,7 @@ TEST(SizeClasses, HalvesRoundAwayFromZero) {
     EXPECT_EQ(rg(kPhone, 10), 9);
     EXPECT_EQ(round_half_away(2.5), 3);
     EXPECT_EQ(round_half_away(-2.5), -3);
-    EXPECT_EQ(rh(Viewport{360, 780}, 25), 30); // floor after rounding
+    EXPECT_EQ(rh(Viewport{360, 780}, 25), 30);  // floor after rounding
 }
 
 TEST(SizeClasses, WindowTestsAtTheirEdges) {
@@ -96,5 +103,5 @@ TEST(SizeClasses, GameActionHeightsComeBackExactlyThroughTheButtonScale) {
     }
 }
 
-} // namespace
-} // namespace zirk::ui
+}  // namespace
+}  // namespace zirk::ui

@@ -185,5 +185,5 @@ TEST_F(KitTooltipTest, StaysOnTheScreenAndWrapsALongText) {
     EXPECT_GE(s.height(), 2 * QFontMetrics(tips->shown()->font()).lineSpacing());
 }
 
-} // namespace
-} // namespace zirk::ui
+}  // namespace
+}  // namespace zirk::ui

@@ -15,10 +15,10 @@ namespace {
 constexpr Viewport kPhone{412, 915};
 constexpr Viewport kCompact{360, 780};
 constexpr Viewport kTablet{600, 960};
-constexpr Viewport kWideLandscape{960, 540}; // landscape, not landscape-compact
+constexpr Viewport kWideLandscape{960, 540};  // landscape, not landscape-compact
 
 TEST(Label, WrapsOnlyAboveThirtyFourCharactersOrAtALineBreak) {
-    const QString s34(34, QChar(0x0416)); // "Ж" x 34: 34 characters, 68 bytes in UTF-8
+    const QString s34(34, QChar(0x0416));  // "Ж" x 34: 34 characters, 68 bytes in UTF-8
     auto wraps = [](const QString& t) { return std::unique_ptr<KitLabel>(label(kPhone, t))->wordWrap(); };
     EXPECT_FALSE(wraps(s34)) << "34 characters must stay on one line";
     EXPECT_TRUE(wraps(s34 + "Ж")) << "35 characters must wrap";
@@ -44,7 +44,10 @@ TEST(Label, ShowsPlainTextInItsSizeAndColour) {
 }
 
 TEST(Button, HeightAndFontFollowTheSizeClass) {
-    struct Case { Viewport vp; int h58, font; };
+    struct Case {
+        Viewport vp;
+        int h58, font;
+    };
     const Case cases[] = {{kCompact, 50, 15}, {kPhone, 54, 16}, {kTablet, 43, 15}, {Viewport{540, 960}, 58, 17}};
     for (const Case& c : cases) {
         std::unique_ptr<KitButton> b(button(c.vp, "ДАЛЬШЕ"));
@@ -175,10 +178,12 @@ TEST(Badge, ShowsIndexPlusOneWithBorderByActivity) {
 }
 
 TEST(Card, MarginsByDensityAndWindow) {
-    struct Case { Viewport vp; bool dense; double lr, tb; };
-    const Case cases[] = {{kPhone, true, 5, 3},         {Viewport{915, 412}, true, 5, 3},
-                          {Viewport{915, 412}, false, 7, 5}, {kWideLandscape, false, 12, 9},
-                          {kPhone, false, 10, 8},       {kTablet, false, 12, 9}};
+    struct Case {
+        Viewport vp;
+        bool dense;
+        double lr, tb;
+    };
+    const Case cases[] = {{kPhone, true, 5, 3}, {Viewport{915, 412}, true, 5, 3}, {Viewport{915, 412}, false, 7, 5}, {kWideLandscape, false, 12, 9}, {kPhone, false, 10, 8}, {kTablet, false, 12, 9}};
     for (const Case& c : cases) {
         std::unique_ptr<Card> card(premium_card(c.vp, ui::Accent::Green, 0, c.dense));
         EXPECT_EQ(card->margins(), QMarginsF(c.lr, c.tb, c.lr, c.tb)) << c.vp.w << "x" << c.vp.h << " dense " << c.dense;
@@ -243,7 +248,7 @@ TEST(Combo, ShowsAnIndexWithoutReportingAChoice) {
     QSignalSpy spy(c.get(), &KitCombo::chosen);
     c->set_shown_index(2);
     EXPECT_EQ(spy.count(), 0);
-    emit c->activated(0); // what the popup sends on a user's pick
+    emit c->activated(0);  // what the popup sends on a user's pick
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
 }
@@ -264,5 +269,5 @@ TEST(ScrollBar, WidthByTabletAndThumbGeometry) {
     EXPECT_EQ(pb->thumb_rect(), QRect(0, 300, 11, 100)) << "thumb not a quarter of the track at the end";
 }
 
-} // namespace
-} // namespace zirk::ui
+}  // namespace
+}  // namespace zirk::ui

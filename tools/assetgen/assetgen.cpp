@@ -54,11 +54,13 @@ double dsin(double x) {
     x = std::fmod(x, TWO_PI);
     if (x < 0.0) x += TWO_PI;
     if (x > PI) x -= TWO_PI;
-    if (x > PI / 2.0) x = PI - x;
-    else if (x < -PI / 2.0) x = -PI - x;
+    if (x > PI / 2.0)
+        x = PI - x;
+    else if (x < -PI / 2.0)
+        x = -PI - x;
     const double x2 = x * x;
     return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
-           x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 - x2 / 1307674368000.0)))))));
+                                                                                         x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 - x2 / 1307674368000.0)))))));
 }
 
 double dcos(double x) { return dsin(x + PI / 2.0); }
@@ -90,7 +92,7 @@ public:
         s_ ^= s_ >> 27;
         return s_ * 2685821657736338717ULL;
     }
-    double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); } // [0, 1)
+    double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
     double signed_unit() { return uniform() * 2.0 - 1.0; }
 
 private:
@@ -243,7 +245,7 @@ QByteArray encode_png(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setQuality(30); // zlib level 6: nearly the smallest files at a fraction of the time
+    writer.setQuality(30);  // zlib level 6: nearly the smallest files at a fraction of the time
     writer.write(image);
     return bytes;
 }
@@ -252,9 +254,9 @@ QByteArray encode_png(const QImage& image) {
 // Felt
 
 struct FeltLook {
-    double centre_x = 0.5, centre_y = 0.46; // brightest point, fractions
-    double lamp = 0.0;                      // extra light from a lamp above the top
-    double grain_px = 1.0;                  // size of the finest grain in pixels
+    double centre_x = 0.5, centre_y = 0.46;  // brightest point, fractions
+    double lamp = 0.0;                       // extra light from a lamp above the top
+    double grain_px = 1.0;                   // size of the finest grain in pixels
     std::uint64_t seed = 1;
 };
 
@@ -349,8 +351,10 @@ QImage render_ball(int size, const QColor& colour) {
                     const double soft = dark ? 0.30 * ipow(nh, 10) : 0.0;
                     for (int k = 0; k < 3; ++k) {
                         double c = base[k] * (0.1 + 0.78 * diff + 0.32 * ipow(diff, 4)) + base[k] * 0.4 * bounce;
-                        if (dark) c += 0.05 * diff + 0.32 * rim * (0.6 + 0.4 * (k == 1 ? 1.0 : 0.85));
-                        else c += 0.10 * rim * base[k];
+                        if (dark)
+                            c += 0.05 * diff + 0.32 * rim * (0.6 + 0.4 * (k == 1 ? 1.0 : 0.85));
+                        else
+                            c += 0.10 * rim * base[k];
                         c = c * (1.0 - 0.28 * ipow(rho, 6)) + specular + soft;
                         if (dark) {
                             static constexpr double SILVER[3] = {0.80, 0.82, 0.86};
@@ -434,7 +438,7 @@ QPainterPath icon_shape(const QString& name) {
         // Two arcs chasing each other round a circle.
         const QRectF ring(16, 16, 64, 64);
         for (int k = 0; k < 2; ++k) {
-            const double start = k == 0 ? 20.0 : 200.0; // Qt angles: counter-clockwise from 3 o'clock
+            const double start = k == 0 ? 20.0 : 200.0;  // Qt angles: counter-clockwise from 3 o'clock
             QPainterPath arc;
             arc.arcMoveTo(ring, start);
             arc.arcTo(ring, start, 125.0);
@@ -442,7 +446,7 @@ QPainterPath icon_shape(const QString& name) {
             // Arrow head at the end of the arc, pointing along the counter-clockwise direction.
             const double end = (start + 125.0) * PI / 180.0;
             const QPointF at(48 + 32 * dcos(end), 48 - 32 * dsin(end));
-            const double dir = -(start + 125.0) - 90.0; // the tangent, counter-clockwise
+            const double dir = -(start + 125.0) - 90.0;  // the tangent, counter-clockwise
             QPainterPath head = arrow_head(at + QPointF(-dsin(end) * 10.0, -dcos(end) * 10.0), dir, 20, 14);
             shape = shape.united(head.united(stroked(head, 3)));
         }
@@ -525,8 +529,10 @@ QPainterPath star(QPointF c, double r_outer, double r_inner, int points = 5, dou
         const double r = (i % 2 == 0) ? r_outer : r_inner;
         const double a = (rotation_deg + i * 180.0 / points) * PI / 180.0;
         const QPointF pt(c.x() + r * dcos(a), c.y() + r * dsin(a));
-        if (i == 0) p.moveTo(pt);
-        else p.lineTo(pt);
+        if (i == 0)
+            p.moveTo(pt);
+        else
+            p.lineTo(pt);
     }
     p.closeSubpath();
     return p;
@@ -543,7 +549,7 @@ QPainterPath arc_text(const QString& text, const QFont& font, double cap, QPoint
         QPainterPath g = text_outline(text.mid(i, 1), font, cap);
         const QRectF b = g.boundingRect();
         const double offset = -total / 2.0 + i * spacing_deg;
-        const double angle = top ? -90.0 + offset : 90.0 - offset; // degrees, screen coordinates
+        const double angle = top ? -90.0 + offset : 90.0 - offset;  // degrees, screen coordinates
         const double a = angle * PI / 180.0;
         QTransform t;
         t.translate(c.x() + radius * dcos(a), c.y() + radius * dsin(a));
@@ -585,7 +591,7 @@ QImage render_logo(int size) {
         QPainterPath gap = stroked(cue, 33, Qt::RoundCap);
         p.drawPath(z.subtracted(gap));
         p.drawPath(cue_body);
-        p.drawEllipse(QPointF(377, 256), 14, 14); // the cue ball
+        p.drawEllipse(QPointF(377, 256), 14, 14);  // the cue ball
         // Small ornaments above and below the monogram.
         p.drawPath(star(QPointF(256, 112), 11, 4.6));
         p.drawEllipse(QPointF(226, 402), 4.5, 4.5);
@@ -638,11 +644,11 @@ const QColor GREEN_COLOUR(0x11, 0xc9, 0x79);
 
 struct HomeLayout {
     int w, h;
-    double unit;                // pixels per logical pixel
-    const HotSpot* spots;       // six rectangles
-    bool band;                  // the phone picture: keep the band strip empty
-    double logo_centre, logo_size, title_baseline, tagline_baseline, ornament_y; // fractions / logical px
-    double divider_y;           // where the tablet draws its own section divider (0: none)
+    double unit;                                                                  // pixels per logical pixel
+    const HotSpot* spots;                                                         // six rectangles
+    bool band;                                                                    // the phone picture: keep the band strip empty
+    double logo_centre, logo_size, title_baseline, tagline_baseline, ornament_y;  // fractions / logical px
+    double divider_y;                                                             // where the tablet draws its own section divider (0: none)
     std::uint64_t seed;
 };
 
@@ -762,7 +768,7 @@ QPainterPath row_glyph(const QString& which, QPointF c, double size) {
 
 struct CardLook {
     QColor fill_top, fill_bottom, border, inner_line, accent_glow;
-    double border_w; // logical
+    double border_w;  // logical
 };
 
 void draw_card(QPainter& p, const QRectF& r, double radius, const CardLook& look, double unit) {
@@ -1109,7 +1115,7 @@ void add_noise_burst(Clip& c, double t0, double a, double tau, double lowpass, d
     Rng rng(seed);
     const std::size_t start = std::size_t(std::lround(t0 * SAMPLE_RATE));
     const double k = dexp_small(-1.0 / (tau * SAMPLE_RATE));
-    const double al = lowpass, ah = highpass; // one-pole coefficients (0..1)
+    const double al = lowpass, ah = highpass;  // one-pole coefficients (0..1)
     double env = 1.0, lp = 0.0, hp_prev_in = 0.0, hp = 0.0;
     for (std::size_t i = start; i < c.size() && env > 1e-5; ++i) {
         const double n = rng.signed_unit();
@@ -1204,7 +1210,7 @@ std::vector<qint16> sound_penalty() {
         c.s[i] *= att * rel * (0.8 + 0.2 * dsin(lfo));
         lfo += TWO_PI * 22.0 / SAMPLE_RATE;
     }
-    return finish(c, 0.003, 0.02, 0.6); // the buzz is dense: keep it level with the others
+    return finish(c, 0.003, 0.02, 0.6);  // the buzz is dense: keep it level with the others
 }
 
 std::vector<qint16> sound_next() {
@@ -1232,7 +1238,7 @@ void put_u16(QByteArray& b, quint16 v) {
     b.append(raw, 2);
 }
 
-} // namespace
+}  // namespace
 
 QByteArray wav_file(const QList<qint16>& samples) {
     const quint32 data_bytes = quint32(samples.size()) * 2u;
@@ -1242,8 +1248,8 @@ QByteArray wav_file(const QList<qint16>& samples) {
     b.append("WAVE", 4);
     b.append("fmt ", 4);
     put_u32(b, 16);
-    put_u16(b, 1); // PCM
-    put_u16(b, 1); // mono
+    put_u16(b, 1);  // PCM
+    put_u16(b, 1);  // mono
     put_u32(b, SAMPLE_RATE);
     put_u32(b, SAMPLE_RATE * 2);
     put_u16(b, 2);
@@ -1283,7 +1289,7 @@ HomeLayout tablet_home_layout() {
     return {TABLET_HOME_W, TABLET_HOME_H, TABLET_HOME_W / 600.0, TABLET_HOTSPOTS, false,
             0.105, 150, 0.222, 0.250, 0.275, 0.571, 37};
 }
-} // namespace
+}  // namespace
 
 QImage home_phone() {
     return render_home(phone_home_layout(), render_logo(512), render_ball(BALL_SIZE * 3, BLACK_BALL), rack_balls());
@@ -1459,4 +1465,4 @@ QImage contact_sheet(const QList<Asset>& assets) {
     return sheet;
 }
 
-} // namespace zirk::assetgen
+}  // namespace zirk::assetgen

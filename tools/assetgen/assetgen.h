@@ -27,22 +27,26 @@ struct HotSpot {
 
 // The home screens lay their touch areas over the pictures at exactly these fractions.
 inline constexpr HotSpot PHONE_HOTSPOTS[6] = {
+    // clang-format off
     {"zirk", 0.01, 0.27, 0.99, 0.38},       {"kolhoz", 0.01, 0.395, 0.99, 0.51},
     {"website", 0.085, 0.535, 0.915, 0.607}, {"donate", 0.085, 0.615, 0.915, 0.685},
     {"history", 0.085, 0.7, 0.485, 0.77},    {"settings", 0.515, 0.7, 0.915, 0.77},
+    // clang-format on
 };
 inline constexpr HotSpot TABLET_HOTSPOTS[6] = {
+    // clang-format off
     {"zirk", 0.005, 0.3, 0.995, 0.408},     {"kolhoz", 0.005, 0.425, 0.995, 0.54},
     {"website", 0.085, 0.6, 0.915, 0.678},  {"donate", 0.085, 0.687, 0.915, 0.764},
     {"history", 0.085, 0.775, 0.485, 0.855}, {"settings", 0.515, 0.775, 0.915, 0.855},
+    // clang-format on
 };
 // The phone home screen covers this strip (fractions of the height) with its section band.
 inline constexpr double PHONE_BAND_TOP = 0.507;
 inline constexpr double PHONE_BAND_BOTTOM = 0.531;
 
 // Pixel sizes of the generated images.
-inline constexpr int PHONE_HOME_W = 1236, PHONE_HOME_H = 2745;   // 412 x 915 at 3x
-inline constexpr int TABLET_HOME_W = 1600, TABLET_HOME_H = 2560; // 600 x 960 at 2.67x
+inline constexpr int PHONE_HOME_W = 1236, PHONE_HOME_H = 2745;    // 412 x 915 at 3x
+inline constexpr int TABLET_HOME_W = 1600, TABLET_HOME_H = 2560;  // 600 x 960 at 2.67x
 inline constexpr int BACKDROP_SIZE = 1200;
 inline constexpr int LOGO_SIZE = 512;
 inline constexpr int ICON_SIZE = 96;
@@ -59,11 +63,13 @@ struct BallColour {
     const char* file;
 };
 inline constexpr BallColour BALL_COLOURS[10] = {
+    // clang-format off
     {"ЖЁЛТЫЙ", "#d9b62f", "ui/ball_yellow.png"},     {"ЗЕЛЁНЫЙ", "#2bb56d", "ui/ball_green.png"},
     {"КРАСНЫЙ", "#d64c45", "ui/ball_red.png"},       {"СИНИЙ", "#3b75c4", "ui/ball_blue.png"},
     {"ФИОЛЕТОВЫЙ", "#8c5ac7", "ui/ball_purple.png"}, {"ОРАНЖЕВЫЙ", "#d98832", "ui/ball_orange.png"},
     {"БОРДОВЫЙ", "#8f3447", "ui/ball_burgundy.png"}, {"БИРЮЗОВЫЙ", "#2ca7a1", "ui/ball_turquoise.png"},
     {"РОЗОВЫЙ", "#d36c9e", "ui/ball_pink.png"},      {"КОРИЧНЕВЫЙ", "#805a3c", "ui/ball_brown.png"},
+    // clang-format on
 };
 
 // The five clips: 16-bit PCM, mono, this rate.
@@ -72,8 +78,8 @@ inline constexpr int SAMPLE_RATE = 44100;
 // Individual pieces (exposed for the contact sheet and the tests).
 QImage backdrop();
 QImage logo();
-QImage app_icon(int size); // one of APP_ICON_SIZES
-QImage icon(const QString& name); // "plus", "penalty", "next", "reverse", "undo"
+QImage app_icon(int size);         // one of APP_ICON_SIZES
+QImage icon(const QString& name);  // "plus", "penalty", "next", "reverse", "undo"
 QImage ball(const QColor& colour);
 QImage home_phone();
 QImage home_tablet();
@@ -89,4 +95,4 @@ QImage contact_sheet(const QList<Asset>& assets);
 // PNG bytes of an image, written the same way every time.
 QByteArray png_bytes(const QImage& image);
 
-} // namespace zirk::assetgen
+}  // namespace zirk::assetgen

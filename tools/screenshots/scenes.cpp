@@ -145,7 +145,6 @@ json with_three_balls(json game) {
     return game;
 }
 
-
 // ---- Setup and settlement ----
 
 // Types names into the setup rows (adding rows as needed), as a player would.
@@ -192,8 +191,7 @@ const std::vector<Scene>& all_scenes() {
 
         // Resume (a running game in the active game file).
         {"resume", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 9)); }, {}},
-        {"resume-kolhoz", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 5)); },
-         {}},
+        {"resume-kolhoz", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 5)); }, {}},
         {"resume-new-confirm",
          [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 9)); },
          [](SceneContext& s) { s.press(QStringLiteral("НАЧАТЬ НОВУЮ")); }},
@@ -205,162 +203,122 @@ const std::vector<Scene>& all_scenes() {
              s.write_json(SETTINGS_PATH, json{{"ui_sounds", false}, {"game_sounds", true}, {"confirm_finish", false}});
          },
          show_settings},
-        {"settings-clear-confirm", {},
-         [](SceneContext& s) {
+        {"settings-clear-confirm", {}, [](SceneContext& s) {
              show_settings(s);
              s.press(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"));
          }},
-        {"settings-cleared", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); },
-         [](SceneContext& s) {
+        {"settings-cleared", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
              show_settings(s);
              s.press(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"));
-             s.press(QStringLiteral("УДАЛИТЬ"));
-         }},
-        {"settings-end", {},
-         [](SceneContext& s) {
+             s.press(QStringLiteral("УДАЛИТЬ")); }},
+        {"settings-end", {}, [](SceneContext& s) {
              show_settings(s);
              s.scroll_to(1.0);
          }},
-        {"settings-copy-saved", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); },
-         [](SceneContext& s) {
+        {"settings-copy-saved", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
              show_settings(s);
              s.file_chooser.save_answer = s.data_dir() + QStringLiteral("/zirk-dedora-history-2024-05-01.json");
-             s.press(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ"));
-         }},
-        {"settings-not-a-copy", [](SceneContext& s) { s.write_json(SETTINGS_PATH, json{{"ui_sounds", true}}); },
-         [](SceneContext& s) {
+             s.press(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ")); }},
+        {"settings-not-a-copy", [](SceneContext& s) { s.write_json(SETTINGS_PATH, json{{"ui_sounds", true}}); }, [](SceneContext& s) {
              show_settings(s);
              s.file_chooser.open_answer = s.data_dir() + QStringLiteral("/") + QString::fromUtf8(SETTINGS_PATH);
-             s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"));
-         }},
+             s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ")); }},
 
         // Completed games.
         {"history-empty", {}, show_history},
         {"history", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, show_history},
-        {"history-end", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); },
-         [](SceneContext& s) {
+        {"history-end", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
              show_history(s);
-             s.scroll_to(1.0);
-         }},
+             s.scroll_to(1.0); }},
 
         // Game-screen scenes go below: prepare a running game with samples::running_game and
         // drive with s.c()._show_game(...), or let start-up open it from SAVE_PATH.
 
         // The game view opened from the resume screen, and its action log dialog.
-        {"game-zirk-2p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", TWO, 6)); },
-         open_game},
-        {"game-zirk-5p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FIVE, 11)); },
-         open_game},
-        {"game-kolhoz-2p",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", TWO, 5)); }, open_game},
-        {"game-kolhoz-5p-balls",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); },
-         open_game},
-        {"game-log", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FIVE, 20, 4)); },
-         [](SceneContext& s) {
+        {"game-zirk-2p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", TWO, 6)); }, open_game},
+        {"game-zirk-5p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FIVE, 11)); }, open_game},
+        {"game-kolhoz-2p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", TWO, 5)); }, open_game},
+        {"game-kolhoz-5p-balls", [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); }, open_game},
+        {"game-log", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FIVE, 20, 4)); }, [](SceneContext& s) {
              open_game(s);
-             s.c()._show_history_dialog();
-         }},
+             s.c()._show_history_dialog(); }},
         // The colour picker over the game, and names long enough to be cut off or wrap.
-        {"game-kolhoz-picker",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); },
-         [](SceneContext& s) {
+        {"game-kolhoz-picker", [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); }, [](SceneContext& s) {
              open_game(s);
+             // clang-format off
              s.press(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"));
          }},
         {"game-long-names",
          [](SceneContext& s) {
              s.write_json(SAVE_PATH, samples::running_game("kolhoz", {"Александр Сергеевич Пушкин-Ганнибал младший",
                                                                       "Константин Константинопольский", "Ян"},
+                                                           // clang-format on
                                                            4));
          },
          open_game},
         // The log button's tooltip (the tablet layouts have one).
-        {"game-log-tooltip",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 7)); },
-         [](SceneContext& s) {
+        {"game-log-tooltip", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 7)); }, [](SceneContext& s) {
              open_game(s);
              for (QAbstractButton* b : s.c().findChildren<QAbstractButton*>()) {
                  if (b->isVisible() && b->objectName() == QStringLiteral("Game_log")) s.ask_tooltip(b);
-             }
-         }},
-        {"game-log-empty",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 0)); },
-         [](SceneContext& s) {
+             } }},
+        {"game-log-empty", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 0)); }, [](SceneContext& s) {
              open_game(s);
-             s.c()._show_history_dialog();
-         }},
+             s.c()._show_history_dialog(); }},
         // Four players (the smaller sizes), and the leave and finish flows over the game:
         // the two confirmations and the bank dialog of a ZIRK game with penalties in the bank.
-        {"game-zirk-4p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 7)); },
-         open_game},
-        {"game-leave-confirm",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 4)); },
-         [](SceneContext& s) {
+        {"game-zirk-4p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 7)); }, open_game},
+        {"game-leave-confirm", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 4)); }, [](SceneContext& s) {
              open_game(s);
-             s.press(QStringLiteral("Назад"));
-         }},
-        {"game-finish-confirm",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", FOUR, 6)); },
-         [](SceneContext& s) {
+             s.press(QStringLiteral("Назад")); }},
+        {"game-finish-confirm", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", FOUR, 6)); }, [](SceneContext& s) {
+             open_game(s);
+             s.press(QStringLiteral("ЗАВЕРШИТЬ ИГРУ")); }},
+        {"game-bank-dialog", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", THREE, 3)); }, [](SceneContext& s) {
              open_game(s);
              s.press(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"));
-         }},
-        {"game-bank-dialog", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", THREE, 3)); },
-         [](SceneContext& s) {
-             open_game(s);
-             s.press(QStringLiteral("ЗАВЕРШИТЬ ИГРУ"));
-             s.press(QStringLiteral("ЗАВЕРШИТЬ"));
-         }},
+             s.press(QStringLiteral("ЗАВЕРШИТЬ")); }},
 
         // Setup: fresh ZIRK, ZIRK with names and a draw, KOLHOZ with three coloured balls,
         // and a refusal over the setup.
         {"setup-zirk", {}, [](SceneContext& s) { s.c()._show_setup(GameMode::Zirk); }},
-        {"setup-zirk-draw", [](SceneContext& s) { s.shuffler.order = [](std::vector<std::string>& v) { std::reverse(v.begin(), v.end()); }; },
-         [](SceneContext& s) {
+        {"setup-zirk-draw", [](SceneContext& s) { s.shuffler.order = [](std::vector<std::string>& v) { std::reverse(v.begin(), v.end()); }; }, [](SceneContext& s) {
              s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, FIVE);
-             s.press(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА"));
-         }},
-        {"setup-kolhoz", {},
-         [](SceneContext& s) {
+             s.press(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА")); }},
+        {"setup-kolhoz", {}, [](SceneContext& s) {
              s.c()._show_setup(GameMode::Kolhoz);
              fill_setup_names(s, THREE);
              s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
              s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
          }},
-        {"setup-kolhoz-end", {},
-         [](SceneContext& s) {
+        {"setup-kolhoz-end", {}, [](SceneContext& s) {
              s.c()._show_setup(GameMode::Kolhoz);
              fill_setup_names(s, FIVE);
              for (int i = 0; i < 3; ++i) s.press(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"));
              s.scroll_to(1.0);
          }},
         // The add-player button's tooltip over the setup screen with a full table.
-        {"setup-tooltip", {},
-         [](SceneContext& s) {
+        {"setup-tooltip", {}, [](SceneContext& s) {
              s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, FIVE);
              for (QAbstractButton* b : s.c().findChildren<QAbstractButton*>()) {
                  if (b->isVisible() && b->text() == QStringLiteral("＋  ДОБАВИТЬ ИГРОКА")) s.ask_tooltip(b);
              }
          }},
-        {"setup-refused", {},
-         [](SceneContext& s) {
+        {"setup-refused", {}, [](SceneContext& s) {
              s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, {"Аня", "аня"});
              s.press(QStringLiteral("НАЧАТЬ ИГРУ"));
          }},
-        {"setup-overwrite-confirm",
-         [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 3)); },
-         [](SceneContext& s) {
+        {"setup-overwrite-confirm", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 3)); }, [](SceneContext& s) {
              s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, TWO);
-             s.press(QStringLiteral("НАЧАТЬ ИГРУ"));
-         }},
+             s.press(QStringLiteral("НАЧАТЬ ИГРУ")); }},
 
         // Settlement: as opened after finishing, and reopened with the transfers calculated.
         {"settlement", [](SceneContext& s) { s.write_json(SAVE_PATH, settling_game("zirk", FOUR, 23, 0)); }, {}},
+        // clang-format off
         {"settlement-calculated",
          [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("kolhoz", FIVE, 31, 3)); }, {}},
         {"settlement-calculated-end",
@@ -370,11 +328,14 @@ const std::vector<Scene>& all_scenes() {
          [](SceneContext& s) {
              s.write_json(SAVE_PATH, settled_game("zirk", {"Константин Константинопольский", "Ян",
                                                            "Александр Сергеевич Пушкин-Ганнибал младший"},
+                                                  // clang-format on
                                                   9, 2));
          },
          {}},
+        // clang-format off
         {"settlement-saved", [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("zirk", THREE, 12, 1)); },
          [](SceneContext& s) { s.press(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")); }},
+        // clang-format on
     };
     return scenes;
 }

@@ -58,7 +58,7 @@ private:
 };
 
 struct Scene {
-    std::string name;  // file name prefix, e.g. "home", "settings-clear-confirm"
+    std::string name;                            // file name prefix, e.g. "home", "settings-clear-confirm"
     std::function<void(SceneContext&)> prepare;  // files before start-up (may be empty)
     std::function<void(SceneContext&)> drive;    // from the start-up view to the picture (may be empty)
 };

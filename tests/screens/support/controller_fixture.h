@@ -208,8 +208,10 @@ public:
     QStringList texts() {
         QStringList out;
         for (QWidget* w : all<QWidget>()) {
-            if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text();
+            if (auto* l = qobject_cast<QLabel*>(w))
+                out << l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                out << b->text();
         }
         return out;
     }
@@ -296,8 +298,10 @@ public:
         ASSERT_NE(field, nullptr);
         if (!field->hasFocus()) focus(field);
         field->selectAll();
-        if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Backspace);
-        else QTest::keyClicks(field, text);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
         pump();
     }
 
