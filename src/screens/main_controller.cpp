@@ -24,17 +24,23 @@ constexpr const char* FULL_LAYER_PROPERTY = "zirk_full_layer";
 
 }  // namespace
 
+struct MainController::Screens {
+    explicit Screens(Shell& shell)
+        : home(shell), resume(shell), settings(shell), setup(shell), game(shell), settlement(shell), history(shell) {}
+    HomeScreen home;
+    ResumeScreen resume;
+    SettingsScreen settings;
+    SetupScreen setup;
+    GameScreen game;
+    SettlementScreen settlement;
+    CompletedHistoryScreen history;
+};
+
 MainController::MainController(const Services& services, QWidget* parent)
     : QWidget(parent),
       services_(services),
       files_(services),
-      home_(std::make_unique<HomeScreen>(*this)),
-      resume_(std::make_unique<ResumeScreen>(*this)),
-      settings_(std::make_unique<SettingsScreen>(*this)),
-      setup_(std::make_unique<SetupScreen>(*this)),
-      game_(std::make_unique<GameScreen>(*this)),
-      settlement_(std::make_unique<SettlementScreen>(*this)),
-      history_(std::make_unique<CompletedHistoryScreen>(*this)) {
+      screens_(std::make_unique<Screens>(*this)) {
     setObjectName(QStringLiteral("Stage"));
 }
 
@@ -42,6 +48,9 @@ void MainController::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(event->rect(), QColor(0x05, 0x0a, 0x08));
 }
+
+SetupScreen& MainController::setup_screen() { return screens_->setup; }
+SettlementScreen& MainController::settlement_screen() { return screens_->settlement; }
 
 MainController::~MainController() {
     // The view goes while the controller is still whole: a field losing the focus on its
@@ -85,39 +94,39 @@ void MainController::_enter_view(const QString& view, bool gameplay) {
 
 void MainController::_show_home() {
     _enter_view(QStringLiteral("home"), false);
-    home_->show();
+    screens_->home.show();
 }
 
 void MainController::_show_resume(const json& state) {
     _enter_view(QStringLiteral("resume"), false);
-    resume_->show(state);
+    screens_->resume.show(state);
 }
 
 void MainController::_show_settings() {
     _enter_view(QStringLiteral("settings"), false);
-    settings_->show();
+    screens_->settings.show();
 }
 
 void MainController::_show_setup(GameMode mode) {
     _enter_view(QStringLiteral("setup"), false);
-    setup_->show(mode);
+    screens_->setup.show(mode);
 }
 
 void MainController::_show_game(const json& state, bool scrolling) {
     if (current_view_ != QStringLiteral("game")) files_.new_write_run();  // opened, not rebuilt
     _enter_view(QStringLiteral("game"), true);
-    game_->show(state, scrolling);
+    screens_->game.show(state, scrolling);
 }
 
 void MainController::_show_settlement(const json& state) {
     files_.new_write_run();
     _enter_view(QStringLiteral("settlement"), false);
-    settlement_->show(state);
+    screens_->settlement.show(state);
 }
 
 void MainController::_show_completed_history() {
     _enter_view(QStringLiteral("history"), false);
-    history_->show();
+    screens_->history.show();
 }
 
 void MainController::_remember_game_build() {
@@ -127,18 +136,18 @@ void MainController::_remember_game_build() {
 
 // ---- Operations of the screens ----
 
-void MainController::_start_game() { setup_->_start_game(); }
+void MainController::_start_game() { screens_->setup._start_game(); }
 void MainController::_game_action(ScoringAction action, Money color_index) {
-    game_->_game_action(action, color_index);
+    screens_->game._game_action(action, color_index);
 }
-void MainController::_undo_action() { game_->_undo_action(); }
-void MainController::_confirm_leave_game() { game_->_confirm_leave_game(); }
-void MainController::_request_finish_game() { game_->_request_finish_game(); }
-void MainController::_finish_game() { game_->_finish_game(); }
-void MainController::_show_color_picker_dialog() { game_->_show_color_picker_dialog(); }
-void MainController::_show_history_dialog() { game_->_show_history_dialog(); }
-void MainController::_calculate_settlement_ui() { settlement_->_calculate_settlement_ui(); }
-void MainController::_save_and_close_game() { settlement_->_save_and_close_game(); }
+void MainController::_undo_action() { screens_->game._undo_action(); }
+void MainController::_confirm_leave_game() { screens_->game._confirm_leave_game(); }
+void MainController::_request_finish_game() { screens_->game._request_finish_game(); }
+void MainController::_finish_game() { screens_->game._finish_game(); }
+void MainController::_show_color_picker_dialog() { screens_->game._show_color_picker_dialog(); }
+void MainController::_show_history_dialog() { screens_->game._show_history_dialog(); }
+void MainController::_calculate_settlement_ui() { screens_->settlement._calculate_settlement_ui(); }
+void MainController::_save_and_close_game() { screens_->settlement._save_and_close_game(); }
 
 // ---- Orientation ----
 

@@ -15,13 +15,8 @@
 
 namespace zirk {
 
-class HomeScreen;
-class ResumeScreen;
-class SettingsScreen;
-class SetupScreen;  // the screens
-class GameScreen;
+class SetupScreen;
 class SettlementScreen;
-class CompletedHistoryScreen;
 
 class MainController : public QWidget, public Shell {
     Q_OBJECT
@@ -58,8 +53,8 @@ public:
     qint64 layout_refresh_serial() const { return layout_refresh_serial_; }
     QSizeF last_game_viewport_size() const { return last_game_viewport_size_; }
     bool last_game_landscape() const { return last_game_landscape_; }
-    SetupScreen& setup_screen() { return *setup_; }
-    SettlementScreen& settlement_screen() { return *settlement_; }
+    SetupScreen& setup_screen();
+    SettlementScreen& settlement_screen();
 
     // ---- Window, orientation, size changes ----
     ui::Viewport _vp() const override;
@@ -142,13 +137,8 @@ private:
     QSizeF last_game_viewport_size_{0.0, 0.0};
     bool last_game_landscape_ = false;
     bool following_size_ = false;
-    std::unique_ptr<HomeScreen> home_;
-    std::unique_ptr<ResumeScreen> resume_;
-    std::unique_ptr<SettingsScreen> settings_;
-    std::unique_ptr<SetupScreen> setup_;
-    std::unique_ptr<GameScreen> game_;
-    std::unique_ptr<SettlementScreen> settlement_;
-    std::unique_ptr<CompletedHistoryScreen> history_;
+    struct Screens;  // one of each screen, made with the shell
+    std::unique_ptr<Screens> screens_;
 };
 
 }  // namespace zirk
