@@ -84,10 +84,16 @@ bench: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIRK_FUZZ=ON -DZIRK_BENCH=OFF -DZIRK_TESTS=OFF -DZIRK_APP=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); \
-	  echo "== $$n for $(FUZZ_SECONDS) s"; mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; \
-	done
+	@# The targets run side by side, each for FUZZ_SECONDS, each into a log of its own.
+	@pids=""; for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n > $(FUZZ_BUILD)/$$n.log 2>&1 & pids="$$pids $$!:$$n"; \
+	done; \
+	status=0; for p in $$pids; do n=$${p#*:}; \
+	  if wait $${p%%:*}; then echo "== $$n: $(FUZZ_SECONDS) s, nothing found ($$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' $(FUZZ_BUILD)/$$n.log | grep -o '[0-9]*$$') runs)"; \
+	  else echo "== $$n FAILED:"; cat $(FUZZ_BUILD)/$$n.log; status=1; fi; \
+	done; exit $$status
 
 assets: deps configure
 	cmake --build $(BUILD) --target zirk-assetgen -j $(JOBS)
