@@ -106,6 +106,7 @@ struct DesktopPlatform {
     QtScheduler scheduler;
     DesktopOnScreenKeyboard keyboard;
     DesktopFileChooser file_chooser;
+    DesktopSharer sharer;
 };
 
 }  // namespace zirk::platform

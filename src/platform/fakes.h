@@ -168,6 +168,7 @@ struct FakePlatform {
     FakeScheduler scheduler;
     FakeOnScreenKeyboard keyboard;
     FakeFileChooser file_chooser;
+    FakeSharer sharer;
 };
 
 }  // namespace zirk::platform

@@ -10,6 +10,7 @@
 #include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
+#include "platform/sharer.h"
 #include "platform/shuffler.h"
 #include "platform/sound_output.h"
 
@@ -23,6 +24,7 @@ struct Services {
     platform::Shuffler* shuffler = nullptr;
     platform::Scheduler* scheduler = nullptr;
     platform::FileChooser* file_chooser = nullptr;
+    platform::Sharer* sharer = nullptr;
     // None: the device is taken to have a keyboard on its screen.
     platform::OnScreenKeyboard* keyboard = nullptr;
     QString data_dir;  // the folder of the three data files
@@ -40,6 +42,7 @@ Services services_of(Platform& platform, const QString& data_dir) {
     s.shuffler = &platform.shuffler;
     s.scheduler = &platform.scheduler;
     s.file_chooser = &platform.file_chooser;
+    s.sharer = &platform.sharer;
     s.keyboard = &platform.keyboard;
     s.data_dir = data_dir;
     return s;
