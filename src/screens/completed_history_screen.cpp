@@ -588,6 +588,11 @@ void CompletedHistoryScreen::show() {
     for (const ArchivedGame& game : archive.games) entries.push_back(history_entry_texts(game));
     // An archive of nothing but foreign entries shows the header alone.
     if (entries.empty()) return;
+    ui::KitButton* statistics = _button(QStringLiteral("СТАТИСТИКА ИГРОКОВ"), ui::ButtonKind::Secondary, 46);
+    statistics->setObjectName(QStringLiteral("HistoryStatistics"));
+    statistics->set_font_px(_rf(14));
+    QObject::connect(statistics, &QPushButton::clicked, stage(), [this] { shell_._show_statistics(); });
+    column->addWidget(statistics);
     column->addWidget(new HistoryList(this, std::move(entries), column->spacing(), shell_.current_scroll().data()));
 }
 

@@ -14,6 +14,7 @@
 #include "screens/settings_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
+#include "screens/statistics_screen.h"
 
 namespace zirk {
 
@@ -26,7 +27,7 @@ constexpr const char* FULL_LAYER_PROPERTY = "zirk_full_layer";
 
 struct MainController::Screens {
     explicit Screens(Shell& shell)
-        : home(shell), resume(shell), settings(shell), setup(shell), game(shell), settlement(shell), history(shell) {}
+        : home(shell), resume(shell), settings(shell), setup(shell), game(shell), settlement(shell), history(shell), statistics(shell) {}
     HomeScreen home;
     ResumeScreen resume;
     SettingsScreen settings;
@@ -34,6 +35,7 @@ struct MainController::Screens {
     GameScreen game;
     SettlementScreen settlement;
     CompletedHistoryScreen history;
+    StatisticsScreen statistics;
 };
 
 MainController::MainController(const Services& services, QWidget* parent)
@@ -127,6 +129,11 @@ void MainController::_show_settlement(const json& state) {
 void MainController::_show_completed_history() {
     _enter_view(QStringLiteral("history"), false);
     screens_->history.show();
+}
+
+void MainController::_show_statistics() {
+    _enter_view(QStringLiteral("statistics"), false);
+    screens_->statistics.show();
 }
 
 void MainController::_remember_game_build() {

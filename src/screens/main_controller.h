@@ -73,6 +73,7 @@ public:
     void _show_game(const json& state, bool scrolling = false) override;
     void _show_settlement(const json& state) override;
     void _show_completed_history() override;
+    void _show_statistics() override;
 
     // ---- Scaffold ----
     void _clear() override;

@@ -73,6 +73,8 @@ public:
     virtual void _show_game(const json& state, bool scrolling = false) = 0;
     virtual void _show_settlement(const json& state) = 0;
     virtual void _show_completed_history() = 0;
+    // The players' statistics over the archive, reached from the completed-games screen.
+    virtual void _show_statistics() = 0;
 
 protected:
     ~Shell() override = default;

@@ -10,22 +10,32 @@ namespace zirk {
 
 namespace {
 
+// The keys of a game that the completed-games screen shows, and those the statistics take.
+bool shown_key(std::string_view k) {
+    return k == "mode" || k == "completed_at" || k == "created_at" || k == "players" || k == "settlement";
+}
+bool summary_key(std::string_view k) {
+    return k == "mode" || k == "completed_at" || k == "created_at" || k == "players";
+}
+
 // Walks a text that scan_json_array accepted (so every bracket, text and number is known to
-// be well formed) and builds, of each archived game, only the keys its panel shows; the log
+// be well formed) and builds, of each archived game, only the keys that `kept` names; the log
 // and the rest of a game are stepped over without being built.
 class ArchiveWalker {
 public:
-    ArchiveWalker(std::string_view text, std::size_t open_bracket)
-        : p_(text.data() + open_bracket), end_(text.data() + text.size()) {}
+    ArchiveWalker(std::string_view text, std::size_t open_bracket, bool (*kept)(std::string_view))
+        : p_(text.data() + open_bracket), end_(text.data() + text.size()), kept_(kept) {}
 
-    void read(json& games, std::size_t& entries) {
+    // Hands every game (an entry that is an object) to `take` as it is built.
+    template <class Take>
+    void read(Take&& take, std::size_t& entries) {
         ++p_;  // "["
         space();
         if (*p_ == ']') return;
         for (;;) {
             ++entries;
             if (*p_ == '{') {
-                games.push_back(game());
+                take(game());
             } else {
                 skip_value();
             }
@@ -37,10 +47,6 @@ public:
     }
 
 private:
-    static bool shown_key(std::string_view k) {
-        return k == "mode" || k == "completed_at" || k == "created_at" || k == "players" || k == "settlement";
-    }
-
     void space() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
@@ -106,7 +112,7 @@ private:
             const char* value_from = p_;
             skip_value();
             // A repeated key: the last value wins, as when the file is read whole.
-            if (shown_key(key)) out[std::string(key)] = json::parse(value_from, p_);
+            if (kept_(key)) out[std::string(key)] = json::parse(value_from, p_);
             space();
             if (*p_ != ',') break;  // "}"
             ++p_;
@@ -118,6 +124,7 @@ private:
 
     const char* p_;
     const char* end_;
+    bool (*kept_)(std::string_view);
 };
 
 }  // namespace
@@ -156,7 +163,7 @@ ArchivedGames read_archived_games(std::string_view text) {
     try {
         json games = json::array();
         games.get_ref<json::array_t&>().reserve(shape.elements);
-        ArchiveWalker(text, shape.open_bracket).read(games, out.entries);
+        ArchiveWalker(text, shape.open_bracket, shown_key).read([&games](json game) { games.push_back(std::move(game)); }, out.entries);
         out.games.reserve(games.size());
         for (const json& game : games) out.games.push_back(archived_game(game));
     } catch (...) {
@@ -169,6 +176,31 @@ ArchivedGames load_archived_games(const std::filesystem::path& dir) {
     const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
     if (!text) return {};
     return read_archived_games(*text);
+}
+
+ArchivedSummaries read_archived_summaries(std::string_view text) {
+    ArchivedSummaries out;
+    const JsonArrayShape shape = scan_json_array(text);
+    if (!shape.is_array) return out;
+    try {
+        out.games.reserve(shape.elements);
+        // Each game is summed up as soon as it is read: no more than one game is ever built.
+        ArchiveWalker(text, shape.open_bracket, summary_key)
+            .read(
+                [&out](const json& game) {
+                    if (std::optional<GameSummary> summary = summarize_game(game)) out.games.push_back(std::move(*summary));
+                },
+                out.entries);
+    } catch (...) {
+        return ArchivedSummaries{};  // out of memory
+    }
+    return out;
+}
+
+ArchivedSummaries load_archived_summaries(const std::filesystem::path& dir) {
+    const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
+    if (!text) return {};
+    return read_archived_summaries(*text);
 }
 
 }  // namespace zirk

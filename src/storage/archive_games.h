@@ -12,6 +12,7 @@
 
 #include "core/game.h"
 #include "core/record.h"
+#include "core/statistics.h"
 
 namespace zirk {
 
@@ -48,5 +49,16 @@ ArchivedGames read_archived_games(std::string_view text);
 // The archive file of the data folder; no entries when it is missing, unreadable or not an
 // array (the files that load_completed_history refuses).
 ArchivedGames load_archived_games(const std::filesystem::path& dir);
+
+// The archive as the players' statistics take it: the summary of every game that the
+// completed-games screen shows (the same games, in the same order, the same refusals of the
+// whole file), of each game only its mode, its time and its players built.
+struct ArchivedSummaries {
+    std::vector<GameSummary> games;  // the entries that are JSON objects, in archive order
+    std::size_t entries = 0;         // all the entries of the archive
+};
+
+ArchivedSummaries read_archived_summaries(std::string_view text);
+ArchivedSummaries load_archived_summaries(const std::filesystem::path& dir);
 
 }  // namespace zirk

@@ -74,6 +74,59 @@ TEST(ArchivedGames, AGameCarriesWhatItsPanelShows) {
     EXPECT_EQ(g.transfers[0], (ArchivedTransfer{"Пётр", "Иван", 300}));
 }
 
+// The statistics take the same games from the same files as the completed-games screen, each
+// summed up as the engine sums up a whole parsed entry.
+TEST(ArchivedGames, TheSummariesAreThoseOfTheGamesTheScreenShows) {
+    const char* texts[] = {
+        R"({"mode": "zirk"})",
+        R"([{"mode": "zirk"}, {"players": [)",
+        "[]",
+        R"([1, "x", null, [{"players": [{"name": "Чужой", "balance": 5}]}], {"mode": "kolhoz", "players": []}])",
+        R"([{"mod\u0065": "kolhoz", "players": [{"name": "\"Пётр\" \\", "balance": -70}, 3, {"balance": 70}],
+            "log": [{"players": "]}"}], "completed_at": "2024-05-02T21:05:44"}])",
+        R"([{"players": [{"name": "А", "balance": 1}], "players": [{"name": "Б", "balance": "12"}],
+            "created_at": "2024-05-01T21:00:00"}, {"mode": "zirk", "completed_at": 17, "players": {"name": "x"}}])",
+        R"([{"mode": "zirk", "log": ["\ud800"]}])",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TempFolder folder;
+        write_bytes(folder.path() / HISTORY_PATH, text);
+        const ArchivedSummaries fast = load_archived_summaries(folder.path());
+        const ArchivedGames shown = load_archived_games(folder.path());
+        EXPECT_EQ(fast.entries, shown.entries);
+        ASSERT_EQ(fast.games.size(), shown.games.size());
+        const json archive = load_completed_history(folder.path());
+        std::size_t i = 0;
+        for (const json& entry : archive) {
+            const std::optional<GameSummary> full = summarize_game(entry);
+            if (!full) continue;
+            ASSERT_LT(i, fast.games.size());
+            const GameSummary& g = fast.games[i++];
+            EXPECT_EQ(g.zirk, full->zirk);
+            EXPECT_EQ(g.completed_at, full->completed_at);
+            ASSERT_EQ(g.players.size(), full->players.size());
+            for (std::size_t k = 0; k < g.players.size(); ++k) {
+                EXPECT_EQ(g.players[k].name, full->players[k].name);
+                EXPECT_EQ(g.players[k].balance, full->players[k].balance);
+            }
+        }
+        EXPECT_EQ(i, fast.games.size());
+    }
+    // What the summaries hold of a game.
+    TempFolder folder;
+    write_bytes(folder.path() / HISTORY_PATH,
+                R"([{"mode": "kolhoz", "completed_at": "2024-05-02T21:05:44", "players": [{"name": "Иван", "balance": 300},
+                    "чужое", {"name": "Пётр", "balance": -300}], "history": [{"type": "plus"}]}])");
+    const ArchivedSummaries read = load_archived_summaries(folder.path());
+    ASSERT_EQ(read.games.size(), 1u);
+    EXPECT_FALSE(read.games[0].zirk);
+    EXPECT_EQ(read.games[0].completed_at, "2024-05-02T21:05:44");
+    ASSERT_EQ(read.games[0].players.size(), 2u);
+    EXPECT_EQ(read.games[0].players[1].name, "Пётр");
+    EXPECT_EQ(read.games[0].players[1].balance, -300);
+}
+
 TEST(ArchivedGames, AMissingArchiveHasNoEntries) {
     TempFolder folder;
     const ArchivedGames read = load_archived_games(folder.path());

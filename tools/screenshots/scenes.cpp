@@ -135,6 +135,39 @@ void show_settings(SceneContext& s) { s.c()._show_settings(); }
 
 void show_history(SceneContext& s) { s.c()._show_completed_history(); }
 
+void open_statistics(SceneContext& s) {
+    show_history(s);
+    s.press(QStringLiteral("СТАТИСТИКА ИГРОКОВ"));
+}
+
+// Games of one mode alone.
+json zirk_only_archive() {
+    json archive = json::array();
+    archive.push_back(samples::completed_game("zirk", FOUR, 23, "2024-05-03T23:41:07", 0, 800));
+    archive.push_back(samples::completed_game("zirk", TWO, 9, "2024-05-01T20:12:09", 4, 400));
+    return archive;
+}
+
+// Names longer than a panel, with and without spaces, one past the length a view shows, and
+// sums far beyond any one game.
+json long_names_archive() {
+    std::string unbroken, endless;
+    for (int i = 0; i < 40; ++i) unbroken += "Ж";
+    for (int i = 0; i < 230; ++i) endless += i % 9 == 8 ? " " : "Щ";
+    const std::vector<std::string> names{"Александра Константиновна Преображенская-Милославская", unbroken, endless, "Ян"};
+    json archive = json::array();
+    for (int i = 0; i < 3; ++i) {
+        json game = samples::completed_game(i % 2 ? "kolhoz" : "zirk", names, 0, "2024-05-0" + std::to_string(3 - i) + "T21:00:00");
+        const Money big = 9'000'000'000'000'000'000;
+        game["players"][0]["balance"] = big;
+        game["players"][1]["balance"] = -big;
+        game["players"][2]["balance"] = 1250 * (i + 1);
+        game["players"][3]["balance"] = -1250 * (i + 1);
+        archive.push_back(game);
+    }
+    return archive;
+}
+
 void open_game(SceneContext& s) { s.press(QStringLiteral("ПРОДОЛЖИТЬ")); }
 
 // A KOLHOZ game with three coloured balls (the multi-colour button and its picker).
@@ -230,6 +263,25 @@ const std::vector<Scene>& all_scenes() {
         {"history-end", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
              show_history(s);
              s.scroll_to(1.0); }},
+
+        // Players' statistics, opened from the completed-games screen.
+        {"statistics", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, open_statistics},
+        {"statistics-end", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
+             open_statistics(s);
+             s.scroll_to(1.0);  // the panels further down are made as the end nears
+             s.scroll_to(1.0); }},
+        {"statistics-kolhoz", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
+             open_statistics(s);
+             s.press(QStringLiteral("КОЛХОЗ")); }},
+        {"statistics-no-games", [](SceneContext& s) { s.write_json(HISTORY_PATH, zirk_only_archive()); }, [](SceneContext& s) {
+             open_statistics(s);
+             s.press(QStringLiteral("КОЛХОЗ")); }},
+        {"statistics-long-names", [](SceneContext& s) { s.write_json(HISTORY_PATH, long_names_archive()); }, open_statistics},
+        {"statistics-shared", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
+             open_statistics(s);
+             s.scroll_to(1.0);
+             s.scroll_to(1.0);
+             s.press(QStringLiteral("ПОДЕЛИТЬСЯ СТАТИСТИКОЙ")); }},
 
         // Game-screen scenes go below: prepare a running game with samples::running_game and
         // drive with s.c()._show_game(...), or let start-up open it from SAVE_PATH.
