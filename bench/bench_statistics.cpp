@@ -1,0 +1,159 @@
+// Opening the players' statistics at 10, 100, 1 000 and 10 000 archived games: the press of
+// "СТАТИСТИКА ИГРОКОВ" on the completed-games screen until the view it opens has been laid
+// out and painted, against the archive's validating scan of the same file (read whole from
+// disk and checked to be the JSON array the app accepts, without building any value), timed
+// in turns. Target: at 10 000 games the press takes at most 1.5 times the scan (ratio of the
+// medians). Offscreen, over fake platform services and a temporary data folder.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "archive_fixture.h"
+#include "platform/fakes.h"
+#include "screens/main_controller.h"
+#include "storage/atomic_file.h"
+#include "storage/data_files.h"
+#include "storage/json_text.h"
+#include "widget_bench_main.h"
+
+namespace {
+
+constexpr double TARGET = 1.5;
+
+// A data folder holding an archive of `games` copies of the largest record the app writes.
+class ArchiveFolder {
+public:
+    explicit ArchiveFolder(int games) {
+        const std::string text = zirk::bench::archive_text(games);
+        bytes = text.size();
+        QFile f(QDir(dir.path()).filePath(QString::fromUtf8(zirk::HISTORY_PATH)));
+        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    std::filesystem::path path() const { return std::filesystem::path(dir.path().toStdString()); }
+    QTemporaryDir dir;
+    std::size_t bytes = 0;
+};
+
+ArchiveFolder& folder_of(int games) {
+    static std::map<int, std::unique_ptr<ArchiveFolder>> folders;
+    auto& slot = folders[games];
+    if (!slot) slot = std::make_unique<ArchiveFolder>(games);
+    return *slot;
+}
+
+struct Stage : public zirk::platform::FakePlatform {
+    explicit Stage(const QString& data_dir, int w = 412, int h = 915) {
+        services = zirk::services_of(*this, data_dir);
+        controller = std::make_unique<zirk::MainController>(services);
+        controller->resize(w, h);
+        controller->show();
+        settle();
+        controller->start();
+        settle();
+    }
+    ~Stage() {
+        controller.reset();
+        settle();
+    }
+    // Until nothing is left to do: the layouts (the scroll area fits its content in over a
+    // few rounds), the deletion of the view left behind, and the window's repaint.
+    void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QEventLoop loop;
+        for (int round = 0; round < 50 && loop.processEvents(QEventLoop::AllEvents); ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QAbstractButton* entry() const {
+        for (QAbstractButton* b : controller->findChildren<QAbstractButton*>(QStringLiteral("HistoryStatistics"))) {
+            if (b->isVisible()) return b;
+        }
+        return nullptr;
+    }
+    zirk::Services services;
+    std::unique_ptr<zirk::MainController> controller;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+template <class F>
+double time_ms(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
+    ArchiveFolder& folder = folder_of(static_cast<int>(state.range(0)));
+    Stage stage(folder.dir.path());
+    std::vector<double> opens, scans;
+    for (auto _ : state) {
+        // The completed-games screen, as the user has it before the press (not timed).
+        state.PauseTiming();
+        stage.controller->_show_completed_history();
+        stage.settle();
+        QAbstractButton* entry = stage.entry();
+        state.ResumeTiming();
+        if (entry == nullptr) {
+            state.SkipWithError("no entry button");
+            break;
+        }
+        const double open_ms = time_ms([&] {
+            entry->click();
+            stage.settle();
+        });
+        if (stage.controller->current_view() != QLatin1String("statistics")) state.SkipWithError("view not opened");
+        const double scan_ms = time_ms([&] {
+            const std::optional<std::string> text = zirk::read_whole_file(folder.path() / zirk::HISTORY_PATH);
+            const zirk::JsonArrayShape shape = zirk::scan_json_array(text ? *text : std::string());
+            if (!shape.is_array) state.SkipWithError("scan refused the archive");
+            benchmark::DoNotOptimize(shape);
+        });
+        opens.push_back(open_ms);
+        scans.push_back(scan_ms);
+        state.SetIterationTime(open_ms / 1e3);
+    }
+    const double ratio = median(opens) / std::max(1e-9, median(scans));
+    state.counters["open_ms"] = median(opens);
+    state.counters["scan_ms"] = median(scans);
+    state.counters["ratio"] = ratio;
+    state.counters["archive_MB"] = static_cast<double>(folder.bytes) / 1e6;
+    state.counters["panels"] = static_cast<double>(
+        stage.controller->findChildren<QWidget*>(QStringLiteral("StatisticsPanel")).size());
+    if (state.range(0) >= 10000) {
+        state.counters["target_met"] = ratio <= TARGET ? 1 : 0;
+        char label[64];
+        std::snprintf(label, sizeof label, "open %s %.1fx the scan", ratio <= TARGET ? "within" : "OVER", TARGET);
+        state.SetLabel(label);
+    }
+}
+BENCHMARK(BM_OpenStatisticsAgainstScan)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStatisticsAgainstScan)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv); }
