@@ -70,6 +70,12 @@ bool AppFiles::append_history(json& state) const {
     return zirk::append_history(folder_, state, now.local_iso);
 }
 
+std::unique_ptr<BackgroundAppend> AppFiles::append_history_in_background(json& state,
+                                                                         std::function<void(bool)> finished) const {
+    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    return std::make_unique<BackgroundAppend>(folder_, state, now.local_iso, std::move(finished));
+}
+
 json AppFiles::load_completed_history() const { return zirk::load_completed_history(folder_); }
 
 bool AppFiles::clear_history() const { return zirk::clear_history(folder_); }

@@ -3,12 +3,15 @@
 // to the storage functions of that folder (storage/data_files.h).
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "core/record.h"
 #include "storage/history_copy.h"
 #include "screens/services.h"
 
 namespace zirk {
+
+class BackgroundAppend;
 
 // What the user is told when a write of the game fails, and when a start is refused because
 // a damaged game file could not be set aside.
@@ -44,6 +47,10 @@ public:
     void new_write_run() const { failure_told_ = false; }
     // Puts the game at the front of the archive, stamped with the clock's time.
     bool append_history(json& state) const;
+    // append_history on a thread of its own (BackgroundAppend, storage/data_files.h): `state`
+    // is stamped and taken at once, `finished` gets the result on that thread.
+    std::unique_ptr<BackgroundAppend> append_history_in_background(json& state,
+                                                                   std::function<void(bool)> finished) const;
     json load_completed_history() const;
     bool clear_history() const;
     // A copy of the archive outside the data folder (storage/history_copy.h); a damaged

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -174,6 +175,11 @@ void MainController::resizeEvent(QResizeEvent* event) {
         if (layer != nullptr && layer->property(FULL_LAYER_PROPERTY).toBool()) layer->setGeometry(rect());
     }
     if (following_size_) _on_viewport_size_changed();
+}
+
+void MainController::closeEvent(QCloseEvent* event) {
+    screens_->settlement._finish_saving_now();
+    QWidget::closeEvent(event);
 }
 
 void MainController::_add_layer(QWidget* layer) {

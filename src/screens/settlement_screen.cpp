@@ -5,11 +5,13 @@
 #include "screens/settlement_screen.h"
 
 #include <QHBoxLayout>
+#include <QMetaObject>
 #include <QVBoxLayout>
 
 #include "core/game.h"
 #include "core/settlement.h"
 #include "screens/box_holders.h"
+#include "storage/data_files.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -36,6 +38,18 @@ QLabel* fitted_name(QLabel* name) {
 
 }  // namespace
 
+SettlementScreen::SettlementScreen(Shell& shell) : Screen(shell) {}
+
+SettlementScreen::~SettlementScreen() {
+    // The app is going with the game on its way to the archive: the write is waited for and
+    // the active game file follows its result, so that the game is neither lost nor settled
+    // twice at the next start.
+    if (saving_ && append_) {
+        saving_ = false;
+        _settle_files(append_->wait());
+    }
+}
+
 void SettlementScreen::show(const json& state) {
     // More players than a game can have: damaged, the way the game screen takes it.
     if (player_count(state) > static_cast<Money>(MAX_PLAYERS)) {
@@ -47,14 +61,19 @@ void SettlementScreen::show(const json& state) {
     table_cost_edit_ = nullptr;
     payment_edits_.clear();
     settlement_box_ = nullptr;
+    save_button_ = nullptr;
+    completing_ = false;
     shell_._clear();
 
     QVBoxLayout* column = shell_._root(true);
-    shell_._header(QString::fromStdString(mode_title(game_state())) + QStringLiteral(" • РАСЧЁТ"), [this] {
-        // Back into play with everything typed so far; the status stays "settlement".
-        const json record = game_state();
-        shell_._show_game(record);
-    });
+    QWidget* header =
+        shell_._header(QString::fromStdString(mode_title(game_state())) + QStringLiteral(" • РАСЧЁТ"), [this] {
+            if (completing_) return;
+            // Back into play with everything typed so far; the status stays "settlement".
+            const json record = game_state();
+            shell_._show_game(record);
+        });
+    back_button_ = header != nullptr ? header->findChild<QPushButton*>(QStringLiteral("HeaderBack")) : nullptr;
 
     column->addWidget(_label(QStringLiteral("Итог игры"), 22, ui::GOLD, true));
 
@@ -82,6 +101,7 @@ void SettlementScreen::show(const json& state) {
     table_cost->setPlaceholderText(QStringLiteral("Например, 1800"));
     table_cost->setFixedHeight(_rh(44));
     QObject::connect(table_cost, &QLineEdit::textChanged, stage(), [this](const QString& text) {
+        if (completing_) return;
         game_state()["table_cost"] = parse_whole_number(text.toStdString());
         shell_.files().save_state(game_state());
         _tell_if_game_not_saved();
@@ -104,6 +124,7 @@ void SettlementScreen::show(const json& state) {
         payment->setAccessibleName(QStringLiteral("Оплата: %1").arg(name));
         payment->setFixedSize(_compact_phone() ? 88 : 110, _rh(40));
         QObject::connect(payment, &QLineEdit::textChanged, stage(), [this, k, count](const QString& text) {
+            if (completing_) return;
             json payments = read_array(game_state(), "payments");
             while (payments.size() < count) payments.push_back(0);
             payments[k] = parse_whole_number(text.toStdString());
@@ -117,7 +138,10 @@ void SettlementScreen::show(const json& state) {
     }
 
     QPushButton* calculate = _button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"), ui::ButtonKind::Primary, 56);
-    QObject::connect(calculate, &QPushButton::clicked, stage(), [this] { _calculate_settlement_ui(); });
+    QObject::connect(calculate, &QPushButton::clicked, stage(), [this] {
+        if (!completing_) _calculate_settlement_ui();
+    });
+    calculate_button_ = calculate;
     column->addWidget(calculate);
 
     settlement_box_ = make_box(Qt::Vertical, 6);
@@ -162,6 +186,7 @@ void SettlementScreen::_calculate_settlement_ui() {
 
     QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), ui::ButtonKind::Gold, 54);
     QObject::connect(save, &QPushButton::clicked, stage(), [this] { _save_and_close_game(); });
+    save_button_ = save;
     area->addWidget(save);
 }
 
@@ -170,21 +195,68 @@ json SettlementScreen::_minimize_transfers(const json& players, const std::vecto
 }
 
 void SettlementScreen::_save_and_close_game() {
+    if (completing_) return;
     json record = game_state();
     complete_game(record, shell_._now());
-    if (!shell_.files().append_history(record)) {
-        // The game did not reach the archive: keep it as the active game (still in its
-        // settlement) rather than lose it.
-        shell_._show_home();
-        shell_._toast(QStringLiteral("Не удалось сохранить игру в истории. Игра осталась незавершённой."));
-        return;
+    completed_ = std::move(record);
+    completing_ = true;
+    saving_ = true;
+    const unsigned serial = ++save_serial_;
+
+    // From now on nothing on the view may act on the game: no second press, no way back
+    // into play, no new calculation, no edit of what was paid (a field that loses the focus
+    // as the view goes writes nothing either). The buttons look the same disabled, the
+    // fields read-only; they take no focus, which would clear a lone 0.
+    if (save_button_) {
+        save_button_->setText(QStringLiteral("СОХРАНЕНИЕ…"));
+        save_button_->setEnabled(false);
     }
+    if (back_button_) back_button_->setEnabled(false);
+    if (calculate_button_) calculate_button_->setEnabled(false);
+    QList<QPointer<QLineEdit>> fields = payment_edits_;
+    fields.prepend(table_cost_edit_);
+    for (const QPointer<QLineEdit>& field : fields) {
+        if (!field) continue;
+        field->setReadOnly(true);
+        field->setFocusPolicy(Qt::NoFocus);
+    }
+
+    // The archive is read and written whole, which takes long with many games: it is done on
+    // a thread of its own, and its result comes back to this thread as a queued call. The
+    // stage outlives the write (this screen waits for it when it goes).
+    QWidget* back_to = stage();
+    append_.reset();  // the last write, long over
+    append_ = shell_.files().append_history_in_background(completed_, [this, back_to, serial](bool ok) {
+        QMetaObject::invokeMethod(
+            back_to, [this, serial, ok] { _saved(serial, ok); }, Qt::QueuedConnection);
+    });
+}
+
+void SettlementScreen::_finish_saving_now() {
+    if (!saving_ || !append_) return;
+    _saved(save_serial_, append_->wait());
+}
+
+void SettlementScreen::_settle_files(bool ok) {
+    // The game did not reach the archive: keep it as the active game (still in its
+    // settlement) rather than lose it.
+    if (!ok) return;
     if (!shell_.files().delete_state()) {
         // The game is archived but its file would not go: mark the stored copy completed so
         // that the next start opens home instead of settling the same game twice.
-        shell_.files().save_state(record);
+        shell_.files().save_state(completed_);
     }
+}
+
+void SettlementScreen::_saved(unsigned serial, bool ok) {
+    if (!saving_ || serial != save_serial_) return;
+    saving_ = false;
+    _settle_files(ok);
     shell_._show_home();
+    if (!ok) {
+        shell_._toast(QStringLiteral("Не удалось сохранить игру в истории. Игра осталась незавершённой."));
+        return;
+    }
     shell_._show_premium_dialog(QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
                                 QStringLiteral("ГОТОВО"));
 }

@@ -1,12 +1,17 @@
 // The settlement screen over real files: every keystroke reaches the active game file,
 // the calculation and its refusals, the automatic calculation on reopening, the way back
-// into the game, and completion into the archive (also when the archive cannot be written).
+// into the game, and completion into the archive (also when the archive cannot be written),
+// which is written off the interface thread while the view takes no press that would act on
+// the game, and which a window closed meanwhile waits for.
 #include <csignal>
 #include <cstring>
+
+#include <QElapsedTimer>
 
 #include <sys/resource.h>
 
 #include "screens/settlement_screen.h"
+#include "storage/json_text.h"
 #include "support/controller_fixture.h"
 #include "ui/widgets.h"
 
@@ -58,6 +63,43 @@ protected:
         return message;
     }
     json stored() { return read_json(SAVE_PATH); }
+
+    static constexpr const char* SAVE = "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ";
+    static constexpr const char* SAVING = "СОХРАНЕНИЕ…";
+    // The completion button, whatever it says now.
+    QAbstractButton* save_button() {
+        for (const QString& text : {QString::fromUtf8(SAVE), QString::fromUtf8(SAVING)}) {
+            if (QAbstractButton* b = button(text)) return b;
+        }
+        return nullptr;
+    }
+    // A press on the widget itself, handed over at once: nothing waiting in the event loop
+    // (the archive's result among it) runs meanwhile, so the view is seen as it is while
+    // the archive is being written.
+    static void press_now(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+    // A key pressed and released on whatever holds the keyboard focus (the stage when
+    // nothing does), handed over at once as press_now does.
+    void key_now(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : &c(), key);
+    }
+    // Lets the event loop run until the archive's result has come back.
+    void wait_for_archive() {
+        QElapsedTimer waited;
+        waited.start();
+        while (c().settlement_screen().saving() && waited.elapsed() < 30000) QTest::qWait(2);
+        ASSERT_FALSE(c().settlement_screen().saving()) << "the archive write never ended";
+        pump();
+    }
+    // An archive of `games` small games, as the app writes it.
+    void write_archive(int games) {
+        json archive = json::array();
+        for (int i = 0; i < games; ++i) archive.push_back(game_with({10, -10}));
+        write_file(HISTORY_PATH, to_file_text(archive));
+    }
 };
 
 TEST_F(SettlementScreen, FirstOpeningShowsBalancesZeroFieldsAndNoResults) {
@@ -237,7 +279,11 @@ TEST_F(SettlementScreen, AllSquareShowsNobodyOwesAndSavingArchivesTheGame) {
     EXPECT_EQ(stored()["settlement"], json::array());
 
     clock.value.local_iso = "2024-05-01T23:59:00";
-    ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
+    press_now(button(QString::fromUtf8(SAVE)));
+    EXPECT_EQ(c().current_view(), "settlement") << "the view waits for the archive";
+    EXPECT_EQ(save_button()->text(), SAVING);
+    EXPECT_FALSE(save_button()->isEnabled());
+    wait_for_archive();
     EXPECT_EQ(c().current_view(), "home");
     EXPECT_FALSE(file_exists(SAVE_PATH));
     const json archive = read_json(HISTORY_PATH);
@@ -292,7 +338,9 @@ TEST_F(SettlementScreen, AnArchiveThatCannotBeWrittenKeepsTheGame) {
     ASSERT_LT(state_before.size(), 20000u);
     {
         FileSizeLimit limit(50000);
-        ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
+        press_now(button(QString::fromUtf8(SAVE)));
+        EXPECT_EQ(save_button()->text(), SAVING);
+        wait_for_archive();
     }
     EXPECT_EQ(c().current_view(), "home");
     DialogOverlay* notice = top_dialog();
@@ -310,6 +358,7 @@ TEST_F(SettlementScreen, AnArchiveThatCannotBeWrittenKeepsTheGame) {
     start();
     EXPECT_EQ(c().current_view(), "settlement");
     ASSERT_TRUE(click(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")));
+    wait_for_archive();
     EXPECT_FALSE(file_exists(SAVE_PATH));
     EXPECT_EQ(read_json(HISTORY_PATH).size(), 401u);
 }
@@ -328,6 +377,138 @@ TEST_F(SettlementScreen, BackLeadsIntoTheGameWithEverythingTyped) {
     pump();
     EXPECT_EQ(c().current_view(), "settlement");
     EXPECT_EQ(table_cost()->text(), "600");
+}
+
+TEST_F(SettlementScreen, WhileTheArchiveIsWrittenNothingActsOnTheGame) {
+    write_archive(3000);
+    open(game_with({200, -50, -150}));
+    retype(table_cost(), QStringLiteral("900"));
+    retype(payments().at(0), QStringLiteral("900"));
+    ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+    const json record_before = c().game_state();
+    const std::string file_before = *read_file(SAVE_PATH);
+    const QStringList shown_before = results();
+
+    // Pressed from the keyboard: the button reached by Tab, then Space.
+    sound.plays.clear();
+    QAbstractButton* save = button(QString::fromUtf8(SAVE));
+    ASSERT_NE(save, nullptr);
+    save->setFocus(Qt::TabFocusReason);
+    key_now(Qt::Key_Space);
+    ASSERT_TRUE(c().settlement_screen().saving());
+    EXPECT_EQ(sound.plays.size(), 1u) << "the press clicks once";
+
+    struct Attempt {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Attempt attempts[] = {
+        {"the completion button again", [&] { press_now(save_button()); }},
+        {"the back arrow", [&] { press_now(by_name<QWidget>(QStringLiteral("HeaderBack"))); }},
+        {"the calculation", [&] { press_now(button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"))); }},
+        {"typing the table cost",
+         [&] {
+             table_cost()->setFocus(Qt::MouseFocusReason);
+             QTest::keyClicks(table_cost(), QStringLiteral("5"));
+             key_now(Qt::Key_Backspace);
+         }},
+        {"typing a payment",
+         [&] {
+             payments().at(1)->setFocus(Qt::MouseFocusReason);
+             QTest::keyClicks(payments().at(1), QStringLiteral("70"));
+         }},
+        {"Space, Return and Enter all along the focus chain",
+         [&] {
+             for (int step = 0; step < 16; ++step) {
+                 key_now(Qt::Key_Tab);
+                 for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) key_now(key);
+             }
+         }},
+        {"Escape and the system's back key",
+         [&] {
+             for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
+                 key_now(key);
+                 QTest::keyClick(&c(), key);
+             }
+         }},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.what);
+        attempt.act();
+        EXPECT_TRUE(c().settlement_screen().saving());
+        EXPECT_EQ(c().current_view(), "settlement");
+        ASSERT_NE(save_button(), nullptr);
+        EXPECT_EQ(save_button()->text(), SAVING);
+        EXPECT_FALSE(save_button()->isEnabled());
+        EXPECT_EQ(top_dialog(), nullptr);
+        EXPECT_EQ(c().game_state(), record_before);
+        EXPECT_EQ(*read_file(SAVE_PATH), file_before);
+        QStringList shown = results();
+        shown.replaceInStrings(QString::fromUtf8(SAVING), QString::fromUtf8(SAVE));
+        EXPECT_EQ(shown, shown_before);
+        EXPECT_EQ(sound.plays.size(), 1u) << "a control out of reach answered";
+    }
+
+    wait_for_archive();
+    EXPECT_EQ(c().current_view(), "home");
+    DialogOverlay* notice = top_dialog();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(dialog_title(notice), "ИГРА СОХРАНЕНА");
+    EXPECT_EQ(dialogs().size(), 1);
+    EXPECT_FALSE(file_exists(SAVE_PATH));
+    const json archive = read_json(HISTORY_PATH);
+    ASSERT_EQ(archive.size(), 3001u) << "the game must be archived once";
+    EXPECT_EQ(archive[0]["status"], "completed");
+    EXPECT_EQ(archive[0]["payments"], json::array({900, 0, 0}));
+    EXPECT_EQ(archive[0]["table_cost"], 900);
+    EXPECT_EQ(archive[0]["players"], record_before["players"]);
+}
+
+TEST_F(SettlementScreen, TheAppNeverGoesWithTheGameOnItsWayToTheArchive) {
+    struct Way {
+        const char* what;
+        bool close_window;  // or the app ends without its window closed
+    };
+    for (const Way& way : {Way{"the window closed", true}, Way{"the app ending", false}}) {
+        SCOPED_TRACE(way.what);
+        destroy();
+        QFile::remove(path_of(SAVE_PATH));
+        write_archive(3000);
+        open(game_with({100, -100}, "kolhoz"));
+        ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+        clock.value.local_iso = "2024-05-02T00:10:00";
+        press_now(button(QString::fromUtf8(SAVE)));
+        ASSERT_TRUE(c().settlement_screen().saving());
+
+        if (way.close_window) {
+            EXPECT_TRUE(c().close());
+            // The close returns once the game is archived and taken on as the press would.
+            EXPECT_FALSE(c().settlement_screen().saving());
+            EXPECT_FALSE(file_exists(SAVE_PATH));
+            EXPECT_EQ(read_json(HISTORY_PATH).size(), 3001u);
+            EXPECT_EQ(c().current_view(), "home");
+            // The write's own result comes later and is passed over.
+            QTest::qWait(50);
+            pump();
+            QStringList notices;
+            for (DialogOverlay* d : c().findChildren<DialogOverlay*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!d->closing()) notices << dialog_title(d);
+            }
+            EXPECT_EQ(notices, QStringList{QStringLiteral("ИГРА СОХРАНЕНА")});
+        }
+        destroy();
+
+        EXPECT_FALSE(file_exists(SAVE_PATH)) << "the next start would settle the game again";
+        const json archive = read_json(HISTORY_PATH);
+        ASSERT_EQ(archive.size(), 3001u);
+        EXPECT_EQ(archive[0]["status"], "completed");
+        EXPECT_EQ(archive[0]["mode"], "kolhoz");
+        EXPECT_EQ(archive[0]["completed_at"], "2024-05-02T00:10:00");
+        EXPECT_EQ(archive[0]["players"][0]["balance"], 100);
+        EXPECT_EQ(archive[1], game_with({10, -10})) << "the games archived before must stay as they were";
+        start();
+        EXPECT_EQ(c().current_view(), "home");
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "screens/settlement_screen.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
@@ -386,7 +387,11 @@ const std::vector<Scene>& all_scenes() {
          {}},
         // clang-format off
         {"settlement-saved", [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("zirk", THREE, 12, 1)); },
-         [](SceneContext& s) { s.press(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")); }},
+         [](SceneContext& s) {
+             s.press(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"));
+             s.c().settlement_screen()._finish_saving_now();  // the archive written, as the loop would
+             s.settle();
+         }},
         // clang-format on
     };
     return scenes;

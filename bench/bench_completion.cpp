@@ -1,0 +1,234 @@
+// Finishing a game with 10 000 games archived, as the player feels it: the press of
+// "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ" on the settlement view, the archive written, home and its
+// notice painted. The figure is the longest gap between two turns of the interface
+// thread's event loop from the press until the notice has been painted (a zero-interval
+// timer notes every turn; the first gap starts before the press). Target: at most 16 ms,
+// one frame. Beside it, in the same run: the same append made on the interface thread, as
+// completion used to make it (what the loop would have stood still for), and the whole
+// completion, press to painted notice.
+//
+// Two cases: the home picture still in memory from an earlier home view (the game was
+// started from home), and not decoded yet in this run (the app was reopened on the
+// settlement), when home's first build decodes the picture on the interface thread.
+//
+// The controller runs over fake services but the Qt scheduler and real files in a
+// temporary folder; the window is painted through its backing store as on screen.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QPixmapCache>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "archive_fixture.h"
+#include "platform/desktop.h"
+#include "platform/fakes.h"
+#include "screens/main_controller.h"
+#include "screens/settlement_screen.h"
+#include "screens/stage_widgets.h"
+#include "storage/atomic_file.h"
+#include "widget_bench_main.h"
+
+namespace zirk::bench {
+namespace {
+
+constexpr double TARGET_GAP_MS = 16.0;
+
+double now_s() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The largest game the app settles, calculated and waiting for its completion.
+json settling_record() {
+    json record = full_record();
+    record["status"] = "settlement";
+    record.erase("completed_at");
+    return record;
+}
+
+class Completion : public platform::FakePlatform {
+public:
+    explicit Completion(const std::string& archive) : archive_(archive) {
+        Services s = services_of(*this, dir_.path());
+        s.scheduler = &qt_scheduler_;
+        services_ = s;
+    }
+    ~Completion() { close(); }
+
+    // The archive as given and the game in its settlement, then the app started on them
+    // (it opens the settlement view with the transfers) and painted.
+    bool open() {
+        close();
+        const std::filesystem::path folder(dir_.path().toStdString());
+        json record = settling_record();
+        if (!write_file_atomically(folder / HISTORY_PATH, archive_) || !save_state(folder, record)) return false;
+        controller_ = std::make_unique<MainController>(services_);
+        controller_->resize(412, 915);
+        controller_->show();
+        controller_->start();
+        run_for(0.05);
+        return controller_->current_view() == QStringLiteral("settlement") && save_button() != nullptr;
+    }
+
+    // Home shown once, so that its picture is decoded and kept in memory.
+    void show_home_once() {
+        if (!open()) return;
+        controller_->_show_home();
+        run_for(0.05);
+    }
+
+    QAbstractButton* save_button() const {
+        for (QAbstractButton* b : controller_->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && b->text() == QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ")) return b;
+        }
+        return nullptr;
+    }
+
+    bool notice_shown() const {
+        for (QLabel* l : controller_->findChildren<QLabel*>(QStringLiteral("DialogTitle"))) {
+            if (l->isVisible() && l->text() == QStringLiteral("ИГРА СОХРАНЕНА")) return true;
+        }
+        return false;
+    }
+
+    struct Figures {
+        double longest_gap_s = 0;
+        double completion_s = 0;  // press to the first turn after the notice was painted
+        bool ok = false;
+    };
+
+    // Presses the button and runs the event loop until the notice is up and painted.
+    Figures complete() {
+        Figures out;
+        QAbstractButton* save = save_button();
+        if (save == nullptr) return out;
+        double last_turn = 0;
+        double notice_at = 0;
+        double end_at = 0;
+        QEventLoop loop;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, &loop, [&] {
+            const double t = now_s();
+            out.longest_gap_s = std::max(out.longest_gap_s, t - last_turn);
+            last_turn = t;
+            if (notice_at == 0 && notice_shown()) notice_at = t;
+            // The turns after the notice came carry its paint; a few more make sure of it.
+            if (notice_at != 0 && t - notice_at > 0.03) {
+                end_at = t;
+                loop.quit();
+            }
+        });
+        QTimer give_up;
+        give_up.setSingleShot(true);
+        QObject::connect(&give_up, &QTimer::timeout, &loop, &QEventLoop::quit);
+        give_up.start(20000);
+        turns.start();
+        const double pressed_at = now_s();
+        last_turn = pressed_at;
+        save->click();
+        loop.exec();
+        out.completion_s = end_at - pressed_at;
+        out.ok = end_at != 0 && controller_->current_view() == QStringLiteral("home") &&
+                 !QFile::exists(QDir(dir_.path()).filePath(QString::fromUtf8(SAVE_PATH)));
+        return out;
+    }
+
+    // The append as completion used to make it, on this thread, on the same archive.
+    double append_here_s() {
+        const std::filesystem::path folder(dir_.path().toStdString());
+        if (!write_file_atomically(folder / HISTORY_PATH, archive_)) return 0;
+        json record = settling_record();
+        const double t0 = now_s();
+        const bool ok = append_history(folder, record, "2024-05-01T23:40:00");
+        return ok ? now_s() - t0 : 0;
+    }
+
+private:
+    void run_for(double seconds) {
+        QElapsedTimer t;
+        t.start();
+        while (static_cast<double>(t.elapsed()) < seconds * 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void close() {
+        if (!controller_) return;
+        controller_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir dir_;
+    platform::QtScheduler qt_scheduler_;
+    Services services_;
+    std::string archive_;
+    std::unique_ptr<MainController> controller_;
+};
+
+void BM_CompletionAt10000Games(benchmark::State& state) {
+    const int games = static_cast<int>(state.range(0));
+    const bool pictures_in_memory = state.range(1) != 0;
+    Completion app(archive_text(games));
+    std::vector<double> gaps, completions, here;
+    if (pictures_in_memory) app.show_home_once();
+    for (auto _ : state) {
+        state.PauseTiming();
+        here.push_back(app.append_here_s());
+        if (!app.open()) {
+            state.SkipWithError("the settlement view did not open");
+            return;
+        }
+        if (!pictures_in_memory) QPixmapCache::clear();
+        state.ResumeTiming();
+        const Completion::Figures f = app.complete();
+        if (!f.ok) {
+            state.SkipWithError("the game was not completed");
+            return;
+        }
+        gaps.push_back(f.longest_gap_s);
+        completions.push_back(f.completion_s);
+        state.SetIterationTime(f.longest_gap_s);
+    }
+    const double gap_ms = median(gaps) * 1e3;
+    state.counters["longest_gap_ms"] = gap_ms;
+    state.counters["worst_gap_ms"] = *std::max_element(gaps.begin(), gaps.end()) * 1e3;
+    state.counters["completion_ms"] = median(completions) * 1e3;
+    state.counters["append_on_ui_thread_ms"] = median(here) * 1e3;
+    state.counters["target_met"] = gap_ms <= TARGET_GAP_MS ? 1 : 0;
+    state.SetLabel(gap_ms <= TARGET_GAP_MS ? "longest gap within one frame (16 ms)" : "longest gap OVER 16 ms");
+}
+
+void register_all() {
+    for (const auto& [name, in_memory] : {std::pair{"CompletionLongestGap/home_picture_in_memory", 1},
+                                          std::pair{"CompletionLongestGap/home_picture_not_decoded_yet", 0}}) {
+        benchmark::RegisterBenchmark(name, BM_CompletionAt10000Games)
+            ->Args({10000, in_memory})
+            ->Iterations(9)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+}  // namespace zirk::bench
+
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv, zirk::bench::register_all); }
