@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+#include "ui/picture_cache.h"
 #include "ui/widgets.h"
 
 namespace zirk {
@@ -29,8 +30,7 @@ QSize asset_size(const QString& path) {
     static QHash<QString, QSize> sizes;
     const auto found = sizes.constFind(path);
     if (found != sizes.constEnd()) return *found;
-    QImageReader reader(ui::asset_resource(path));
-    const QSize size = reader.size();
+    const QSize size = ui::picture_size(path);
     sizes.insert(path, size);
     return size;
 }

@@ -175,13 +175,30 @@ bool write_copy(const QString& file, const Key& key, const QImage& image) {
 
 }  // namespace
 
-QImage read_picture(const QString& path, QSize scaled) {
+namespace {
+
+// A reader of `path` told the format its name gives (no plugin is asked to recognise it).
+void name_the_format(QImageReader& reader, const QString& path) {
     const QString file = asset_path(path);
     const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
-    QImageReader reader(file, format);
+    reader.setFileName(file);
+    reader.setFormat(format);
     if (!format.isEmpty()) reader.setAutoDetectImageFormat(false);
+}
+
+}  // namespace
+
+QImage read_picture(const QString& path, QSize scaled) {
+    QImageReader reader;
+    name_the_format(reader, path);
     if (scaled.isValid()) reader.setScaledSize(scaled);
     return reader.read();
+}
+
+QSize picture_size(const QString& path) {
+    QImageReader reader;
+    name_the_format(reader, path);
+    return reader.size();
 }
 
 QString default_picture_cache_folder() {

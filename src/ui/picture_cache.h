@@ -20,6 +20,10 @@ namespace zirk::ui {
 // straight to that size (the reader scales while it decodes). Null when it cannot be read.
 QImage read_picture(const QString& path, QSize scaled = QSize());
 
+// The size of a picture as its file states it, read from its header with its format named
+// the same way; invalid when it cannot be read.
+QSize picture_size(const QString& path);
+
 // Where the copies go when nothing else is said: the app's cache folder
 // (QStandardPaths::CacheLocation).
 QString default_picture_cache_folder();

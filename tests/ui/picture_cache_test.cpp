@@ -47,7 +47,12 @@ TEST(ReadPicture, NamingTheFormatGivesThePixelsOfARecognisingReader) {
             ASSERT_FALSE(expected.isNull());
             EXPECT_EQ(read_picture(asset, size), expected) << size.width() << "x" << size.height();
         }
+        const QSize stated = QImageReader(QStringLiteral(":/") + asset).size();
+        ASSERT_TRUE(stated.isValid());
+        EXPECT_EQ(picture_size(asset), stated);
+        EXPECT_EQ(picture_size(QStringLiteral(":/") + asset), stated);
     }
+    EXPECT_FALSE(picture_size(QStringLiteral("assets/ui/no_such.png")).isValid());
 }
 
 TEST(PictureCache, FirstUseStoresACopyThatLaterUsesTakeWithTheSamePixels) {
