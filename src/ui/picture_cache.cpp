@@ -4,20 +4,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
 
 #include "asset_hashes.h"
-#include "storage/atomic_file.h"
 #include "ui/assets.h"
 
 namespace zirk::ui {
@@ -107,18 +107,70 @@ bool write_all(int fd, const void* from, std::size_t n) {
     return true;
 }
 
-void free_copy_bytes(void* info) { delete static_cast<LargeFileBytes*>(info); }
+bool read_all(int fd, void* into, std::size_t n) {
+    auto* p = static_cast<char*>(into);
+    while (n > 0) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
 
-// The copy in `file` when it is whole and made for `key`; null otherwise. The image's pixels
-// are the bytes read from the file, in memory taken in large pages where the system offers
-// them (most of a fresh process's cost of a copy is taking memory page by page for it).
+// True when `fd` is at its end.
+bool at_end(int fd) {
+    char more = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, &more, 1);
+        if (got < 0 && errno == EINTR) continue;
+        return got == 0;
+    }
+}
+
+// Takes the memory of the whole pages within `n` bytes at `p` in one call to the system,
+// instead of a fault at the first touch of each page (a fresh process's memory for a copy
+// comes page by page otherwise, which costs more than reading the copy). Best effort.
+void take_pages(void* p, std::size_t n) {
+#ifdef __linux__
+    constexpr int POPULATE_WRITE = 23;  // MADV_POPULATE_WRITE, Linux 5.14 and later
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (at + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (at + n) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The copy in `file` when it is whole and made for `key`; null otherwise. The header is
+// checked before anything is taken for the pixels, which are read straight into the
+// image's own memory: no other buffer holds them at any moment.
 QImage read_copy(const QString& file, const Key& key) {
-    std::optional<LargeFileBytes> bytes = read_large_file(std::filesystem::path(QFile::encodeName(file).toStdString()));
-    if (!bytes) return {};
-    const std::string_view all = bytes->view();
+    const FileDescriptor fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return {};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     Header h{};
-    if (all.size() < sizeof h) return {};
-    std::memcpy(&h, all.data(), sizeof h);
+    if (!read_all(fd.get(), &h, sizeof h)) return {};
     const auto format = static_cast<QImage::Format>(h.format);
     const bool matches = std::memcmp(h.magic, MAGIC, sizeof MAGIC) == 0 && h.version == VERSION &&
                          h.width == static_cast<std::uint32_t>(key.size.width()) &&
@@ -127,15 +179,21 @@ QImage read_copy(const QString& file, const Key& key) {
                          h.format < QImage::NImageFormats && format_kept(format) &&
                          h.bytes_per_line == static_cast<std::uint64_t>(h.width) * 4u &&
                          h.pixel_bytes == static_cast<std::uint64_t>(h.bytes_per_line) * h.height &&
-                         h.pixel_bytes <= MAX_PIXEL_BYTES && all.size() == sizeof h + h.pixel_bytes;
+                         h.pixel_bytes <= MAX_PIXEL_BYTES &&
+                         static_cast<std::uint64_t>(st.st_size) == sizeof h + h.pixel_bytes;
     if (!matches) return {};
-    const auto* pixels = reinterpret_cast<const uchar*>(all.data() + sizeof h);
-    if (pixel_check(pixels, static_cast<std::size_t>(h.pixel_bytes)) != h.pixel_check) return {};
-    // The image keeps the bytes and lets them go with its last copy.
-    auto* kept = new LargeFileBytes(std::move(*bytes));
-    QImage image(pixels, static_cast<int>(h.width), static_cast<int>(h.height), static_cast<qsizetype>(h.bytes_per_line),
-                 format, free_copy_bytes, kept);
-    if (image.isNull()) delete kept;
+    QImage image(static_cast<int>(h.width), static_cast<int>(h.height), format);
+    if (image.isNull() || static_cast<std::uint64_t>(image.bytesPerLine()) != h.bytes_per_line ||
+        static_cast<std::uint64_t>(image.sizeInBytes()) != h.pixel_bytes) {
+        return {};
+    }
+    uchar* pixels = image.bits();
+    const auto n = static_cast<std::size_t>(h.pixel_bytes);
+    take_pages(pixels, n);
+    // The file may have changed since its size was looked at: it must end where the
+    // pixels do.
+    if (!read_all(fd.get(), pixels, n) || !at_end(fd.get())) return {};
+    if (pixel_check(pixels, n) != h.pixel_check) return {};
     return image;
 }
 
