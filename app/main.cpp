@@ -17,6 +17,7 @@
 #include "screens/main_controller.h"
 #include "single_instance.h"
 #include "ui/first_frame.h"
+#include "ui/picture_cache.h"
 #include "ui/tooltip.h"
 
 namespace {
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
 
     zirk::platform::DesktopPlatform platform;
     zirk::Services services = zirk::services_of(platform, data_dir);
+    services.cache_dir = zirk::ui::default_picture_cache_folder();
 
     // The controller is the window: it fills it and follows every change of its size.
     zirk::MainController controller(services);

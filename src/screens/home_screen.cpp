@@ -171,6 +171,7 @@ void HomeScreen::show() {
     layer->setObjectName(QStringLiteral("HomePhone"));
     auto* picture = new ImageBox(QStringLiteral("assets/ui/home_reference.png"), ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
+    picture->keep_copy_in(shell_.services().cache_dir);
     layer->place(picture, WHOLE);
     layer->place(_home_section_overlay(), WHOLE);
     layer->place(_home_hotspot_layer(false), WHOLE);
@@ -182,6 +183,7 @@ void HomeScreen::_show_home_tablet_portrait() {
     layer->setObjectName(QStringLiteral("HomeTablet"));
     auto* picture = new ImageBox(QStringLiteral("assets/ui/home_tablet_portrait.png"), ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
+    picture->keep_copy_in(shell_.services().cache_dir);
     layer->place(picture, WHOLE);
     layer->place(_home_hotspot_layer(true), WHOLE);
     shell_._add_layer(layer);

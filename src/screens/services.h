@@ -28,6 +28,9 @@ struct Services {
     // None: the device is taken to have a keyboard on its screen.
     platform::OnScreenKeyboard* keyboard = nullptr;
     QString data_dir;  // the folder of the three data files
+    // The folder of what the app keeps only to start faster (the home picture decoded at
+    // the window's size); empty: nothing is kept.
+    QString cache_dir;
 };
 
 // The services of a bundle of platform services (the desktop ones, or the fakes) over a

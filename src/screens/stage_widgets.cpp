@@ -46,36 +46,57 @@ QPixmap full_pixmap(const QString& path) {
     return pixmap;
 }
 
+// The size each picture was last decoded at.
+QHash<QString, QSize>& sized_at() {
+    static QHash<QString, QSize> sizes;
+    return sizes;
+}
+
+// The picture at `device` pixels, decoded from its file, or taken from the decoded copy in
+// `cache_folder` when one is given (ui/picture_cache.h: the same pixels, a fraction of the
+// time); `from_copy` says which.
+QImage decoded_at(const QString& path, QSize device, const QString& cache_folder, qreal dpr, bool& from_copy) {
+    if (cache_folder.isEmpty()) {
+        QImageReader reader(ui::asset_resource(path));
+        reader.setScaledSize(device);
+        return reader.read();
+    }
+    ui::CachedPicture got = ui::load_scaled_picture(cache_folder, path, device, dpr);
+    from_copy = got.from_cache;
+    return std::move(got.image);
+}
+
 // The picture for drawing into `device` pixels. The big pictures (the home picture is made
 // for three times the phone's logical size) cost tens of milliseconds and megabytes to
 // decode in full, so the first use of a picture decodes it straight to the size it is drawn
 // at, row by row, which needs no full-size copy at any moment. Only when the same picture
 // is wanted at a second size (the window was resized) is the full picture decoded, kept,
 // and scaled by the painter from then on. A size at or above the picture's own gets the
-// full picture too.
-QPixmap asset_pixmap(const QString& path, QSize source, QSize device) {
+// full picture too. `from_copy` is set when the picture came from the copy in the cache
+// folder.
+QPixmap asset_pixmap(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr,
+                     bool& from_copy) {
+    from_copy = false;
     if (QPixmapCache::cacheLimit() < CACHE_KB) QPixmapCache::setCacheLimit(CACHE_KB);
     QPixmap pixmap;
     if (QPixmapCache::find(full_key(path), &pixmap)) return pixmap;
     const bool smaller = source.isValid() && device.isValid() && !device.isEmpty() &&
                          device.width() < source.width() && device.height() < source.height();
     if (!smaller) return full_pixmap(path);
-    static QHash<QString, QSize> sized_at;  // the size each picture was last decoded at
-    const auto last = sized_at.constFind(path);
-    if (last != sized_at.constEnd() && *last != device) {
+    QHash<QString, QSize>& sizes = sized_at();
+    const auto last = sizes.constFind(path);
+    if (last != sizes.constEnd() && *last != device) {
         QPixmapCache::remove(sized_key(path, *last));
-        sized_at.remove(path);
+        sizes.remove(path);
         return full_pixmap(path);
     }
     const QString key = sized_key(path, device);
     if (QPixmapCache::find(key, &pixmap)) return pixmap;
-    QImageReader reader(ui::asset_resource(path));
-    reader.setScaledSize(device);
-    const QImage image = reader.read();
+    const QImage image = decoded_at(path, device, cache_folder, dpr, from_copy);
     if (image.isNull()) return full_pixmap(path);
     pixmap = QPixmap::fromImage(image);
     QPixmapCache::insert(key, pixmap);
-    sized_at.insert(path, device);
+    sizes.insert(path, device);
     return pixmap;
 }
 
@@ -92,10 +113,23 @@ const QPixmap& ImageBox::pixmap() const {
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(target.width() * ratio), qRound(target.height() * ratio));
     if (pixmap_.isNull() || device != pixmap_for_) {
-        pixmap_ = asset_pixmap(path_, source_size_, device);
+        pixmap_ = asset_pixmap(path_, source_size_, device, cache_folder_, ratio, from_copy_);
         pixmap_for_ = device;
     }
     return pixmap_;
+}
+
+void ImageBox::keep_copy_in(const QString& cache_folder) {
+    cache_folder_ = cache_folder;
+    pixmap_ = QPixmap();
+    tinted_ = QPixmap();
+    from_copy_ = false;
+    update();
+}
+
+void forget_decoded_pictures() {
+    QPixmapCache::clear();
+    sized_at().clear();
 }
 
 const QPixmap& ImageBox::drawn() const {

@@ -30,6 +30,13 @@ public:
     // It is decoded when first needed, at the size it is drawn at (see stage_widgets.cpp).
     const QPixmap& pixmap() const;
     QString path() const { return path_; }
+    // Keeps the picture, decoded at the size it is first drawn at, in `cache_folder` from
+    // one run to the next (ui/picture_cache.h), so that later runs read it back instead of
+    // decoding it; the pixels are the same. Empty (as at first): nothing is kept.
+    void keep_copy_in(const QString& cache_folder);
+    QString cache_folder() const { return cache_folder_; }
+    // Whether the picture as last got came from the copy kept in the cache folder.
+    bool drawn_from_copy() const { return from_copy_; }
     // Where the picture is drawn inside the widget.
     QRectF image_rect() const;
 
@@ -43,14 +50,20 @@ private:
     // The picture for the present size, and its tinted copy when the modulation has a colour.
     const QPixmap& drawn() const;
     QString path_;
+    QString cache_folder_;
     QSize source_size_;  // the size of the picture in its file
     mutable QPixmap pixmap_;
     mutable QSize pixmap_for_;  // the device size pixmap_ was got for
+    mutable bool from_copy_ = false;
     mutable QPixmap tinted_;
     mutable qint64 tinted_from_ = 0;  // cacheKey of the pixmap tinted_ was made from
     Fit fit_;
     QColor modulate_{255, 255, 255, 255};
 };
+
+// Lets go of every picture decoded so far, as in a process that has just started: the next
+// use of each picture decodes it again (or reads its kept copy).
+void forget_decoded_pictures();
 
 // A flat colour over the widget's area; takes no touches.
 class ColorLayer : public QWidget {

@@ -50,10 +50,15 @@ public:
     ControllerHarness& operator=(const ControllerHarness&) = delete;
     virtual ~ControllerHarness() { destroy(); }
 
+    // The cache folder the app is given: none unless a test names one, so that no test
+    // writes into the user's own cache folder.
+    QString cache_dir;
+
     QString data_dir() const { return dir.path(); }
 
     Services services() {
         Services s = services_of(*this, dir.path());
+        s.cache_dir = cache_dir;
         return s;
     }
 

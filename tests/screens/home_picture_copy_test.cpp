@@ -1,0 +1,234 @@
+// The home picture's decoded copy in the cache folder, as the home view uses it: the first
+// start decodes the picture and keeps the copy, later starts draw the copy, the frame is
+// the same pixel for pixel either way, a spoilt copy is never drawn and is made again, and
+// a cache folder that cannot be written only makes the start slower.
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "screens/support/controller_fixture.h"
+#include "ui/picture_cache.h"
+
+namespace zirk::testing {
+namespace {
+
+const QString PHONE = QStringLiteral("assets/ui/home_reference.png");
+const QString TABLET = QStringLiteral("assets/ui/home_tablet_portrait.png");
+
+struct Window {
+    int w, h;
+    const QString& picture;  // the home picture of that window
+};
+
+const Window WINDOWS[] = {{412, 915, PHONE}, {360, 780, PHONE}, {960, 600, PHONE}, {600, 960, TABLET}};
+
+// The file's identity: a copy that is made again is a new file renamed into place.
+ino_t inode_of(const QString& file) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QByteArray bytes_of(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put_bytes(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(bytes);
+}
+
+// Frames compared pixel for pixel; a failure says how many pixels differ.
+::testing::AssertionResult same_frame(const QImage& got, const QImage& expected) {
+    if (got == expected) return ::testing::AssertionSuccess();
+    if (got.size() != expected.size()) {
+        return ::testing::AssertionFailure() << "a frame of " << got.width() << "x" << got.height() << " instead of "
+                                             << expected.width() << "x" << expected.height();
+    }
+    const QImage a = got.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return ::testing::AssertionFailure() << differ << " pixels differ";
+}
+
+// File contents compared without printing them.
+::testing::AssertionResult same_bytes(const QByteArray& got, const QByteArray& expected) {
+    if (got == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << got.size() << " bytes unlike the expected " << expected.size();
+}
+
+class HomePictureCopy : public ControllerTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cache.isValid());
+        cache_dir = cache.path();
+    }
+
+    // A start as of a process just begun: no picture decoded in memory yet.
+    QImage start_afresh(const Window& window) {
+        destroy();
+        forget_decoded_pictures();
+        start(window.w, window.h);
+        EXPECT_EQ(c().current_view(), "home");
+        return grab();
+    }
+
+    // The home view as drawn with no cache folder at all.
+    QImage without_cache(const Window& window) {
+        const QString kept = cache_dir;
+        cache_dir.clear();
+        const QImage frame = start_afresh(window);
+        cache_dir = kept;
+        EXPECT_FALSE(frame.isNull());
+        return frame;
+    }
+
+    ImageBox* picture() { return by_name<ImageBox>(QStringLiteral("HomePicture")); }
+    bool drawn_from_copy() {
+        ImageBox* box = picture();
+        return box != nullptr && !box->pixmap().isNull() && box->drawn_from_copy();
+    }
+    QString copy_of(const QString& asset) const { return ui::picture_cache_file(cache.path(), asset); }
+    QStringList kept_copies() const {
+        return QDir(cache.filePath(QStringLiteral("pictures"))).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir cache;
+};
+
+TEST_F(HomePictureCopy, TheFirstStartKeepsTheCopyAndLaterStartsDrawItWithTheSamePixels) {
+    for (const Window& window : WINDOWS) {
+        SCOPED_TRACE(std::to_string(window.w) + "x" + std::to_string(window.h));
+        const QImage expected = without_cache(window);
+        QFile::remove(copy_of(window.picture));
+
+        EXPECT_TRUE(same_frame(start_afresh(window), expected))
+            << "the first start, decoding the picture, drew another frame";
+        EXPECT_FALSE(drawn_from_copy());
+        EXPECT_EQ(picture()->cache_folder(), cache.path());
+        const QString copy = copy_of(window.picture);
+        ASSERT_TRUE(QFile::exists(copy)) << "the first start kept no copy of the picture";
+        const ino_t made = inode_of(copy);
+        const QByteArray made_bytes = bytes_of(copy);
+
+        for (int later = 0; later < 2; ++later) {
+            EXPECT_TRUE(same_frame(start_afresh(window), expected)) << "a start from the copy drew another frame";
+            EXPECT_TRUE(drawn_from_copy()) << "a later start decoded the picture again instead of taking its copy";
+            EXPECT_EQ(inode_of(copy), made) << "a good copy was made again";
+            EXPECT_TRUE(same_bytes(bytes_of(copy), made_bytes));
+        }
+    }
+    // One copy per picture, whatever window sizes the pictures were wanted at.
+    EXPECT_EQ(kept_copies().size(), 2) << kept_copies().join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(HomePictureCopy, ASpoiltCopyIsNeverDrawnAndIsMadeAgain) {
+    const Window window = WINDOWS[0];
+    const QSize size(window.w, window.h);
+    const QString copy = copy_of(PHONE);
+    const QImage expected = without_cache(window);
+    ASSERT_TRUE(ui::load_scaled_picture(cache.path(), PHONE, size, 1.0).stored);
+    const QByteArray good = bytes_of(copy);
+    ASSERT_GT(good.size(), window.w * window.h * 4);
+
+    struct Spoil {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Spoil spoils[] = {
+        {"an empty file", [&] { put_bytes(copy, {}); }},
+        {"cut short", [&] { put_bytes(copy, good.left(good.size() / 2)); }},
+        {"one byte short", [&] { put_bytes(copy, good.left(good.size() - 1)); }},
+        {"a byte too many", [&] { put_bytes(copy, good + 'x'); }},
+        {"a pixel changed",
+         [&] {
+             QByteArray changed = good;
+             changed[changed.size() - 4 * 200] = static_cast<char>(changed[changed.size() - 4 * 200] ^ 0x01);
+             put_bytes(copy, changed);
+         }},
+        {"made for another window size",
+         [&] { ASSERT_TRUE(ui::load_scaled_picture(cache.path(), PHONE, QSize(360, 780), 1.0).stored); }},
+        {"made for another pixel ratio",
+         [&] { ASSERT_TRUE(ui::load_scaled_picture(cache.path(), PHONE, size, 2.0).stored); }},
+        {"made from another picture (another hash) at this size",
+         [&] {
+             ASSERT_TRUE(ui::load_scaled_picture(cache.path(), TABLET, size, 1.0).stored);
+             QFile::remove(copy);
+             ASSERT_TRUE(QFile::copy(copy_of(TABLET), copy));
+             QFile::remove(copy_of(TABLET));
+         }},
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.what);
+        put_bytes(copy, good);
+        spoil.apply();
+        const ino_t spoilt = inode_of(copy);
+        ASSERT_NE(spoilt, 0u);
+
+        EXPECT_TRUE(same_frame(start_afresh(window), expected)) << "the spoilt copy was drawn";
+        EXPECT_FALSE(drawn_from_copy());
+        EXPECT_NE(inode_of(copy), spoilt) << "the spoilt copy was left in place";
+        EXPECT_TRUE(same_bytes(bytes_of(copy), good)) << "the copy made again is not the good one";
+
+        EXPECT_TRUE(same_frame(start_afresh(window), expected));
+        EXPECT_TRUE(drawn_from_copy()) << "the copy made again was not taken by the next start";
+    }
+    EXPECT_EQ(kept_copies(), QStringList{QFileInfo(copy).fileName()});
+}
+
+TEST_F(HomePictureCopy, ACacheFolderThatCannotBeWrittenStillShowsThePicture) {
+    // Made so that no one, not even the superuser, can write there: a file stands where a
+    // folder must be made.
+    const Window window = WINDOWS[0];
+    const QImage expected = without_cache(window);
+    const QString blocker = cache.filePath(QStringLiteral("a file"));
+    put_bytes(blocker, "x");
+    const struct Case {
+        const char* what;
+        QString folder;
+    } cases[] = {
+        {"the cache folder is a file", blocker},
+        {"the cache folder lies below a file", blocker + QStringLiteral("/cache")},
+        {"its pictures folder is a file", cache.filePath(QStringLiteral("pictures-blocked"))},
+    };
+    QDir().mkpath(cases[2].folder);
+    put_bytes(QDir(cases[2].folder).filePath(QStringLiteral("pictures")), "x");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        cache_dir = k.folder;
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_TRUE(same_frame(start_afresh(window), expected))
+                << "start " << run + 1 << " did not show the picture";
+            EXPECT_FALSE(drawn_from_copy());
+            EXPECT_TRUE(dialogs().isEmpty()) << "a cache that cannot be kept is nothing to tell the user";
+        }
+    }
+    EXPECT_EQ(bytes_of(blocker), QByteArray("x"));
+}
+
+TEST_F(HomePictureCopy, OnlyTheHomePicturesAreKept) {
+    start_afresh(WINDOWS[0]);
+    // Views with the backdrop and the logo.
+    ASSERT_TRUE(click(QStringLiteral("Настройки")));
+    ASSERT_EQ(c().current_view(), "settings");
+    for (ImageBox* box : all<ImageBox>()) {
+        EXPECT_TRUE(box->cache_folder().isEmpty()) << box->path().toStdString() << " is kept in the cache folder";
+    }
+    c()._show_setup(GameMode::Zirk);
+    pump();
+    ASSERT_FALSE(all<ImageBox>().isEmpty());
+    for (ImageBox* box : all<ImageBox>()) EXPECT_TRUE(box->cache_folder().isEmpty()) << box->path().toStdString();
+    EXPECT_EQ(kept_copies(), QStringList{QFileInfo(copy_of(PHONE)).fileName()});
+}
+
+}  // namespace
+}  // namespace zirk::testing
