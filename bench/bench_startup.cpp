@@ -11,7 +11,10 @@
 // QApplication, the moment its first frame was on screen and the peak memory (VmHWM) then.
 // The time to the process's end and its peak memory over its whole life are reported too.
 // BM_StartupRatio starts the two programs in turns, so that a busy moment of the machine
-// weighs on both alike, and reports the ratios of the medians.
+// weighs on both alike, and reports the ratios of the medians: the main figure, for the app
+// as it starts every day, with the home picture's decoded copy already in its cache folder.
+// BM_StartupRatioFirstEver does the same for the very first start (an empty cache folder,
+// so the picture is decoded and its copy made), for scale; it has no target.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -82,6 +85,14 @@ public:
         fs::create_directories(root_ / "cache");
     }
     const fs::path& root() const { return root_; }
+    // Whether the app has kept a decoded copy of a picture in its cache folder.
+    bool holds_picture_copy() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(root_ / "cache" / "zirk-dedora" / "pictures", ec)) {
+            if (entry.is_regular_file(ec) && entry.path().extension() == ".pixels") return true;
+        }
+        return false;
+    }
 
 private:
     fs::path root_;
@@ -213,14 +224,25 @@ void BM_StartupTextWindow(benchmark::State& state) {
     figures.report(state);
 }
 
+// One start of the app that fills its cache folder; false (the benchmark skipped) when it
+// failed or kept no copy of the home picture, which would make every later start a first.
+bool warm_up(benchmark::State& state, const ChildFolders& folders) {
+    Sample first;
+    if (!start_app(folders, first)) {
+        state.SkipWithError("the app did not show its home view and end with status 0");
+        return false;
+    }
+    if (!folders.holds_picture_copy()) {
+        state.SkipWithError("the app kept no copy of the home picture in its cache folder");
+        return false;
+    }
+    return true;
+}
+
 // The app as it starts every day: its cache folder already filled by an earlier start.
 void BM_StartupApp(benchmark::State& state) {
     ChildFolders folders;
-    Sample warm_up;
-    if (!start_app(folders, warm_up)) {
-        state.SkipWithError("the app did not show its home view and end with status 0");
-        return;
-    }
+    if (!warm_up(state, folders)) return;
     Figures figures;
     for (auto _ : state) {
         Sample s;
@@ -253,19 +275,25 @@ void BM_StartupAppFirstEver(benchmark::State& state) {
     figures.report(state);
 }
 
-// The figure: the app and the empty window side by side, started in turns.
-void BM_StartupRatio(benchmark::State& state) {
+// The app and the empty window side by side, started in turns; with `first_ever` the app's
+// cache folder is emptied before each of its starts.
+void compare_with_empty_window(benchmark::State& state, bool first_ever) {
     ChildFolders folders;
-    Sample warm_up;
-    if (!start_app(folders, warm_up)) {
-        state.SkipWithError("the app did not show its home view and end with status 0");
-        return;
-    }
+    if (!first_ever && !warm_up(state, folders)) return;
     Figures empty, app;
     for (auto _ : state) {
+        if (first_ever) {
+            state.PauseTiming();
+            folders.fresh_cache();
+            state.ResumeTiming();
+        }
         Sample a, b;
         if (!start_empty_window(folders, a) || !start_app(folders, b)) {
             state.SkipWithError("a program did not show its first frame and end with status 0");
+            return;
+        }
+        if (first_ever && !folders.holds_picture_copy()) {
+            state.SkipWithError("the first start kept no copy of the home picture in its cache folder");
             return;
         }
         empty.add(a);
@@ -282,6 +310,7 @@ void BM_StartupRatio(benchmark::State& state) {
     state.counters["memory_ratio"] = memory_ratio;
     state.counters["exit_ratio"] = median(app.to_exit) / std::max(1e-9, median(empty.to_exit));
     state.counters["life_memory_ratio"] = median(app.life_mib) / std::max(1e-9, median(empty.life_mib));
+    if (first_ever) return;
     state.counters["targets_met"] = (time_ratio <= TIME_TARGET && memory_ratio <= MEMORY_TARGET) ? 1 : 0;
     char label[96];
     std::snprintf(label, sizeof label, "time %s %.2fx, memory %s %.2fx", time_ratio <= TIME_TARGET ? "ok" : "OVER",
@@ -289,11 +318,18 @@ void BM_StartupRatio(benchmark::State& state) {
     state.SetLabel(label);
 }
 
+// The figure: the app as it starts every day against the empty window.
+void BM_StartupRatio(benchmark::State& state) { compare_with_empty_window(state, false); }
+
+// For scale: the very first start against the empty window.
+void BM_StartupRatioFirstEver(benchmark::State& state) { compare_with_empty_window(state, true); }
+
 BENCHMARK(BM_StartupEmptyWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupTextWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupApp)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupAppFirstEver)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupRatio)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupRatioFirstEver)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
