@@ -106,8 +106,16 @@ HistoryEntryTexts history_entry_texts(const ArchivedGame& game) {
             QString::fromStdString(shown_text(game.ended_at)),
         LineKind::Title);
 
+    // No game of the app has more than MAX_PLAYERS players: of a longer list in a damaged
+    // file the line names the first ones and ends in "…", as a long text is cut.
     QStringList names;
-    for (const std::string& name : game.player_names) names << QString::fromStdString(shown_text(name));
+    for (const std::string& name : game.player_names) {
+        if (static_cast<std::size_t>(names.size()) == MAX_PLAYERS) {
+            names << QStringLiteral("…");
+            break;
+        }
+        names << QString::fromStdString(shown_text(name));
+    }
     add(names.join(QStringLiteral(", ")), LineKind::Names);
 
     if (game.settlement_empty) {

@@ -230,6 +230,31 @@ TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
     EXPECT_EQ(ps[0]->height(), kit_panel_height(ps[0]));
 }
 
+// No game has more than five players: of a longer list in a damaged file the first five
+// are named and "…" says that more follow (a line of all 100 000 names took seconds to lay
+// out and paint).
+TEST_F(HistoryScreen, TheNamesOfMoreThanFivePlayersEndInAnEllipsis) {
+    struct Case {
+        int players;
+        QString names;
+    };
+    const std::vector<Case> cases = {
+        {2, "P0, P1"},
+        {5, "P0, P1, P2, P3, P4"},
+        {6, "P0, P1, P2, P3, P4, …"},
+        {100000, "P0, P1, P2, P3, P4, …"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.players);
+        std::vector<std::string> names;
+        for (int i = 0; i < k.players; ++i) names.push_back("P" + std::to_string(i));
+        open_with(json::array({game("zirk", "2024-05-03T23:41:07", names, json::array())}));
+        const std::vector<QStringList> shown = panels();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].value(1).toStdString(), k.names.toStdString());
+    }
+}
+
 // The screen reads of each game only what its panels show, stepping over the rest (the log
 // above all); the file is still refused or read exactly as the archive loader reads it.
 TEST_F(HistoryScreen, ReadsTheArchiveAsTheLoaderDoes) {

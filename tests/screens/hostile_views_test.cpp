@@ -52,6 +52,12 @@ protected:
         const auto measure = [&] {
             for (QLabel* l : all<QLabel>()) longest = std::max(longest, static_cast<int>(l->text().size()));
             for (QAbstractButton* b : all<QAbstractButton>()) longest = std::max(longest, static_cast<int>(b->text().size()));
+            // The panels of the completed games paint their lines themselves.
+            for (QWidget* w : all<QWidget>()) {
+                for (const QString& line : w->property("history_lines").toStringList()) {
+                    longest = std::max(longest, static_cast<int>(line.size()));
+                }
+            }
         };
         start(412, 915);
         measure();
