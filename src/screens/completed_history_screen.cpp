@@ -121,7 +121,16 @@ HistoryEntryTexts history_entry_texts(const ArchivedGame& game) {
     if (game.settlement_empty) {
         add(QStringLiteral("Никто никому не должен"), LineKind::Nobody);
     } else {
-        for (const ArchivedTransfer& transfer : game.transfers) add(transfer_line(transfer), LineKind::Transfer);
+        // A settlement among MAX_PLAYERS players never needs more transfers than there are
+        // ordered pairs of them; a damaged file's longer list is shown that far, then "…".
+        constexpr std::size_t MOST_TRANSFERS = MAX_PLAYERS * (MAX_PLAYERS - 1);
+        for (std::size_t i = 0; i < game.transfers.size(); ++i) {
+            if (i == MOST_TRANSFERS) {
+                add(QStringLiteral("…"), LineKind::Transfer);
+                break;
+            }
+            add(transfer_line(game.transfers[i]), LineKind::Transfer);
+        }
     }
     return out;
 }

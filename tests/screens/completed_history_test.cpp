@@ -230,28 +230,36 @@ TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
     EXPECT_EQ(ps[0]->height(), kit_panel_height(ps[0]));
 }
 
-// No game has more than five players: of a longer list in a damaged file the first five
-// are named and "…" says that more follow (a line of all 100 000 names took seconds to lay
-// out and paint).
-TEST_F(HistoryScreen, TheNamesOfMoreThanFivePlayersEndInAnEllipsis) {
+// No game has more than five players, nor a settlement more transfers than the 20 ordered
+// pairs of five: of longer lists in a damaged file the panel shows that many and then "…"
+// (a line of all 100 000 names, or 100 000 transfer lines, took over a second to lay out).
+TEST_F(HistoryScreen, ListsLongerThanAnyGameHasEndInAnEllipsis) {
     struct Case {
         int players;
+        int transfers;
         QString names;
+        int transfer_lines;  // "…" included
     };
     const std::vector<Case> cases = {
-        {2, "P0, P1"},
-        {5, "P0, P1, P2, P3, P4"},
-        {6, "P0, P1, P2, P3, P4, …"},
-        {100000, "P0, P1, P2, P3, P4, …"},
+        {2, 1, "P0, P1", 1},
+        {5, 20, "P0, P1, P2, P3, P4", 20},
+        {6, 21, "P0, P1, P2, P3, P4, …", 21},
+        {100000, 100000, "P0, P1, P2, P3, P4, …", 21},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.players);
         std::vector<std::string> names;
         for (int i = 0; i < k.players; ++i) names.push_back("P" + std::to_string(i));
-        open_with(json::array({game("zirk", "2024-05-03T23:41:07", names, json::array())}));
+        json settlement = json::array();
+        for (int i = 0; i < k.transfers; ++i) settlement.push_back(transfer("P1", "P0", i + 1));
+        open_with(json::array({game("zirk", "2024-05-03T23:41:07", names, settlement)}));
         const std::vector<QStringList> shown = panels();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].value(1).toStdString(), k.names.toStdString());
+        ASSERT_EQ(shown[0].size(), 2 + k.transfer_lines);
+        EXPECT_EQ(shown[0][1].toStdString(), k.names.toStdString());
+        EXPECT_EQ(shown[0][2].toStdString(), "P1 → P0: 1 ₽");
+        const bool cut = k.transfers > 20;
+        EXPECT_EQ(shown[0].back().toStdString(), cut ? "…" : "P1 → P0: " + std::to_string(k.transfers) + " ₽");
     }
 }
 

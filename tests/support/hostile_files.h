@@ -191,6 +191,13 @@ inline std::vector<HostileFile> hostile_corpus() {
         game["history"] = std::move(log);
         return archive_of(game);
     });
+    add("100 000 transfers in an archived game", HISTORY_PATH, [=] {
+        json game = hostile_base_game("zirk", "completed");
+        json transfers = json::array();
+        for (int i = 0; i < 100000; ++i) transfers.push_back({{"from", "Пётр"}, {"to", "Иван"}, {"amount", i}});
+        game["settlement"] = std::move(transfers);
+        return archive_of(game);
+    });
     add("10 000 coloured balls in an archived game", HISTORY_PATH, [=] {
         json game = hostile_base_game("kolhoz", "completed");
         json balls = json::array();
