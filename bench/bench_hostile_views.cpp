@@ -8,11 +8,13 @@
 // One benchmark per view. Each (view, file) pair is opened three times in a fresh data
 // folder; the view's time is the slowest file's median, that file is the label, and the
 // counters give the floor (the slowest normal file's median), the number of hostile files
-// that fed the view and how many of them took over 1 s. A file that does not lead to the
-// view (a damaged game opens the home view, not the game) does not feed it.
+// that fed the view, how many of them took over 1 s or painted no frame, and the latter
+// alone. A file that does not lead to the view (a damaged game opens the home view, not the
+// game) does not feed it.
 //
 // A settings file is read at a press, so every view is also opened over each hostile
 // settings file, beside the normal file the view needs.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -246,36 +248,43 @@ std::vector<View> views() {
     return out;
 }
 
-// One opening of the view over the files, in a fresh folder: its time in milliseconds, or
-// nothing when the files do not lead to the view or no frame was painted.
-std::optional<double> open_once(const View& view, const std::vector<std::pair<std::string, std::string>>& files) {
+// One opening of the view over the files, in a fresh folder: its time in milliseconds and
+// whether a frame was painted, or nothing when the files do not lead to the view.
+struct Opening {
+    double ms = 0.0;
+    bool painted = false;
+};
+std::optional<Opening> open_once(const View& view, const std::vector<std::pair<std::string, std::string>>& files) {
     Stage stage;
     for (const auto& [name, bytes] : files) stage.write(name, bytes);
-    double ms = 0.0;
+    Opening out;
     long paints = 0;
     if (view.approach) {
         QAbstractButton* target = (*view.approach)(stage);
         if (target == nullptr) return std::nullopt;
         paints = paint_counter().paints;
-        ms = time_ms([&] { stage.press(target); });
+        out.ms = time_ms([&] { stage.press(target); });
     } else {
         paints = paint_counter().paints;
-        ms = time_ms([&] { stage.start(view.w, view.h); });
+        out.ms = time_ms([&] { stage.start(view.w, view.h); });
     }
-    if (paint_counter().paints == paints || !view.reached(stage)) return std::nullopt;
-    return ms;
+    if (!view.reached(stage)) return std::nullopt;
+    out.painted = paint_counter().paints > paints;
+    return out;
 }
 
-// The median of RUNS openings, or nothing when the files do not feed the view (decided by
-// the first opening, so that such files cost one opening only).
-std::optional<double> median_opening(const View& view, const std::vector<std::pair<std::string, std::string>>& files) {
+// The median of RUNS openings, painted only if each of them was, or nothing when the files
+// do not feed the view (decided by the first opening, so that such files cost one only).
+std::optional<Opening> median_opening(const View& view, const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<double> times;
+    bool painted = true;
     for (int run = 0; run < RUNS; ++run) {
-        const std::optional<double> ms = open_once(view, files);
-        if (!ms) return std::nullopt;
-        times.push_back(*ms);
+        const std::optional<Opening> one = open_once(view, files);
+        if (!one) return std::nullopt;
+        times.push_back(one->ms);
+        painted = painted && one->painted;
     }
-    return median(times);
+    return Opening{median(times), painted};
 }
 
 // The normal files of the view with `file` put in place of the one of its kind.
@@ -301,25 +310,27 @@ void BM_OpenOverHostileFiles(benchmark::State& state, const View& view) {
         double floor_ms = 0.0;
         for (const HostileFile& n : view.normal) {
             if (std::find(view.fed_by.begin(), view.fed_by.end(), n.file) == view.fed_by.end()) continue;
-            const std::optional<double> ms = median_opening(view, files_with(view, n, n.bytes()));
-            if (!ms) {
-                state.SkipWithError(("the view does not open over " + n.what).c_str());
+            const std::optional<Opening> opened = median_opening(view, files_with(view, n, n.bytes()));
+            if (!opened || !opened->painted) {
+                state.SkipWithError(("the view does not open and paint over " + n.what).c_str());
                 return;
             }
-            floor_ms = std::max(floor_ms, *ms);
+            floor_ms = std::max(floor_ms, opened->ms);
         }
 
+        // An opening that painted no frame is no opening: it counts as over the goal.
         double slowest_ms = 0.0;
         std::string slowest = "none";
-        int fed = 0, over = 0;
+        int fed = 0, over = 0, unpainted = 0;
         for (const HostileFile& h : testing::hostile_corpus()) {
             if (std::find(view.fed_by.begin(), view.fed_by.end(), h.file) == view.fed_by.end()) continue;
-            const std::optional<double> ms = median_opening(view, files_with(view, h, h.bytes()));
-            if (!ms) continue;
+            const std::optional<Opening> opened = median_opening(view, files_with(view, h, h.bytes()));
+            if (!opened) continue;
             ++fed;
-            if (*ms > GOAL_MS) ++over;
-            if (*ms > slowest_ms) {
-                slowest_ms = *ms;
+            if (!opened->painted) ++unpainted;
+            if (opened->ms > GOAL_MS || !opened->painted) ++over;
+            if (opened->ms > slowest_ms) {
+                slowest_ms = opened->ms;
                 slowest = h.what;
             }
         }
@@ -329,6 +340,7 @@ void BM_OpenOverHostileFiles(benchmark::State& state, const View& view) {
         state.counters["floor_ms"] = floor_ms;
         state.counters["files"] = fed;
         state.counters["over_1s"] = over;
+        state.counters["unpainted"] = unpainted;
     }
 }
 
