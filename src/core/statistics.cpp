@@ -124,10 +124,12 @@ void StatisticsBuilder::add(const GameSummary& game) {
     here.reserve(game.players.size());
     for (const PlayerResult& line : game.players) {
         const std::size_t player = index_of(line.name);
-        const auto same = std::find_if(here.begin(), here.end(), [&](const InGame& g) { return g.player == player; });
-        if (same != here.end()) {
-            same->result += line.balance;
+        Gathered& met = players_[player];
+        if (met.last_game == games_) {
+            here[met.place].result += line.balance;
         } else {
+            met.last_game = games_;
+            met.place = here.size();
             here.push_back(InGame{player, line.balance, &line.name});
         }
     }

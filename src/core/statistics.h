@@ -95,6 +95,10 @@ private:
     struct Gathered {
         PlayerStats stats;
         std::string key;
+        // The number of the last game the player was met in (games_ then), and the player's
+        // place among that game's players: a name met again in the same game is found at once.
+        std::size_t last_game = 0;
+        std::size_t place = 0;
     };
     std::size_t index_of(const std::string& name);
 

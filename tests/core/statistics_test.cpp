@@ -174,6 +174,12 @@ TEST(PlayerStatistics, TableOfArchives) {
          {{"Иван", 1, 1, "18446744073709551614", "18446744073709551614", "18446744073709551614",
            "18446744073709551614", "d"},
           {"Пётр", 1, 0, "-100", "-100", "-100", "-100", "d"}}},
+        {"named twice in each of two games in a row, the player plays each of them once",
+         json::array({game("zirk", "e", {{"Пётр", 5}, {"Иван", -5}, {"ИВАН", 7}}),
+                      game("zirk", "d", {{"Иван", 1}, {"Пётр", -3}, {"иван", 2}})}),
+         StatsMode::All,
+         2,
+         {{"Иван", 2, 2, "5", "3", "3", "2", "e"}, {"Пётр", 2, 1, "2", "1", "5", "-3", "e"}}},
         {"the date is the first ten characters, never half a character",
          json::array({game("zirk", "2026-12-02T21:07:00", {{"Иван", 1}}), game("zirk", "", {{"Пётр", 1}}),
                       game("zirk", "вчера вечером", {{"Анна", 1}})}),
@@ -191,6 +197,21 @@ TEST(PlayerStatistics, TableOfArchives) {
         ASSERT_EQ(s.players.size(), c.panels.size());
         for (std::size_t i = 0; i < c.panels.size(); ++i) EXPECT_EQ(describe(s.players[i]), describe(c.panels[i])) << i;
     }
+}
+
+// A damaged archive's game of 100 000 players: each plays it once, the one named at both
+// ends with the sum of the two lines (met again, a name is found at once, not by a search
+// of the game's players so far, which took seconds).
+TEST(PlayerStatistics, AGameOfAHundredThousandPlayers) {
+    json players = json::array();
+    for (int i = 0; i < 100000; ++i) players.push_back({{"name", "P" + std::to_string(i)}, {"balance", i}});
+    players.push_back({{"name", "p0"}, {"balance", -7}});
+    const json archive = json::array({json{{"completed_at", "d"}, {"players", players}}});
+    const Statistics s = of_archive(archive, StatsMode::All);
+    EXPECT_EQ(s.games, 1U);
+    ASSERT_EQ(s.players.size(), 100000U);
+    EXPECT_EQ(describe(s.players.front()), describe(Panel{"P99999", 1, 1, "99999", "99999", "99999", "99999", "d"}));
+    EXPECT_EQ(describe(s.players.back()), describe(Panel{"P0", 1, 0, "-7", "-7", "-7", "-7", "d"}));
 }
 
 TEST(PlayerStatistics, CompletionTimeFallsBackToCreationTime) {
