@@ -1,8 +1,8 @@
 // Every view opened over the files of the hostile corpus through the real controller, as a
 // user would reach it: start-up, the game (and its log dialog and a press), the settlement,
-// the completed games and the settings. Nothing may crash, no text from a file is shown
-// longer than 200 characters and "…", and no view takes more than 100 MiB of memory beyond
-// what the same views take over a normal file. (How long each takes is measured by
+// the completed games and the players' statistics, and the settings. Nothing may crash, no
+// text from a file is shown longer than 200 characters and "…", and no view takes more than
+// 100 MiB of memory beyond what the same views take over a normal file. (How long each takes is measured by
 // bench/bench_hostile_views.cpp.)
 #include <fstream>
 #include <string>
@@ -65,6 +65,7 @@ protected:
             c()._show_completed_history();
             pump();
             measure();
+            if (click(QStringLiteral("СТАТИСТИКА ИГРОКОВ"))) measure();
         } else if (file == SETTINGS_PATH) {
             c()._show_settings();
             pump();
