@@ -240,6 +240,13 @@ std::vector<View> views() {
                        return s.c().current_view() == QLatin1String("home") ? s.button(QStringLiteral("История игр")) : nullptr;
                    }),
                    in_view("history")});
+    out.push_back({"Statistics", 412, 915, {HISTORY_PATH, SETTINGS_PATH}, {archived}, Approach([](Stage& s) -> QAbstractButton* {
+                       s.start(412, 915);
+                       if (s.c().current_view() != QLatin1String("home")) return nullptr;
+                       s.press(QStringLiteral("История игр"));
+                       return s.button(QStringLiteral("СТАТИСТИКА ИГРОКОВ"));
+                   }),
+                   in_view("statistics")});
     out.push_back({"Settings", 412, 915, {SETTINGS_PATH}, {settings}, Approach([](Stage& s) -> QAbstractButton* {
                        s.start(412, 915);
                        return s.c().current_view() == QLatin1String("home") ? s.button(QStringLiteral("Настройки")) : nullptr;
