@@ -1,7 +1,8 @@
 // The settlement screen: the final balances, the table cost and what each player paid
 // (each keystroke stored in the record and written to the active game file), the
-// transfers that square everybody, and completion into the archive. The arithmetic is
-// the engine's (core/settlement.h).
+// transfers that square everybody with the result to share, and completion into the
+// archive. The arithmetic is the engine's (core/settlement.h), the shared text too
+// (core/statistics.h).
 #include "screens/settlement_screen.h"
 
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 
 #include "core/game.h"
 #include "core/settlement.h"
+#include "core/statistics.h"
 #include "screens/box_holders.h"
 #include "storage/data_files.h"
 #include "ui/panel_vbox.h"
@@ -62,6 +64,7 @@ void SettlementScreen::show(const json& state) {
     payment_edits_.clear();
     settlement_box_ = nullptr;
     save_button_ = nullptr;
+    share_button_ = nullptr;
     completing_ = false;
     shell_._clear();
 
@@ -180,6 +183,15 @@ void SettlementScreen::_calculate_settlement_ui() {
         area->addWidget(panel);
     }
 
+    // The result as shown, to send on: the text is made now, from this calculation.
+    const QString share_text = QString::fromStdString(game_result_share_text(game_state(), result.table_cost, result.transfers));
+    ui::KitButton* share = _button(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ"), ui::ButtonKind::Secondary, 46);
+    share->setObjectName(QStringLiteral("SettlementShare"));
+    share->set_font_px(_rf(14));
+    QObject::connect(share, &QPushButton::clicked, stage(), [this, share_text] { _share_result(share_text); });
+    share_button_ = share;
+    area->addWidget(share);
+
     store_settlement(game_state(), result);
     shell_.files().save_state(game_state());
     _tell_if_game_not_saved();
@@ -194,6 +206,18 @@ json SettlementScreen::_minimize_transfers(const json& players, const std::vecto
     return minimize_transfers(players, net);
 }
 
+void SettlementScreen::_share_result(const QString& text) {
+    platform::Sharer* sharer = shell_.services().sharer;
+    const platform::ShareOutcome outcome = sharer != nullptr ? sharer->share(text) : platform::ShareOutcome::Failed;
+    switch (outcome) {
+        case platform::ShareOutcome::Copied:
+            shell_._toast(QStringLiteral("Итог скопирован. Его можно вставить в сообщение."));
+            break;
+        case platform::ShareOutcome::Failed: shell_._toast(QStringLiteral("Не удалось поделиться итогом")); break;
+        case platform::ShareOutcome::Offered: break;  // the system's share sheet takes it from here
+    }
+}
+
 void SettlementScreen::_save_and_close_game() {
     if (completing_) return;
     json record = game_state();
@@ -204,7 +228,7 @@ void SettlementScreen::_save_and_close_game() {
     const unsigned serial = ++save_serial_;
 
     // From now on nothing on the view may act on the game: no second press, no way back
-    // into play, no new calculation, no edit of what was paid (a field that loses the focus
+    // into play, no new calculation, no share, no edit of what was paid (a field that loses the focus
     // as the view goes writes nothing either). The buttons look the same disabled, the
     // fields read-only; they take no focus, which would clear a lone 0.
     if (save_button_) {
@@ -213,6 +237,7 @@ void SettlementScreen::_save_and_close_game() {
     }
     if (back_button_) back_button_->setEnabled(false);
     if (calculate_button_) calculate_button_->setEnabled(false);
+    if (share_button_) share_button_->setEnabled(false);  // its notice would go with the view
     QList<QPointer<QLineEdit>> fields = payment_edits_;
     fields.prepend(table_cost_edit_);
     for (const QPointer<QLineEdit>& field : fields) {

@@ -1,8 +1,9 @@
 #pragma once
 // The settlement screen: the final balances, the table cost and what each player paid
 // (each keystroke stored in the record and written to the active game file), the
-// transfers that square everybody, and completion into the archive, written on a thread of
-// its own while the view waits with its controls out of reach.
+// transfers that square everybody with the result to share, and completion into the
+// archive, written on a thread of its own while the view waits with its controls out of
+// reach.
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     void show(const json& state);
     // РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН: the transfers (or the refusal) in the results area.
     void _calculate_settlement_ui();
+    // Hands the result's text to the sharer and tells what became of it.
+    void _share_result(const QString& text);
     // Starts archiving the game on a thread of its own; until it ends the view takes no
     // press that would act on the game and the button says "СОХРАНЕНИЕ…". Then (on the
     // interface thread) the active game file is deleted and home opens with a notice; when
@@ -58,6 +61,7 @@ private:
     QPointer<QWidget> settlement_box_;          // the results area
     QPointer<QPushButton> back_button_;         // the header's back arrow
     QPointer<QPushButton> calculate_button_;    // РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН
+    QPointer<QPushButton> share_button_;        // ПОДЕЛИТЬСЯ ИТОГОМ
     QPointer<QPushButton> save_button_;         // СОХРАНИТЬ И ЗАВЕРШИТЬ
 
     // The last archive write started. It is kept after its result came: its thread may still

@@ -1,15 +1,18 @@
 // The settlement screen over real files: every keystroke reaches the active game file,
 // the calculation and its refusals, the automatic calculation on reopening, the way back
-// into the game, and completion into the archive (also when the archive cannot be written),
+// into the game, the result shared as a text, and completion into the archive (also when the archive cannot be written),
 // which is written off the interface thread while the view takes no press that would act on
 // the game, and which a window closed meanwhile waits for.
 #include <csignal>
 #include <cstring>
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <sys/resource.h>
 
+#include "platform/desktop.h"
 #include "screens/settlement_screen.h"
 #include "storage/json_text.h"
 #include "support/controller_fixture.h"
@@ -236,7 +239,7 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
     EXPECT_EQ(top_dialog(), nullptr);
     EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "Боря  →  Аня", "350 ₽", "Вика  →  Аня", "450 ₽",
-                                      "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
+                                      "ПОДЕЛИТЬСЯ ИТОГОМ", "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
     EXPECT_EQ(label("350 ₽")->font().pixelSize(), 22);
     EXPECT_EQ(label("Боря  →  Аня")->font().pixelSize(), 16);
     QAbstractButton* save = button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"));
@@ -252,7 +255,7 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     retype(payments().at(0), QStringLiteral("800"));
     EXPECT_EQ(stored()["payments"], json::array({800, 0, 0}));
     EXPECT_EQ(stored()["settlement"], expected_transfers);
-    EXPECT_EQ(results().size(), 6);
+    EXPECT_EQ(results().size(), 7);
 
     // Reopened at start-up, the calculation runs at once and now refuses.
     destroy();
@@ -266,15 +269,127 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     destroy();
     start();
     EXPECT_EQ(top_dialog(), nullptr);
-    EXPECT_EQ(results().size(), 6);
+    EXPECT_EQ(results().size(), 7);
     EXPECT_TRUE(shows_text("Вика  →  Аня"));
+}
+
+TEST_F(SettlementScreen, TheResultIsSharedAsTheCalculationShowedIt) {
+    struct Case {
+        const char* what;
+        json record;
+        QString table;
+        QStringList pays;
+        QString text;
+    };
+    const Case cases[] = {
+        {"ZIRK, one winner, two transfers", game_with({200, -50, -150}), "900", {"900", "0", "0"},
+         "ZIRK Dedora · ЗИРК · 2024-05-01 10:00\nАня: +200 ₽\nБоря: -50 ₽\nВика: -150 ₽\nСтол: 900 ₽\n"
+         "Переводы:\nБоря → Аня: 350 ₽\nВика → Аня: 450 ₽"},
+        {"ZIRK, two players, the loser paid the table", game_with({-100, 100}), "300", {"300", "0"},
+         "ZIRK Dedora · ЗИРК · 2024-05-01 10:00\nАня: -100 ₽\nБоря: +100 ₽\nСтол: 300 ₽\n"
+         "Переводы:\nБоря → Аня: 50 ₽"},
+        {"KOLHOZ, all square", game_with({0, 0}, "kolhoz"), "0", {"0", "0"}, "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: 0 ₽\nБоря: 0 ₽\nСтол: 0 ₽\nПереводы:\nНикто никому не должен"},
+        {"KOLHOZ, a zero balance among gains and losses", game_with({300, 0, -100, -200}, "kolhoz"), "1200", {"0", "1200", "0", "0"},
+         "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: +300 ₽\nБоря: 0 ₽\nВика: -100 ₽\nГена: -200 ₽\n"
+         "Стол: 1200 ₽\nПереводы:\nВика → Боря: 400 ₽\nГена → Боря: 500 ₽"},
+        {"KOLHOZ, the table paid in shares, nobody owes", game_with({0, 0, 0}, "kolhoz"), "900", {"300", "300", "300"},
+         "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: 0 ₽\nБоря: 0 ₽\nВика: 0 ₽\nСтол: 900 ₽\n"
+         "Переводы:\nНикто никому не должен"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        destroy();
+        sharer.shared.clear();
+        open(k.record);
+        retype(table_cost(), k.table);
+        for (qsizetype i = 0; i < k.pays.size(); ++i) retype(payments().at(i), k.pays.at(i));
+        ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+        ASSERT_EQ(top_dialog(), nullptr);
+
+        // Under the transfers, above the completion: full width, secondary, with the click.
+        auto* share = qobject_cast<ui::KitButton*>(button(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")));
+        ASSERT_NE(share, nullptr);
+        EXPECT_EQ(share->kind(), ui::ButtonKind::Secondary);
+        const QStringList shown = results();
+        EXPECT_EQ(shown.indexOf(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")), shown.size() - 2);
+        EXPECT_EQ(share->width(), button(QString::fromUtf8(SAVE))->width());
+
+        // The transfers in the order the panels show them.
+        QStringList panels;
+        for (qsizetype i = 1; i + 1 < shown.size() && shown.at(i).contains(QStringLiteral("  →  ")); i += 2) {
+            panels << QStringLiteral("%1: %2").arg(QString(shown.at(i)).replace(QStringLiteral("  →  "), QStringLiteral(" → ")),
+                                                   shown.at(i + 1));
+        }
+        const QString tail = k.text.section(QStringLiteral("Переводы:\n"), 1);
+        if (!panels.isEmpty()) {
+            EXPECT_EQ(panels.join(QLatin1Char('\n')).toStdString(), tail.toStdString());
+        }
+
+        // A later edit, not calculated, changes nothing of what the view shows: nor of the share.
+        retype(payments().at(0), QStringLiteral("1"));
+        sound.plays.clear();
+        click(share);
+        EXPECT_EQ(sound.plays.size(), 1u) << "the button's click";
+        ASSERT_EQ(sharer.shared.size(), 1u);
+        EXPECT_EQ(sharer.shared[0].toStdString(), k.text.toStdString());
+        EXPECT_EQ(take_toast(), "Итог скопирован. Его можно вставить в сообщение.");
+    }
+}
+
+TEST_F(SettlementScreen, WhatBecameOfTheShareIsToldOrLeftToTheSystem) {
+    open(game_with({100, -100}));
+    ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+    struct Case {
+        platform::ShareOutcome outcome;
+        QString toast;  // none: the system's share sheet is up and says the rest
+    };
+    const Case cases[] = {
+        {platform::ShareOutcome::Copied, "Итог скопирован. Его можно вставить в сообщение."},
+        {platform::ShareOutcome::Offered, ""},
+        {platform::ShareOutcome::Failed, "Не удалось поделиться итогом"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.toast.toStdString());
+        sharer.outcome = k.outcome;
+        sharer.shared.clear();
+        ASSERT_TRUE(click(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")));
+        EXPECT_EQ(sharer.shared.size(), 1u);
+        EXPECT_EQ(take_toast(), k.toast);
+        EXPECT_EQ(c().current_view(), "settlement");
+    }
+}
+
+TEST_F(SettlementScreen, TheDesktopSharerPutsTheResultOnTheClipboard) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    clipboard->setText(QStringLiteral("вчерашний итог"));
+    write_state(game_with({0, 50, -50}, "kolhoz"));
+    platform::DesktopSharer desktop;
+    Services with_clipboard = services();
+    with_clipboard.sharer = &desktop;
+    controller = std::make_unique<MainController>(with_clipboard);
+    controller->resize(412, 915);
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get(), 2000));
+    controller->start();
+    pump();
+    ASSERT_EQ(c().current_view(), "settlement");
+    retype(table_cost(), QStringLiteral("600"));
+    retype(payments().at(2), QStringLiteral("600"));
+    ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+    ASSERT_TRUE(click(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")));
+    EXPECT_EQ(clipboard->text().toStdString(),
+              "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: 0 ₽\nБоря: +50 ₽\nВика: -50 ₽\n"
+              "Стол: 600 ₽\nПереводы:\nАня → Вика: 200 ₽\nБоря → Вика: 150 ₽");
+    EXPECT_EQ(take_toast(), "Итог скопирован. Его можно вставить в сообщение.");
 }
 
 TEST_F(SettlementScreen, AllSquareShowsNobodyOwesAndSavingArchivesTheGame) {
     open(game_with({0, 0}, "kolhoz"));
     EXPECT_TRUE(shows_text("КОЛХОЗ • РАСЧЁТ"));
     ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
-    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "Никто никому не должен", "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
+    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "Никто никому не должен", "ПОДЕЛИТЬСЯ ИТОГОМ",
+                                      "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
     EXPECT_EQ(label("Никто никому не должен")->font().pixelSize(), 15);
     EXPECT_EQ(stored()["settlement"], json::array());
 

@@ -393,6 +393,25 @@ const std::vector<Scene>& all_scenes() {
              s.settle();
          }},
         // clang-format on
+        // The result shared: the copy told (the view scrolled to the share button's end), the
+        // share refused, and a game where nobody owes anybody.
+        // clang-format off
+        {"settlement-share-copied", [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("zirk", FIVE, 31, 3)); },
+         [](SceneContext& s) {
+             s.scroll_to(1.0);
+             s.press(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ"));
+         }},
+        {"settlement-share-failed", [](SceneContext& s) {
+             s.sharer.outcome = platform::ShareOutcome::Failed;
+             s.write_json(SAVE_PATH, settled_game("kolhoz", THREE, 12, 1)); },
+         [](SceneContext& s) { s.press(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")); }},
+        {"settlement-share-all-square", [](SceneContext& s) {
+             json game = settling_game("kolhoz", FOUR, 0, 0);
+             const SettlementResult result = calculate_settlement(game, "1200", {"300", "300", "300", "300"});
+             if (result.ok) store_settlement(game, result);
+             s.write_json(SAVE_PATH, game); },
+         [](SceneContext& s) { s.scroll_to(1.0); }},
+        // clang-format on
     };
     return scenes;
 }
