@@ -8,8 +8,9 @@
 // completion, press to painted notice.
 //
 // Two cases: the home picture still in memory from an earlier home view (the game was
-// started from home), and not decoded yet in this run (the app was reopened on the
-// settlement), when home's first build decodes the picture on the interface thread.
+// started from home), and not in memory yet in this run (the app was reopened on the
+// settlement), when home's first build reads the picture's decoded copy back from the
+// cache folder (kept there by an earlier run) on the interface thread.
 //
 // The controller runs over fake services but the Qt scheduler and real files in a
 // temporary folder; the window is painted through its backing store as on screen.
@@ -27,7 +28,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -69,6 +69,7 @@ public:
     explicit Completion(const std::string& archive) : archive_(archive) {
         Services s = services_of(*this, dir_.path());
         s.scheduler = &qt_scheduler_;
+        s.cache_dir = cache_.path();
         services_ = s;
     }
     ~Completion() { close(); }
@@ -88,7 +89,8 @@ public:
         return controller_->current_view() == QStringLiteral("settlement") && save_button() != nullptr;
     }
 
-    // Home shown once, so that its picture is decoded and kept in memory.
+    // Home shown once, so that its picture is decoded, kept in memory and its copy in the
+    // cache folder.
     void show_home_once() {
         if (!open()) return;
         controller_->_show_home();
@@ -178,6 +180,7 @@ private:
     }
 
     QTemporaryDir dir_;
+    QTemporaryDir cache_;
     platform::QtScheduler qt_scheduler_;
     Services services_;
     std::string archive_;
@@ -189,7 +192,7 @@ void BM_CompletionAt10000Games(benchmark::State& state) {
     const bool pictures_in_memory = state.range(1) != 0;
     Completion app(archive_text(games));
     std::vector<double> gaps, completions, here;
-    if (pictures_in_memory) app.show_home_once();
+    app.show_home_once();
     for (auto _ : state) {
         state.PauseTiming();
         here.push_back(app.append_here_s());
@@ -197,7 +200,7 @@ void BM_CompletionAt10000Games(benchmark::State& state) {
             state.SkipWithError("the settlement view did not open");
             return;
         }
-        if (!pictures_in_memory) QPixmapCache::clear();
+        if (!pictures_in_memory) forget_decoded_pictures();
         state.ResumeTiming();
         const Completion::Figures f = app.complete();
         if (!f.ok) {
@@ -219,7 +222,7 @@ void BM_CompletionAt10000Games(benchmark::State& state) {
 
 void register_all() {
     for (const auto& [name, in_memory] : {std::pair{"CompletionLongestGap/home_picture_in_memory", 1},
-                                          std::pair{"CompletionLongestGap/home_picture_not_decoded_yet", 0}}) {
+                                          std::pair{"CompletionLongestGap/home_picture_from_its_copy", 0}}) {
         benchmark::RegisterBenchmark(name, BM_CompletionAt10000Games)
             ->Args({10000, in_memory})
             ->Iterations(9)
