@@ -1,5 +1,7 @@
 #include "storage/archive_games.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "storage/atomic_file.h"
@@ -64,21 +66,45 @@ private:
         p_ = from;
     }
 
+    // On to the next quote or bracket: inside a container nothing else matters. Eight bytes
+    // at a time while they hold none (the log of a game is mostly indentation, keys, short
+    // texts and numbers), then byte by byte.
+    void to_quote_or_bracket() {
+        constexpr std::uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
+        // The high bit of each byte of `w` that equals the byte of `c`, and maybe of some
+        // bytes above the first such (the lowest mark is always right).
+        const auto marks = [](std::uint64_t w, unsigned char c) {
+            const std::uint64_t x = w ^ (ONES * c);
+            return (x - ONES) & ~x & HIGHS;
+        };
+        while (std::endian::native == std::endian::little && end_ - p_ >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p_, 8);
+            // "[" and "]" differ from "{" and "}" by one bit, that no other byte adds to them.
+            const std::uint64_t folded = w | (ONES * 0x20);
+            const std::uint64_t found = marks(w, '"') | marks(folded, '{') | marks(folded, '}');
+            if (found != 0) {
+                p_ += std::countr_zero(found) / 8;
+                return;
+            }
+            p_ += 8;
+        }
+        while (p_ != end_ && *p_ != '"' && *p_ != '{' && *p_ != '[' && *p_ != '}' && *p_ != ']') ++p_;
+    }
+
     void skip_value() {
         if (*p_ == '"') {
             skip_text();
         } else if (*p_ == '{' || *p_ == '[') {
             int depth = 0;
             do {
+                to_quote_or_bracket();
                 const char c = *p_;
                 if (c == '"') {
                     skip_text();
                     continue;
                 }
-                if (c == '{' || c == '[')
-                    ++depth;
-                else if (c == '}' || c == ']')
-                    --depth;
+                depth += c == '{' || c == '[' ? 1 : -1;
                 ++p_;
             } while (depth > 0);
         } else {

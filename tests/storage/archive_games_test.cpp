@@ -56,6 +56,34 @@ TEST(ArchivedGames, TheFastReaderGivesWhatTheLoaderGives) {
     }
 }
 
+// A skipped log is stepped over several bytes at a time: quotes, brackets and escapes at
+// every offset of such a step, among multi-byte characters and bytes one bit away from a
+// bracket ("{" / "[" / "}" / "]" and "{|" "}}" "{{"), never lose the keys after the log.
+TEST(ArchivedGames, TheKeysAfterALogAtEveryOffset) {
+    for (int k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        const std::string pad(static_cast<std::size_t>(k), ' ');
+        std::string cyrillic;
+        for (int i = 0; i < k; ++i) cyrillic += i % 2 ? "Ж" : "ё";
+        const std::string log = "[" + pad + R"({"t": ")" + cyrillic + R"(\"]}\\", "u": [[)" + pad + R"({}], "{|}"]}, )" +
+                                pad + R"(1.5e3, ";:<>=?_`{}", [null, true]])";
+        const std::string text = R"([{"history": )" + log + R"(, "mode": "kolhoz", "players": [{"name": "Я", "balance": )" +
+                                 std::to_string(k) + R"(}], "completed_at": "x"}, {"history": )" + log + R"(}])";
+        TempFolder folder;
+        write_bytes(folder.path() / HISTORY_PATH, text);
+        const ArchivedGames fast = load_archived_games(folder.path());
+        const ArchivedGames full = reduced_load(folder.path());
+        ASSERT_EQ(full.games.size(), 2u) << "the archive of the case is not JSON";
+        EXPECT_EQ(fast.games, full.games);
+        const ArchivedSummaries summaries = load_archived_summaries(folder.path());
+        ASSERT_EQ(summaries.games.size(), 2u);
+        EXPECT_FALSE(summaries.games[0].zirk);
+        ASSERT_EQ(summaries.games[0].players.size(), 1u);
+        EXPECT_EQ(summaries.games[0].players[0].balance, k);
+        EXPECT_TRUE(summaries.games[1].players.empty());
+    }
+}
+
 TEST(ArchivedGames, AGameCarriesWhatItsPanelShows) {
     TempFolder folder;
     write_bytes(folder.path() / HISTORY_PATH,
