@@ -93,6 +93,7 @@ public:
     // cache folder.
     void show_home_once() {
         if (!open()) return;
+        forget_decoded_pictures();  // an earlier benchmark's picture would keep its copy from being made
         controller_->_show_home();
         run_for(0.05);
     }
