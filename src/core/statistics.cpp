@@ -21,6 +21,16 @@ std::string utf8_prefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, at));
 }
 
+// A name as one line of a shared text: a line break or other control character that a file
+// may hold in it would split the player's line, so each becomes a space.
+std::string one_line(std::string text) {
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return text;
+}
+
 // "за 1 игру", "за 3 игры", "за 5 игр", "за 21 игру"...
 std::string games_phrase(std::size_t n) {
     const std::size_t tens = n % 100, ones = n % 10;
@@ -186,7 +196,7 @@ std::string statistics_share_text(const Statistics& stats) {
                       " · игр: " + std::to_string(stats.games);
     std::size_t place = 0;
     for (const PlayerStats& p : stats.players) {
-        out += "\n" + std::to_string(++place) + ". " + p.name + ": " + wide_money_text(p.total) + " " +
+        out += "\n" + std::to_string(++place) + ". " + one_line(p.name) + ": " + wide_money_text(p.total) + " " +
                games_phrase(p.games);
     }
     return out;
@@ -200,7 +210,7 @@ std::string game_result_share_text(const json& record, Money table_cost, const j
     if (!when.empty()) out += " · " + when;
     for (const json& player : read_array(record, "players")) {
         if (!player.is_object()) continue;
-        out += "\n" + read_text(player, "name", "") + ": " + money_text(read_int(player, "balance", 0));
+        out += "\n" + one_line(read_text(player, "name", "")) + ": " + money_text(read_int(player, "balance", 0));
     }
     out += "\nСтол: " + std::to_string(table_cost) + " ₽";
     out += "\nПереводы:";
@@ -208,7 +218,7 @@ std::string game_result_share_text(const json& record, Money table_cost, const j
     if (transfers.is_array()) {
         for (const json& t : transfers) {
             if (!t.is_object()) continue;
-            out += "\n" + read_text(t, "from", "") + " → " + read_text(t, "to", "") + ": " +
+            out += "\n" + one_line(read_text(t, "from", "")) + " → " + one_line(read_text(t, "to", "")) + ": " +
                    std::to_string(read_int(t, "amount", 0)) + " ₽";
             any = true;
         }

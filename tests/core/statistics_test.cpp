@@ -359,4 +359,21 @@ TEST(GameResultShareText, DamagedRecordsStillGiveAnHonestText) {
               "Никто никому не должен");
 }
 
+TEST(ShareTexts, ALineBreakInANameStaysInThePlayersLine) {
+    const json game = {{"mode", "zirk"},
+                       {"created_at", "2026-12-02T21:07:00"},
+                       {"players", json::array({{{"name", "Иван\nГрозный"}, {"balance", 350}}, {{"name", "Пётр\r\t"}, {"balance", -350}}})}};
+    EXPECT_EQ(game_result_share_text(game, 900, json::array({{{"from", "Пётр\r\t"}, {"to", "Иван\nГрозный"}, {"amount", 350}}})),
+              "ZIRK Dedora · ЗИРК · 2026-12-02 21:07\n"
+              "Иван Грозный: +350 ₽\n"
+              "Пётр  : -350 ₽\n"
+              "Стол: 900 ₽\n"
+              "Переводы:\n"
+              "Пётр   → Иван Грозный: 350 ₽");
+    GameSummary summary;
+    summary.players = {{"Иван\nГрозный", 350}};
+    EXPECT_EQ(statistics_share_text(player_statistics({summary}, StatsMode::All, test_key)),
+              "ZIRK Dedora · статистика · ВСЕ ИГРЫ · игр: 1\n1. Иван Грозный: +350 ₽ за 1 игру");
+}
+
 }  // namespace

@@ -33,9 +33,11 @@ int main(int argc, char** argv) {
     zirk::ui::install_kit_tooltips();
 
     const QStringList args = QApplication::arguments();
-    if (args.size() < 2) {
-        std::fputs("usage: zirk-screenshots <out-dir> [scene...]\n", stderr);
-        return 2;
+    if (args.size() < 2 || args.at(1).startsWith(QLatin1Char('-'))) {
+        // "--help" and the like are asked for, never taken as the folder to write into.
+        const bool asked = args.size() >= 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"));
+        std::fputs("usage: zirk-screenshots <out-dir> [scene...]\n", asked ? stdout : stderr);
+        return asked ? 0 : 2;
     }
     const QString out = args.at(1);
     const QStringList wanted = args.mid(2);
