@@ -229,7 +229,7 @@ void SettlementScreen::_save_and_close_game() {
 
     // From now on nothing on the view may act on the game: no second press, no way back
     // into play, no new calculation, no share, no edit of what was paid (a field that loses the focus
-    // as the view goes writes nothing either). The buttons look the same disabled, the
+    // as the view goes writes nothing either). The buttons are disabled and look it, the
     // fields read-only; they take no focus, which would clear a lone 0.
     if (save_button_) {
         save_button_->setText(QStringLiteral("СОХРАНЕНИЕ…"));

@@ -434,6 +434,20 @@ BoxStyle number_badge_style(bool active) {
 
 namespace {
 const BoxStyle& button_shadow_style(const QWidget* w) { return static_cast<const KitButton*>(w)->current_style(); }
+
+// c moved toward `to` by the fraction f, alpha included.
+QColor toward(const QColor& c, const QColor& to, double f) {
+    const QColor a = c.toRgb(), b = to.toRgb();
+    auto mix = [f](float x, float y) { return float(x + (y - x) * f); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
+// How far a disabled button's frame and text sink toward its fill, and how much of its icon
+// still shows.
+constexpr double DISABLED_FRAME_SINK = 0.62;
+constexpr double DISABLED_TEXT_SINK = 0.55;
+constexpr double DISABLED_ICON_OPACITY = 0.4;
 }  // namespace
 
 KitButton::KitButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
@@ -441,24 +455,33 @@ KitButton::KitButton(const QString& text, QWidget* parent) : QPushButton(text, p
     setMinimumSize(0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     for (auto& c : text_colors_) c = QColor(0xff, 0xff, 0xff);
+    follow_normal();
     ShadowCaster::attach(this, &button_shadow_style);
 }
 
 KitButton::~KitButton() { ShadowCaster::detach(this); }
 
+void KitButton::follow_normal() {
+    if (!disabled_style_set_) styles_[Disabled] = disabled_style(styles_[Normal]);
+    if (!disabled_color_set_) text_colors_[Disabled] = disabled_text_color(text_colors_[Normal], styles_[Normal].fill);
+}
+
 void KitButton::set_state_style(State s, const BoxStyle& style) {
     styles_[s] = style;
+    if (s == Disabled) disabled_style_set_ = true;
+    follow_normal();
     ShadowCaster::refresh(this);
     update();
 }
 
 KitButton::State KitButton::current_state() const {
+    if (!isEnabled()) return Disabled;
     if (isDown()) return Pressed;
     if (underMouse() && isEnabled()) return Hover;
     return Normal;
 }
 
-bool KitButton::shows_focus() const { return focus_visible_ && hasFocus(); }
+bool KitButton::shows_focus() const { return focus_visible_ && hasFocus() && isEnabled(); }
 
 const BoxStyle& KitButton::current_style() const {
     if (shows_focus()) return styles_[Focus];
@@ -468,6 +491,8 @@ const BoxStyle& KitButton::current_style() const {
 void KitButton::set_text_color(State s, const QColor& c) {
     text_colors_[s] = c;
     if (s == Focus) focus_color_set_ = true;
+    if (s == Disabled) disabled_color_set_ = true;
+    follow_normal();
     update();
 }
 
@@ -478,6 +503,7 @@ void KitButton::set_text_color(const QColor& c) {
     text_colors_[Pressed] = c;
     text_colors_[Hover] = lightened(c, 0.04);
     if (!focus_color_set_) text_colors_[Focus] = c;
+    follow_normal();
     update();
 }
 
@@ -558,6 +584,7 @@ void KitButton::paintEvent(QPaintEvent*) {
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.setClipRect(rect());
+        if (s == Disabled) p.setOpacity(DISABLED_ICON_OPACITY);
         p.drawPixmap(icon_rect(), icon_, QRectF(icon_.rect()));
         p.restore();
     }
@@ -694,6 +721,21 @@ BoxStyle pressed_style(const BoxStyle& n) {
     s.shadow_size = 2;
     s.shadow_offset = QPointF(0, 1);
     return s;
+}
+
+BoxStyle disabled_style(const BoxStyle& n) {
+    BoxStyle s = n;
+    // A fill left unset (transparent) sinks the frame toward the dark ground instead.
+    const QColor ground = n.fill.alpha() > 0 ? QColor(n.fill.red(), n.fill.green(), n.fill.blue()) : QColor(0, 0, 0);
+    s.border_color = toward(n.border_color, ground, DISABLED_FRAME_SINK);
+    s.shadow_size = std::min(n.shadow_size, 2);
+    if (n.shadow_size > 0) s.shadow_offset = QPointF(0, 1);
+    return s;
+}
+
+QColor disabled_text_color(const QColor& text, const QColor& fill) {
+    const QColor ground = fill.alpha() > 0 ? QColor(fill.red(), fill.green(), fill.blue()) : QColor(0, 0, 0);
+    return toward(text, ground, DISABLED_TEXT_SINK);
 }
 
 BoxStyle focused_style(const BoxStyle& hovered) {

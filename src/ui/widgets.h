@@ -150,17 +150,21 @@ public:
         Normal = 0,
         Hover = 1,
         Pressed = 2,
-        Focus = 3
+        Focus = 3,
+        Disabled = 4
     };
 
     explicit KitButton(const QString& text = {}, QWidget* parent = nullptr);
     ~KitButton() override;
 
-    // The style of a state. Setting one does not change the others. The focused style is drawn
-    // over the style of the current state while the button holds the focus.
+    // The style of a state. Setting one does not change the others, except that the disabled
+    // style follows the normal one (disabled_style() of it) until one is set for it. The
+    // focused style is drawn over the style of the current state while the button holds the
+    // focus.
     void set_state_style(State s, const BoxStyle& style);
     const BoxStyle& state_style(State s) const { return styles_[s]; }
-    // The style drawn right now (pressed > hovered > normal; focused when focused).
+    // The style drawn right now (disabled > pressed > hovered > normal; focused when focused).
+    // A disabled button shows neither hover, press nor focus.
     const BoxStyle& current_style() const;
     // The focused look shows while the button holds a focus the user gave it (a press, Tab,
     // a shortcut), not the focus the toolkit hands to the first control when a window activates.
@@ -168,7 +172,8 @@ public:
     State current_state() const;
 
     // Text colours per state (the focused state keeps the colour of the state below it unless
-    // one is set for it).
+    // one is set for it; the disabled one follows the normal colour and fill, as
+    // disabled_text_color() makes it, until one is set for it).
     void set_text_color(State s, const QColor& c);
     QColor text_color(State s) const;
     // Normal and pressed c, hovered c lightened by 0.04.
@@ -217,9 +222,14 @@ protected:
     bool event(QEvent*) override;
 
 private:
-    BoxStyle styles_[4];
-    QColor text_colors_[4];
+    // The disabled style and text colour from the normal ones, unless set of their own.
+    void follow_normal();
+
+    BoxStyle styles_[5];
+    QColor text_colors_[5];
     bool focus_color_set_ = false;
+    bool disabled_style_set_ = false;
+    bool disabled_color_set_ = false;
     bool focus_visible_ = false;
     QPixmap icon_;
     int icon_max_w_ = 28;
@@ -237,6 +247,11 @@ QColor button_text_color(ButtonKind kind);
 BoxStyle hovered_style(const BoxStyle& n);
 BoxStyle pressed_style(const BoxStyle& n);
 BoxStyle focused_style(const BoxStyle& hovered);
+// The calm look of a button that takes no press now: the frame sunk toward the fill, the
+// shadow flat, the fill kept, so that it reads as the same button, only not now.
+BoxStyle disabled_style(const BoxStyle& n);
+// The text colour of such a button: the normal colour sunk toward the fill.
+QColor disabled_text_color(const QColor& text, const QColor& fill);
 // Sets all four state styles and the text colours of a kind on the button.
 void apply_button_kind(Viewport vp, KitButton* b, ButtonKind kind);
 

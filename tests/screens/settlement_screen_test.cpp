@@ -512,6 +512,17 @@ TEST_F(SettlementScreen, WhileTheArchiveIsWrittenNothingActsOnTheGame) {
     key_now(Qt::Key_Space);
     ASSERT_TRUE(c().settlement_screen().saving());
     EXPECT_EQ(sound.plays.size(), 1u) << "the press clicks once";
+    // Every control out of reach looks it, the one that holds the focus too.
+    const QList<QWidget*> out_of_reach{by_name<QWidget>(QStringLiteral("HeaderBack")),
+                                       button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")),
+                                       button(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")), save_button()};
+    for (QWidget* w : out_of_reach) {
+        auto* kit = qobject_cast<ui::KitButton*>(w);
+        ASSERT_NE(kit, nullptr);
+        SCOPED_TRACE(kit->text().toStdString());
+        EXPECT_EQ(kit->current_style(), kit->state_style(ui::KitButton::Disabled));
+        EXPECT_EQ(kit->current_text_color(), kit->text_color(ui::KitButton::Disabled));
+    }
 
     struct Attempt {
         const char* what;

@@ -44,12 +44,14 @@ QWidget* buttons_part(Viewport vp) {
     grid->setSpacing(8);
     int row = 0;
     for (const NamedKind& k : kKinds) {
-        for (int s = 0; s < 4; ++s) {
+        // Normal, hovered, pressed, focused, disabled.
+        for (int s = 0; s < 5; ++s) {
             auto* b = button(vp, QString::fromLatin1(k.name).toUpper(), k.kind, 42);
             set_font_px(b, 11);
             b->setAttribute(Qt::WA_UnderMouse, s == 1);
             if (s == 2) b->setDown(true);
             if (s == 3) b->set_state_style(KitButton::Normal, b->state_style(KitButton::Focus));
+            if (s == 4) b->setEnabled(false);
             grid->addWidget(b, row, s);
         }
         ++row;

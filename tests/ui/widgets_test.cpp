@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zirk::ui {
 namespace {
 
@@ -163,6 +165,100 @@ TEST(Button, AccessibleByItsTextAndFacePassesPressesThrough) {
     EXPECT_EQ(b->childAt(100, 30), nullptr) << "the face takes presses meant for the button";
     QTest::mouseClick(b.get(), Qt::LeftButton, {}, QPoint(100, 30));
     EXPECT_EQ(presses, 1);
+}
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    auto lum = [](const QColor& c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(Button, DisabledLooksCalmWhateverThePointerAndFocusAndComesBackWhenEnabled) {
+    struct Kind {
+        const char* name;
+        ButtonKind kind;
+    };
+    const Kind kinds[] = {{"primary", ButtonKind::Primary}, {"secondary", ButtonKind::Secondary}, {"danger", ButtonKind::Danger}, {"gold", ButtonKind::Gold}, {"zirk", ButtonKind::Zirk}, {"next", ButtonKind::Next}, {"kolhoz", ButtonKind::Kolhoz}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<KitButton> b(button(kPhone, "СОХРАНЕНИЕ…", k.kind));
+        set_btn_icon(b.get(), "assets/ui/icon_plus.png");
+        b->resize(220, 54);
+        b->show();
+        b->activateWindow();
+        QApplication::processEvents();
+        b->setAttribute(Qt::WA_UnderMouse, false);  // wherever the pointer of the platform is
+        ASSERT_EQ(b->current_state(), KitButton::Normal);
+        const QImage normal = b->grab().toImage();
+
+        b->setEnabled(false);
+        const QImage disabled = b->grab().toImage();
+        EXPECT_NE(disabled, normal) << "a disabled button looks as one that takes presses";
+        EXPECT_EQ(b->current_state(), KitButton::Disabled);
+        EXPECT_EQ(b->current_style(), b->state_style(KitButton::Disabled));
+        EXPECT_EQ(b->current_text_color(), b->text_color(KitButton::Disabled));
+        // Still readable on its own fill at a dim table, and plainly dimmer than when it can be
+        // pressed; its frame sinks toward the fill too.
+        const BoxStyle& n = b->state_style(KitButton::Normal);
+        const BoxStyle& d = b->state_style(KitButton::Disabled);
+        const double text_now = contrast(b->text_color(KitButton::Disabled), d.fill);
+        EXPECT_GE(text_now, 3.0) << "the disabled text is too dim to read";
+        EXPECT_LE(text_now, 0.7 * contrast(b->text_color(KitButton::Normal), n.fill)) << "the text is not dimmed";
+        EXPECT_LE(contrast(d.border_color, d.fill), 0.7 * contrast(n.border_color, n.fill)) << "the frame is not dimmed";
+        EXPECT_EQ(d.fill, n.fill);
+        EXPECT_EQ(d.border_width, n.border_width);
+        EXPECT_EQ(d.corner_radius, n.corner_radius);
+        EXPECT_EQ(d.margin, n.margin) << "the text would move";
+
+        // The pointer over it, a press and the focus leave the look as it is.
+        b->setAttribute(Qt::WA_UnderMouse, true);
+        EXPECT_EQ(b->grab().toImage(), disabled) << "hovered";
+        b->setDown(true);
+        EXPECT_EQ(b->grab().toImage(), disabled) << "pressed";
+        b->setDown(false);
+        b->setAttribute(Qt::WA_UnderMouse, false);
+
+        b->setEnabled(true);
+        EXPECT_EQ(b->current_state(), KitButton::Normal);
+        EXPECT_EQ(b->grab().toImage(), normal) << "enabled again, it keeps something of the disabled look";
+
+        // Reached by Tab and then put out of reach (as the completion button after its press).
+        b->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(b->shows_focus());
+        b->setEnabled(false);
+        EXPECT_FALSE(b->shows_focus());
+        EXPECT_EQ(b->grab().toImage(), disabled) << "focused";
+        b->setEnabled(true);
+        EXPECT_EQ(b->grab().toImage(), normal);
+    }
+}
+
+TEST(Button, TheDisabledLookFollowsAStyleSetLaterUnlessOneIsSetForIt) {
+    std::unique_ptr<KitButton> b(button(kPhone, "ЖЁЛТЫЙ", ButtonKind::Gold));
+    BoxStyle resting = b->state_style(KitButton::Normal);
+    resting.fill = QColor(0x30, 0x26, 0x06);
+    resting.border_color = QColor(0xf2, 0xc2, 0x30);
+    resting.shadow_size = 0;
+    b->set_state_style(KitButton::Normal, resting);
+    b->set_text_color(QColor(0xff, 0xee, 0x99));
+    const BoxStyle& d = b->state_style(KitButton::Disabled);
+    EXPECT_EQ(d, disabled_style(resting));
+    EXPECT_EQ(d.fill, resting.fill);
+    EXPECT_EQ(d.shadow_size, 0) << "a button without a shadow got one disabled";
+    EXPECT_EQ(b->text_color(KitButton::Disabled), disabled_text_color(QColor(0xff, 0xee, 0x99), resting.fill));
+
+    BoxStyle own = resting;
+    own.fill = QColor(0x22, 0x22, 0x22);
+    b->set_state_style(KitButton::Disabled, own);
+    b->set_text_color(KitButton::Disabled, QColor(0x88, 0x88, 0x88));
+    b->set_state_style(KitButton::Normal, resting);
+    b->set_text_color(QColor(0xff, 0xff, 0xff));
+    EXPECT_EQ(b->state_style(KitButton::Disabled), own) << "a disabled style of its own was replaced";
+    EXPECT_EQ(b->text_color(KitButton::Disabled), QColor(0x88, 0x88, 0x88));
 }
 
 TEST(Badge, ShowsIndexPlusOneWithBorderByActivity) {

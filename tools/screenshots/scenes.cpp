@@ -88,7 +88,10 @@ void SceneContext::scroll_to(double fraction) {
 }
 
 QImage SceneContext::grab() {
-    settle();
+    if (held_)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    else
+        settle();
     QImage image = controller_->grab().toImage();
     // A tooltip is a window of its own, over the app's: put it where the player sees it.
     if (ui::KitToolTips* tips = ui::kit_tooltips(); tips != nullptr && tips->shown() != nullptr) {
@@ -211,6 +214,20 @@ json settled_game(const std::string& mode, const std::vector<std::string>& names
     const SettlementResult result = calculate_settlement(game, "1800", payments);
     if (result.ok) store_settlement(game, result);
     return game;
+}
+
+// Scrolls to `fraction` of the view, presses the button with `text` and pictures the view as
+// the press left it, before anything the press queued has run.
+std::function<void(SceneContext&)> press_and_hold(const QString& text, double fraction) {
+    return [text, fraction](SceneContext& s) {
+        s.scroll_to(fraction);
+        for (QAbstractButton* b : s.c().findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || b->text() != text) continue;
+            b->click();
+            s.hold();
+            return;
+        }
+    };
 }
 }  // namespace
 
@@ -393,6 +410,11 @@ const std::vector<Scene>& all_scenes() {
              s.settle();
          }},
         // clang-format on
+        // Completion pressed, pictured while the archive is being written (before its result
+        // comes back): the button says so and the controls that take no press look it, at
+        // the top of the view and at its end.
+        {"settlement-saving", [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("zirk", THREE, 12, 1)); }, press_and_hold(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), 0.0)},
+        {"settlement-saving-end", [](SceneContext& s) { s.write_json(SAVE_PATH, settled_game("zirk", THREE, 12, 1)); }, press_and_hold(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), 1.0)},
         // The result shared: the copy told (the view scrolled to the share button's end), the
         // share refused, and a game where nobody owes anybody.
         // clang-format off

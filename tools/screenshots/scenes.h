@@ -49,10 +49,16 @@ public:
     // Asks for the tooltip of `w`, as when the pointer rests over its middle.
     void ask_tooltip(QWidget* w);
 
+    // From now on the view is pictured as it stands: nothing waiting in the event loop (a
+    // result queued from another thread among it) runs before the picture is taken; only the
+    // layouts asked for meanwhile are brought up to date.
+    void hold() { held_ = true; }
+
     // The window as the player sees it, an open tooltip included.
     QImage grab();
 
 private:
+    bool held_ = false;
     QTemporaryDir dir_;
     std::unique_ptr<MainController> controller_;
 };
