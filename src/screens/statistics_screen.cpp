@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QFontMetrics>
+#include <QMetaObject>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QResizeEvent>
@@ -360,7 +361,7 @@ void StatisticsScreen::show() {
     build(StatsMode::All);
 }
 
-void StatisticsScreen::build(StatsMode mode) {
+void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     shell_._clear();
     QVBoxLayout* column = shell_._root(true);
     shell_._header(QStringLiteral("СТАТИСТИКА"), [this] { shell_._show_completed_history(); });
@@ -374,20 +375,33 @@ void StatisticsScreen::build(StatsMode mode) {
     }
     const Statistics& stats = by_mode_[static_cast<std::size_t>(mode)];
 
-    // The three modes, equal in width, the chosen one in the look of a primary button.
+    // The three modes, equal in width, the chosen one in the look of a primary button; as
+    // tall as the share button, a finger's width on a phone.
     QWidget* modes = make_box(Qt::Horizontal, _rg(8));
     modes->setObjectName(QStringLiteral("StatisticsModes"));
+    ui::KitButton* chosen_button = nullptr;
     for (StatsMode m : {StatsMode::All, StatsMode::Zirk, StatsMode::Kolhoz}) {
         const bool chosen = m == mode;
         ui::KitButton* b = _button(QString::fromStdString(stats_mode_title(m)),
-                                   chosen ? ui::ButtonKind::Primary : ui::ButtonKind::Secondary, 42);
+                                   chosen ? ui::ButtonKind::Primary : ui::ButtonKind::Secondary, 46);
         b->set_font_px(_rf(14));
         b->setProperty("selected", chosen);
         b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
-        if (!chosen) QObject::connect(b, &QPushButton::clicked, stage(), [this, m] { build(m); });
+        if (chosen) chosen_button = b;
+        if (!chosen) QObject::connect(b, &QPushButton::clicked, stage(), [this, m, b] { build(m, b->shows_focus()); });
         box_of(modes)->addWidget(b, 1);
     }
     column->addWidget(modes);
+    if (keep_focus && chosen_button != nullptr) {
+        // Once the new view is shown (a widget that is not yet takes no focus).
+        const QPointer<ui::KitButton> to(chosen_button);
+        QMetaObject::invokeMethod(
+            chosen_button,
+            [to] {
+                if (to && to->isVisible()) to->setFocus(Qt::TabFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
 
     ui::KitLabel* games = _label(QStringLiteral("Игр: ") + count(stats.games), 15, ui::GOLD);
     games->setObjectName(QStringLiteral("StatisticsGames"));

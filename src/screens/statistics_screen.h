@@ -16,8 +16,10 @@ public:
     void show();
 
 private:
-    // Builds the view of one mode from what show() read.
-    void build(StatsMode mode);
+    // Builds the view of one mode from what show() read. `keep_focus`: the mode was chosen
+    // with a button that showed the focus, which the new chosen button takes over, so that
+    // the keyboard goes on from where it was.
+    void build(StatsMode mode, bool keep_focus = false);
     void share(const Statistics& stats);
 
     bool archive_empty_ = true;  // the archive lists no entry (missing, unreadable, damaged or [])

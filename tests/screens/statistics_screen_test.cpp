@@ -229,6 +229,57 @@ TEST_F(StatisticsView, TheModesSplitTheGamesAndAModeWithoutGamesSaysSo) {
     EXPECT_EQ(sharer.shared[0], "ZIRK Dedora · статистика · КОЛХОЗ · игр: 0");
 }
 
+TEST_F(StatisticsView, TheModesTakeAFingerAndTheKeyboardGoesOnFromTheChosenOne) {
+    const json archive = json::array({game("kolhoz", "2024-06-02T21:00:00", {{"Иван", 300}, {"Пётр", -300}}),
+                                      game("zirk", "2024-05-30T21:00:00", {{"Пётр", 20}, {"Иван", -20}})});
+    const QStringList modes{QStringLiteral("ВСЕ ИГРЫ"), QStringLiteral("ЗИРК"), QStringLiteral("КОЛХОЗ")};
+    // A phone's buttons are at least a fingertip tall.
+    for (const QSize size : {QSize(360, 780), QSize(412, 915)}) {
+        SCOPED_TRACE(size.width());
+        open(archive, size.width(), size.height());
+        for (const QString& text : modes + QStringList{SHARE}) {
+            QAbstractButton* b = button(text);
+            ASSERT_NE(b, nullptr) << text.toStdString();
+            EXPECT_GE(b->height(), 40) << text.toStdString() << " is too small to press";
+        }
+        destroy();
+    }
+
+    // Tab and Space from one mode to the next: the focus stays on the chosen mode.
+    open(archive);
+    const auto key = [this](Qt::Key k) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : &c(), k);
+        pump();
+    };
+    const auto focused_text = [] {
+        auto* b = qobject_cast<ui::KitButton*>(QApplication::focusWidget());
+        return b != nullptr && b->shows_focus() ? b->text() : QString();
+    };
+    button(modes[0])->setFocus(Qt::TabFocusReason);
+    pump();
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused_text(), modes[1]);
+    key(Qt::Key_Space);
+    EXPECT_EQ(chosen_mode(), modes[1]);
+    EXPECT_EQ(games_line(), "Игр: 1");
+    EXPECT_EQ(focused_text(), modes[1]) << "the focus was lost with the view of the last mode";
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused_text(), modes[2]);
+    key(Qt::Key_Space);
+    EXPECT_EQ(chosen_mode(), modes[2]);
+    EXPECT_EQ(focused_text(), modes[2]);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(focused_text(), modes[1]);
+
+    // A mode chosen where no focus showed gives none to the new view.
+    unfocus();
+    button(modes[0])->click();
+    pump();
+    EXPECT_EQ(chosen_mode(), modes[0]);
+    EXPECT_EQ(focused_text(), QString());
+}
+
 TEST_F(StatisticsView, MoneyIsColouredAsTheRosterColoursBalances) {
     open(json::array({game("zirk", "2024-05-03T23:41:07", {{"Иван", 150}, {"Пётр", -150}, {"Анна", 0}})}));
     std::map<QString, QColor> colours;
