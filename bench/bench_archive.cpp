@@ -25,11 +25,14 @@
 #include "archive_fixture.h"
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
 using namespace zirk;
 
 namespace {
+
+using zirk::bench::median;
 
 constexpr double TARGET = 1.2;
 
@@ -53,13 +56,6 @@ private:
 
 double now_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 // The floor: the archive's bytes read with plain read(2) calls, written to a new file with

@@ -38,6 +38,7 @@
 #include "screens/settlement_screen.h"
 #include "screens/stage_widgets.h"
 #include "storage/atomic_file.h"
+#include "timing.h"
 #include "widget_bench_main.h"
 
 namespace zirk::bench {
@@ -47,13 +48,6 @@ constexpr double TARGET_GAP_MS = 16.0;
 
 double now_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 // The largest game the app settles, calculated and waiting for its completion.

@@ -24,11 +24,14 @@
 #include "storage/data_files.h"
 #include "storage/history_copy.h"
 #include "storage/json_text.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
 using namespace zirk;
 
 namespace {
+
+using zirk::bench::median;
 
 // The folder's name is kept in plain storage so that the clean-up at exit never touches a
 // destroyed object.
@@ -112,13 +115,6 @@ std::string archive_text(int games, int offset) {
 
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 // The floor: the bytes read from a file and written to another with plain calls and one

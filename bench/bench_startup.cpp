@@ -35,10 +35,13 @@
 #include <benchmark/benchmark.h>
 
 #include "startup/frame_report.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using zirk::bench::median;
 
 constexpr double TIME_TARGET = 1.25;
 constexpr double MEMORY_TARGET = 1.2;
@@ -166,13 +169,6 @@ bool start_empty_window(const ChildFolders& folders, Sample& out, bool text = fa
 
 bool start_app(const ChildFolders& folders, Sample& out) {
     return spawn_sample(folders, ZIRK_APP_BINARY, {"--quit-after-first-frame"}, out) && out.home_picture;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 struct Figures {

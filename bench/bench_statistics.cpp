@@ -26,9 +26,13 @@
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
+#include "timing.h"
 #include "widget_bench_main.h"
 
 namespace {
+
+using zirk::bench::median;
+using zirk::bench::time_ms;
 
 constexpr double TARGET = 1.5;
 
@@ -86,20 +90,6 @@ struct Stage : public zirk::platform::FakePlatform {
     zirk::Services services;
     std::unique_ptr<zirk::MainController> controller;
 };
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-template <class F>
-double time_ms(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
     ArchiveFolder& folder = folder_of(static_cast<int>(state.range(0)));

@@ -22,6 +22,7 @@
 #include "core/setup.h"
 #include "platform/fakes.h"
 #include "screens/main_controller.h"
+#include "timing.h"
 
 namespace zirk::bench {
 
@@ -115,20 +116,6 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<MainController> controller_;
 };
-
-inline double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-template <class F>
-double time_ms(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Times `work` and a repaint of the view it leaves, in turns, so that whatever else the
 // machine does weighs on both alike, and beside them the crash-safe write of the game alone
