@@ -135,6 +135,21 @@ QString layout_text(const QString& text) {
     return t;
 }
 
+// Where text of `height` starts in `area` as `alignment` places it (top by default).
+double aligned_top(const QRectF& area, Qt::Alignment alignment, double height) {
+    if (alignment & Qt::AlignBottom) return area.bottom() - height;
+    if (alignment & Qt::AlignVCenter) return area.top() + (area.height() - height) / 2.0;
+    return area.top();
+}
+
+// Where `line` starts in `area` as `alignment` places it (left by default).
+double aligned_left(const QRectF& area, Qt::Alignment alignment, const QTextLine& line) {
+    const double room = area.width() - line.naturalTextWidth();
+    if (alignment & Qt::AlignRight) return area.left() + room;
+    if (alignment & Qt::AlignHCenter) return area.left() + room / 2.0;
+    return area.left();
+}
+
 }  // namespace
 
 int wrapped_text_height(const QString& text, const QFont& font, double width) {
@@ -158,20 +173,10 @@ void draw_wrapped_text(QPainter& p, const QRectF& area, Qt::Alignment alignment,
                        const QFont& font) {
     QTextLayout layout(layout_text(text), font);
     const double height = lay_out(layout, font, area.width());
-    double top = area.top();
-    if (alignment & Qt::AlignBottom)
-        top = area.bottom() - height;
-    else if (alignment & Qt::AlignVCenter)
-        top = area.top() + (area.height() - height) / 2.0;
+    const double top = aligned_top(area, alignment, height);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        double left = area.left();
-        const double room = area.width() - line.naturalTextWidth();
-        if (alignment & Qt::AlignRight)
-            left += room;
-        else if (alignment & Qt::AlignHCenter)
-            left += room / 2.0;
-        line.draw(&p, QPointF(left, top));
+        line.draw(&p, QPointF(aligned_left(area, alignment, line), top));
     }
 }
 
@@ -196,22 +201,12 @@ void draw_wrapped_text_cut(QPainter& p, const QRectF& area, Qt::Alignment alignm
     if (layout.lineCount() == 0) return;
     const QTextLine last = layout.lineAt(shown - 1);
     const double height = last.y() + last.ascent() + last.descent();
-    double top = area.top();
-    if (alignment & Qt::AlignBottom)
-        top = area.bottom() - height;
-    else if (alignment & Qt::AlignVCenter)
-        top = area.top() + (area.height() - height) / 2.0;
+    const double top = aligned_top(area, alignment, height);
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
     for (int i = 0; i + 1 < shown; ++i) {
         const QTextLine line = layout.lineAt(i);
-        double left = area.left();
-        const double room = area.width() - line.naturalTextWidth();
-        if (alignment & Qt::AlignRight)
-            left += room;
-        else if (alignment & Qt::AlignHCenter)
-            left += room / 2.0;
-        line.draw(&p, QPointF(left, top));
+        line.draw(&p, QPointF(aligned_left(area, alignment, line), top));
     }
     // The rest on the last line, losing its end rather than both ends.
     QString rest = laid.mid(last.textStart());
