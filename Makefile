@@ -44,7 +44,9 @@ configure: $(BUILD)/CMakeCache.txt
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the app and what it loads: the test programs are built by `make test`.
+run: deps configure
+	cmake --build $(BUILD) --target zirk-dedora -j $(JOBS)
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
 	  echo "ZIRK Dedora needs a display: no DISPLAY or WAYLAND_DISPLAY is set (try QT_QPA_PLATFORM=offscreen to check it starts)."; \
 	  exit 1; \

@@ -3,6 +3,7 @@
 // replaces it (and the start is refused when it cannot be), the leftovers of cut-off writes
 // are swept at start-up, and the names typed at the setup stay within 60 characters. Through
 // the real controller, on a real file system that runs out of room or refuses every change.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
