@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "core/game.h"
+#include "core/record.h"
 
 namespace zirk {
 
@@ -143,6 +145,39 @@ Money GameSetup::next_unused_color_index() const {
         if (!used) return k;
     }
     return -1;
+}
+
+SetupStart SetupStart::fresh(GameMode mode) { return SetupStart{GameSetup::fresh(mode_key(mode)), "100"}; }
+
+SetupStart next_game_setup(const json& record) {
+    const GameMode mode = game_mode(record);
+    SetupStart start{GameSetup::fresh(mode_key(mode)), std::to_string(read_int(record, "ball_cost", 100))};
+    GameSetup& setup = start.setup;
+
+    setup.players.clear();
+    for (const json& player : read_array(record, "players")) {
+        if (setup.players.size() >= MAX_PLAYERS) break;
+        if (player.is_object()) setup.players.push_back(read_text(player, "name", ""));
+    }
+    while (setup.players.size() < MIN_PLAYERS) setup.players.emplace_back();
+
+    if (mode == GameMode::Kolhoz) {
+        std::vector<ColorBallChoice> balls;
+        for (const json& ball : read_array(record, "color_balls")) {
+            if (balls.size() >= MAX_COLOR_BALLS) break;
+            if (!ball.is_object()) continue;
+            const std::string name = read_text(ball, "name", "");
+            const auto colour = std::find_if(KOLHOZ_COLORS.begin(), KOLHOZ_COLORS.end(),
+                                             [&name](const PaletteColor& c) { return name == c.name; });
+            if (colour == KOLHOZ_COLORS.end()) continue;
+            const auto index = static_cast<Money>(colour - KOLHOZ_COLORS.begin());
+            const bool taken = std::any_of(balls.begin(), balls.end(),
+                                           [index](const ColorBallChoice& c) { return c.color_index == index; });
+            if (!taken) balls.push_back({index, read_int(ball, "cost", DEFAULT_COLOR_COST)});
+        }
+        if (!balls.empty()) setup.color_balls = std::move(balls);
+    }
+    return start;
 }
 
 StartResult start_game(GameSetup& setup, std::string_view ball_price_text, const Now& now, const Shuffle& shuffle) {

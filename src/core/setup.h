@@ -91,6 +91,22 @@ struct StartResult {
     std::string message;         // why it did not start ("" for a silent stop)
 };
 
+// What a setup screen opens with: its lists and the text of the ball-price field.
+struct SetupStart {
+    GameSetup setup;
+    std::string ball_price = "100";
+
+    // The setup of a new game of the mode (GameSetup::fresh, the price "100").
+    static SetupStart fresh(GameMode mode);
+};
+
+// The setup of the next game with the players of the finished game `record`, as if typed
+// anew: its mode (game_mode), the names of its "players" entries that are objects in their
+// turn order (five at most; empty rows make up two), its "ball_cost" (default 100) and, for
+// KOLHOZ, its "color_balls" whose "name" is a palette colour, each colour once, with their
+// "cost" (default 200), four at most; ЖЁЛТЫЙ at 200 when none is left. No draw is made.
+SetupStart next_game_setup(const json& record);
+
 // Checks everything in order and makes the new game record. Draws first when there is
 // no draw (so the setup's draw_order may change even when the start is refused).
 StartResult start_game(GameSetup& setup, std::string_view ball_price_text, const Now& now, const Shuffle& shuffle);

@@ -1,9 +1,11 @@
 // The message dialog, the confirmation and the toast: cards over a dimmed stage.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -90,11 +92,10 @@ void widen_for_buttons(MainController& c, QWidget* overlay, std::initializer_lis
     card->setMinimumWidth(std::clamp(wanted, CARD_MIN_WIDTH, room));
 }
 
-}  // namespace
-
-QWidget* MainController::_show_premium_dialog(const QString& title_text, const QString& message,
-                                              const QString& action_text) {
-    DialogFrame frame = make_dialog_frame(*this, 0.72, QStringLiteral("PremiumDialogOverlay"));
+// The message dialog up to its buttons: the overlay, the logo in its row, the title and
+// the message between dividers.
+DialogFrame message_frame(MainController& c, const QString& title_text, const QString& message) {
+    DialogFrame frame = make_dialog_frame(c, 0.72, QStringLiteral("PremiumDialogOverlay"));
 
     auto* logo_row = new QHBoxLayout;
     logo_row->setContentsMargins(0, 0, 0, 0);
@@ -104,16 +105,58 @@ QWidget* MainController::_show_premium_dialog(const QString& title_text, const Q
     logo_row->addWidget(logo, 0, Qt::AlignCenter);
     frame.content->addLayout(logo_row);
 
-    add_title_and_message(*this, frame.content, title_text, message);
+    add_title_and_message(c, frame.content, title_text, message);
+    return frame;
+}
 
-    ui::KitButton* button = _button(action_text, ui::ButtonKind::Primary, 50);
-    button->set_font_px(_rf(16));
+// The button of a message dialog, which closes it.
+ui::KitButton* closing_button(MainController& c, const DialogFrame& frame, const QString& text) {
+    ui::KitButton* button = c._button(text, ui::ButtonKind::Primary, 50);
+    button->set_font_px(c._rf(16));
     QPointer<DialogOverlay> overlay(frame.overlay);
-    connect(button, &QPushButton::clicked, frame.overlay, [overlay] {
+    QObject::connect(button, &QPushButton::clicked, frame.overlay, [overlay] {
         if (overlay) overlay->close_dialog();
     });
     frame.content->addWidget(button);
+    return button;
+}
+
+// A press on `button` asks for the dialog's removal and then runs `action`, in the same
+// press, at most once.
+void close_then_run(DialogOverlay* dialog, QAbstractButton* button, std::function<void()> action) {
+    QPointer<DialogOverlay> overlay(dialog);
+    auto pending = std::make_shared<std::function<void()>>(std::move(action));
+    QObject::connect(button, &QAbstractButton::clicked, dialog, [overlay, pending] {
+        if (!overlay || overlay->closing()) return;
+        overlay->close_dialog();
+        std::function<void()> run = std::move(*pending);
+        *pending = nullptr;
+        if (run) run();
+    });
+}
+
+}  // namespace
+
+QWidget* MainController::_show_premium_dialog(const QString& title_text, const QString& message,
+                                              const QString& action_text) {
+    DialogFrame frame = message_frame(*this, title_text, message);
+    ui::KitButton* button = closing_button(*this, frame, action_text);
     frame.overlay->take_keyboard({button}, button);
+    return frame.overlay;
+}
+
+QWidget* MainController::_show_premium_offer(const QString& title_text, const QString& message,
+                                             const QString& offer_text, std::function<void()> offer_cb,
+                                             const QString& action_text) {
+    DialogFrame frame = message_frame(*this, title_text, message);
+    ui::KitButton* offer = _button(offer_text, ui::ButtonKind::Gold, 50);
+    offer->set_font_px(_rf(16));
+    frame.content->addWidget(offer);
+    ui::KitButton* button = closing_button(*this, frame, action_text);
+    widen_for_buttons(*this, frame.overlay, {offer});
+
+    close_then_run(frame.overlay, offer, std::move(offer_cb));
+    frame.overlay->take_keyboard({offer, button}, button);
     return frame.overlay;
 }
 
@@ -143,15 +186,7 @@ QWidget* MainController::_show_premium_confirm(const QString& title_text, const 
     connect(cancel, &QPushButton::clicked, frame.overlay, [overlay] {
         if (overlay) overlay->close_dialog();
     });
-    // The action runs at most once, after the removal has been asked for, in the same press.
-    auto action = std::make_shared<std::function<void()>>(std::move(confirmed_cb));
-    connect(confirm, &QPushButton::clicked, frame.overlay, [overlay, action] {
-        if (!overlay || overlay->closing()) return;
-        overlay->close_dialog();
-        std::function<void()> run = std::move(*action);
-        *action = nullptr;
-        if (run) run();
-    });
+    close_then_run(frame.overlay, confirm, std::move(confirmed_cb));
     frame.overlay->take_keyboard({cancel, confirm}, cancel);
     return frame.overlay;
 }

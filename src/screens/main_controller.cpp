@@ -115,6 +115,11 @@ void MainController::_show_setup(GameMode mode) {
     screens_->setup.show(mode);
 }
 
+void MainController::_show_setup(const SetupStart& start) {
+    _enter_view(QStringLiteral("setup"), false);
+    screens_->setup.show(start);
+}
+
 void MainController::_show_game(const json& state, bool scrolling) {
     if (current_view_ != QStringLiteral("game")) files_.new_write_run();  // opened, not rebuilt
     _enter_view(QStringLiteral("game"), true);

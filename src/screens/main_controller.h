@@ -70,6 +70,7 @@ public:
     void _show_resume(const json& state) override;
     void _show_settings() override;
     void _show_setup(GameMode mode) override;
+    void _show_setup(const SetupStart& start) override;
     void _show_game(const json& state, bool scrolling = false) override;
     void _show_settlement(const json& state) override;
     void _show_completed_history() override;
@@ -89,6 +90,8 @@ public:
 
     // ---- Dialogs and sounds ----
     QWidget* _show_premium_dialog(const QString& title_text, const QString& message, const QString& action_text) override;
+    QWidget* _show_premium_offer(const QString& title_text, const QString& message, const QString& offer_text,
+                                 std::function<void()> offer_cb, const QString& action_text) override;
     QWidget* _show_premium_confirm(const QString& title_text, const QString& message, const QString& confirm_text,
                                    std::function<void()> confirmed_cb) override;
     QWidget* _toast(const QString& message) override;

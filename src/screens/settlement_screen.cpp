@@ -11,6 +11,7 @@
 
 #include "core/game.h"
 #include "core/settlement.h"
+#include "core/setup.h"
 #include "core/statistics.h"
 #include "screens/box_holders.h"
 #include "storage/data_files.h"
@@ -282,8 +283,13 @@ void SettlementScreen::_saved(unsigned serial, bool ok) {
         shell_._toast(QStringLiteral("Не удалось сохранить игру в истории. Игра осталась незавершённой."));
         return;
     }
-    shell_._show_premium_dialog(QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
-                                QStringLiteral("ГОТОВО"));
+    // The next game with the same players is one press away: its setup is made now, from
+    // the finished game, and opened only when asked for.
+    Shell& shell = shell_;
+    shell_._show_premium_offer(
+        QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
+        QStringLiteral("НОВАЯ ИГРА С ТЕМИ ЖЕ"), [&shell, next = next_game_setup(completed_)] { shell._show_setup(next); },
+        QStringLiteral("ГОТОВО"));
 }
 
 }  // namespace zirk

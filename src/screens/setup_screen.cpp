@@ -51,8 +51,11 @@ SetupScreen::SetupScreen(Shell& shell) : Screen(shell) {
     setup_.color_balls.clear();
 }
 
-void SetupScreen::show(GameMode mode) {
-    setup_ = GameSetup::fresh(mode_key(mode));
+void SetupScreen::show(GameMode mode) { show(SetupStart::fresh(mode)); }
+
+void SetupScreen::show(const SetupStart& opening) {
+    setup_ = opening.setup;
+    const GameMode mode = mode_of_key(setup_.current_mode).value_or(GameMode::Zirk);
     player_rows_ = nullptr;
     draw_box_ = nullptr;
     color_ball_rows_ = nullptr;
@@ -112,7 +115,7 @@ void SetupScreen::show(GameMode mode) {
     price_panel->setObjectName(QStringLiteral("SetupPricePanel"));
     price_panel->add(_label(kolhoz ? QStringLiteral("СТОИМОСТЬ БЕЛОГО ШАРА") : QStringLiteral("СТОИМОСТЬ ШАРА"), _rf(11),
                             ui::MUTED));
-    ui::KitLineEdit* price = number_field(*this, shell_, QStringLiteral("100"));
+    ui::KitLineEdit* price = number_field(*this, shell_, QString::fromStdString(opening.ball_price));
     price->setObjectName(QStringLiteral("SetupBallCost"));
     price->setAccessibleName(QStringLiteral("Стоимость шара"));
     price->setFixedHeight(_rh(44));

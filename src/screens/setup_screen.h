@@ -19,6 +19,9 @@ public:
     explicit SetupScreen(Shell& shell);
     // Fresh lists for the mode, then the whole view.
     void show(GameMode mode);
+    // The lists and the ball price given (the next game with the same players), then the
+    // whole view.
+    void show(const SetupStart& opening);
     // Checks everything, asks before replacing an unfinished stored game, then writes the
     // new game and opens it.
     void _start_game();

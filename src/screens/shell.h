@@ -11,6 +11,7 @@
 
 #include "core/game.h"
 #include "core/record.h"
+#include "core/setup.h"
 #include "screens/app_files.h"
 #include "screens/services.h"
 #include "screens/stage_kit.h"
@@ -57,6 +58,11 @@ public:
     // ---- Dialogs (overlays on the stage; each returns its overlay) ----
     virtual QWidget* _show_premium_dialog(const QString& title_text, const QString& message,
                                           const QString& action_text) = 0;
+    // The message dialog with a second choice above its button: `offer_text` runs
+    // `offer_cb` (after the removal has been asked for, in the same press); the button of
+    // `action_text` below it stays the cancelling one, which only closes the dialog.
+    virtual QWidget* _show_premium_offer(const QString& title_text, const QString& message, const QString& offer_text,
+                                         std::function<void()> offer_cb, const QString& action_text) = 0;
     virtual QWidget* _show_premium_confirm(const QString& title_text, const QString& message,
                                            const QString& confirm_text, std::function<void()> confirmed_cb) = 0;
     virtual QWidget* _toast(const QString& message) = 0;
@@ -69,6 +75,8 @@ public:
     virtual void _show_resume(const json& state) = 0;
     virtual void _show_settings() = 0;
     virtual void _show_setup(GameMode mode) = 0;
+    // The setup opened with the lists and the ball price given, no draw made.
+    virtual void _show_setup(const SetupStart& start) = 0;
     // `scrolling`: the phone portrait layout in a scroll area whatever the table.
     virtual void _show_game(const json& state, bool scrolling = false) = 0;
     virtual void _show_settlement(const json& state) = 0;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace zirk;
 
@@ -198,4 +202,60 @@ TEST(StartGame, DrawMadeFirstStaysAndEarlierDrawIsUsed) {
     const StartResult silent = start_game(short_draw, "100", kNow, kKeep);
     EXPECT_FALSE(silent.record);
     EXPECT_EQ(silent.message, "") << "fewer than two drawn names stop without a message";
+}
+
+TEST(NextGame, TakesThePlayersPriceAndColoursOfTheFinishedGame) {
+    auto players = [](std::initializer_list<const char*> names) {
+        json out = json::array();
+        for (const char* n : names) out.push_back({{"name", n}, {"balance", 0}});
+        return out;
+    };
+    auto ball = [](const char* name, json cost) {
+        json b = {{"name", name}, {"hex", "#000000"}};
+        if (!cost.is_null()) b["cost"] = cost;
+        return b;
+    };
+    struct Case {
+        const char* what;
+        json record;
+        std::string mode;
+        std::vector<std::string> names;
+        std::string price;
+        std::vector<std::pair<Money, Money>> colours;  // palette index, cost
+    };
+    const std::vector<Case> cases = {
+        {"a ZIRK game", {{"mode", "zirk"}, {"players", players({"Вика", "Аня", "Боря"})}, {"ball_cost", 50}},
+         "zirk", {"Вика", "Аня", "Боря"}, "50", {}},
+        {"no mode, no price, one player among entries that are no objects",
+         {{"players", json::array({7, {{"name", "Аня"}}, "Боря"})}}, "zirk", {"Аня", ""}, "100", {}},
+        {"no players list", {{"mode", "zirk"}, {"players", "Аня"}}, "zirk", {"", ""}, "100", {}},
+        {"six players keep the first five",
+         {{"mode", "zirk"}, {"players", players({"1", "2", "3", "4", "5", "6"})}}, "zirk", {"1", "2", "3", "4", "5"}, "100", {}},
+        {"a ZIRK game never takes coloured balls",
+         {{"mode", "zirk"}, {"players", players({"А", "Б"})}, {"color_balls", json::array({ball("СИНИЙ", 300)})}},
+         "zirk", {"А", "Б"}, "100", {}},
+        {"KOLHOZ colours in their order with their prices",
+         {{"mode", "kolhoz"}, {"players", players({"А", "Б"})}, {"ball_cost", 70},
+          {"color_balls", json::array({ball("СИНИЙ", 300), ball("ЖЁЛТЫЙ", 150)})}},
+         "kolhoz", {"А", "Б"}, "70", {{3, 300}, {0, 150}}},
+        {"unknown, repeated and surplus colours are left out; a missing price is 200",
+         {{"mode", "kolhoz"}, {"players", players({"А", "Б"})},
+          {"color_balls", json::array({ball("СИНИЙ", 300), ball("ЧЁРНЫЙ", 10), ball("СИНИЙ", 5), 3, ball("РОЗОВЫЙ", nullptr),
+                                       ball("ЗЕЛЁНЫЙ", 1), ball("КРАСНЫЙ", 2), ball("БИРЮЗОВЫЙ", 4)})}},
+         "kolhoz", {"А", "Б"}, "100", {{3, 300}, {8, 200}, {1, 1}, {2, 2}}},
+        {"no palette colour left: one ЖЁЛТЫЙ at 200",
+         {{"mode", "other"}, {"players", players({"А", "Б"})}, {"color_balls", json::array({ball("ЧЁРНЫЙ", 10)})}},
+         "kolhoz", {"А", "Б"}, "100", {{0, 200}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SetupStart next = next_game_setup(c.record);
+        EXPECT_EQ(next.setup.current_mode, c.mode);
+        EXPECT_EQ(next.setup.players, c.names);
+        EXPECT_TRUE(next.setup.draw_order.empty()) << "no draw is made yet";
+        EXPECT_EQ(next.ball_price, c.price);
+        std::vector<std::pair<Money, Money>> colours;
+        for (const ColorBallChoice& b : next.setup.color_balls) colours.emplace_back(b.color_index, b.cost);
+        EXPECT_EQ(colours, c.colours);
+    }
 }

@@ -5,8 +5,11 @@
 // the game, and which a window closed meanwhile waits for.
 #include <csignal>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -14,6 +17,7 @@
 
 #include "platform/desktop.h"
 #include "screens/settlement_screen.h"
+#include "screens/setup_screen.h"
 #include "storage/json_text.h"
 #include "support/controller_fixture.h"
 #include "ui/widgets.h"
@@ -417,6 +421,73 @@ TEST_F(SettlementScreen, AllSquareShowsNobodyOwesAndSavingArchivesTheGame) {
     destroy();
     start();
     EXPECT_EQ(c().current_view(), "home") << "a completed game must not come back";
+}
+
+TEST_F(SettlementScreen, TheNextGameWithTheSamePlayersOpensItsSetupFromTheSavedNotice) {
+    struct Way {
+        const char* mode;
+        json colours;  // the finished game's "color_balls", none for ZIRK
+        std::vector<std::pair<int, QString>> rows;  // the colour rows shown: palette index, price
+    };
+    const json kolhoz_colours = json::array({{{"name", "СИНИЙ"}, {"hex", "#3b75c4"}, {"cost", 300}},
+                                              {{"name", "ЖЁЛТЫЙ"}, {"hex", "#d9b62f"}, {"cost", 150}}});
+    for (const Way& way : {Way{"zirk", nullptr, {}}, Way{"kolhoz", kolhoz_colours, {{3, "300"}, {0, "150"}}}}) {
+        SCOPED_TRACE(way.mode);
+        destroy();
+        QFile::remove(path_of(HISTORY_PATH));
+        json record = game_with({100, 0, -100}, way.mode);
+        record["players"] = json::array({{{"name", "Вика"}, {"balance", 100}}, {{"name", "Аня"}, {"balance", 0}},
+                                         {{"name", "Боря"}, {"balance", -100}}});
+        if (!way.colours.is_null()) record["color_balls"] = way.colours;
+        open(record);
+        ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
+        press_now(button(QString::fromUtf8(SAVE)));
+        wait_for_archive();
+
+        // The offer stands above "ГОТОВО", which keeps the focus as the cancelling choice.
+        DialogOverlay* notice = top_dialog();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(dialog_title(notice), "ИГРА СОХРАНЕНА");
+        QAbstractButton* offer = button(QStringLiteral("НОВАЯ ИГРА С ТЕМИ ЖЕ"));
+        QAbstractButton* done = button(QStringLiteral("ГОТОВО"));
+        ASSERT_NE(offer, nullptr);
+        ASSERT_NE(done, nullptr);
+        EXPECT_LT(offer->mapTo(notice, QPoint()).y(), done->mapTo(notice, QPoint()).y());
+        EXPECT_TRUE(done->hasFocus());
+        EXPECT_GE(offer->height(), 40);
+        click(offer);
+
+        EXPECT_EQ(c().current_view(), "setup");
+        EXPECT_EQ(dialogs().size(), 0);
+        EXPECT_EQ(c().setup_screen().current_mode(), way.mode);
+        QStringList names;
+        for (QLineEdit* f : all_named<QLineEdit>(QStringLiteral("SetupPlayerName"))) names << f->text();
+        EXPECT_EQ(names, QStringList({"Вика", "Аня", "Боря"})) << "the finished game's turn order";
+        EXPECT_TRUE(c().setup_screen().draw_order().empty()) << "no draw is made yet";
+        EXPECT_TRUE(all_named(QStringLiteral("SetupDrawLine")).isEmpty());
+        ASSERT_NE(c().setup_screen().ball_cost_edit(), nullptr);
+        EXPECT_EQ(c().setup_screen().ball_cost_edit()->text(), "50");
+        std::vector<std::pair<int, QString>> rows;
+        const auto choices = all_named<QComboBox>(QStringLiteral("SetupColorChoice"));
+        const auto costs = all_named<QLineEdit>(QStringLiteral("SetupColorCost"));
+        ASSERT_EQ(choices.size(), costs.size());
+        for (int i = 0; i < choices.size(); ++i) rows.emplace_back(choices.at(i)->currentIndex(), costs.at(i)->text());
+        EXPECT_EQ(rows, way.rows);
+
+        // Started at once, it is the game that typing it all would have made.
+        ASSERT_TRUE(click(QStringLiteral("НАЧАТЬ ИГРУ")));
+        ASSERT_EQ(c().current_view(), "game");
+        const json next = read_json(SAVE_PATH);
+        EXPECT_EQ(next["mode"], way.mode);
+        EXPECT_EQ(next["ball_cost"], 50);
+        EXPECT_EQ(next["players"].size(), 3u);
+        for (const json& p : next["players"]) EXPECT_EQ(p["balance"], 0);
+        if (way.colours.is_null()) {
+            EXPECT_FALSE(next.contains("color_balls"));
+        } else {
+            EXPECT_EQ(next["color_balls"], way.colours);
+        }
+    }
 }
 
 // Makes every file write beyond `limit` bytes fail (as a full disk would) while alive.
