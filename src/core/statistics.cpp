@@ -177,6 +177,7 @@ Statistics StatisticsBuilder::result() const {
     out.players.reserve(order.size());
     for (const Gathered* g : order) {
         PlayerStats s = g->stats;
+        s.key = g->key;
         s.average = rounded_average(s.total, s.games);
         out.players.push_back(std::move(s));
     }

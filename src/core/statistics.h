@@ -63,6 +63,7 @@ using NameKey = std::function<std::string(std::string_view name)>;
 // One player's panel.
 struct PlayerStats {
     std::string name;               // the spelling of the player's newest game
+    std::string key;                // the name key under which the player's games were gathered
     std::size_t games = 0;          // games the player is in
     std::size_t games_in_plus = 0;  // of them, games with a result above 0
     WideMoney total = 0;            // the sum of the results
