@@ -4,11 +4,14 @@
 // walked once, of each game only the mode, the time and the players are built, and every
 // game is handed to the statistics of its mode and to those of all games as it comes, so
 // the three modes are known after one reading and switching between them reads nothing.
+// Above the panels, a card charts the running totals of the five leading players.
 // A panel per player: the first ones are made with the view, the rest as the list is
 // scrolled towards them.
 #include "screens/statistics_screen.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +27,7 @@
 
 #include "screens/box_holders.h"
 #include "storage/archive_games.h"
+#include "ui/line_chart.h"
 #include "ui/name_key.h"
 #include "ui/widgets.h"
 
@@ -35,6 +39,7 @@ constexpr int NAME_FONT = 16;
 constexpr int COUNT_FONT = 13;
 constexpr int MONEY_FONT = 14;
 constexpr int DATE_FONT = 12;
+constexpr int CHART_FONT = 13;
 constexpr int MIN_MONEY_FONT = 8;
 // Panels made with the view; more come in batches of as many as the list nears its end.
 constexpr std::size_t PANEL_BATCH = 12;
@@ -343,6 +348,44 @@ ui::PanelVBox* player_panel(StageKit& kit, const PlayerStats& p, ui::Accent acce
     return panel;
 }
 
+// The card of the running totals: its title, the chart and the chart's legend.
+ui::PanelVBox* chart_card(StageKit& kit, const TotalsChart& chart, ui::Accent accent) {
+    ui::PanelVBox* card = kit._panel(accent);
+    card->setObjectName(QStringLiteral("StatisticsChartCard"));
+    card->add(kit._label(QStringLiteral("ИТОГ ПО ИГРАМ"), 14, ui::GOLD));
+
+    ui::ChartData data;
+    data.steps = static_cast<int>(std::min<std::size_t>(chart.games, INT_MAX));
+    for (std::size_t i = 0; i < chart.lines.size() && i < ui::CHART_COLORS.size(); ++i) {
+        const TotalsLine& line = chart.lines[i];
+        ui::ChartLine drawn{QString::fromStdString(shown_text(line.name)), ui::CHART_COLORS[i], {}};
+        drawn.points.reserve(line.points.size());
+        for (const TotalsPoint& p : line.points) {
+            drawn.points.emplace_back(static_cast<double>(p.game), static_cast<double>(p.total));
+        }
+        data.lines.push_back(std::move(drawn));
+    }
+    data.highest = static_cast<double>(chart.highest);
+    data.lowest = static_cast<double>(chart.lowest);
+    data.highest_text = money(chart.highest);
+    data.lowest_text = money(chart.lowest);
+    data.highest_color = money_color(chart.highest);
+    data.lowest_color = money_color(chart.lowest);
+
+    // The plot as high as a phone's width allows, lower in a window lying on its side.
+    const QSizeF window = kit._viewport_size();
+    const int plot = std::clamp(static_cast<int>(std::lround(std::min(window.width() * 0.4, window.height() * 0.25))), 96, 200);
+    auto* drawn = new ui::LineChart(std::move(data), ui::ChartLook{.font_px = CHART_FONT,
+                                                                   .plot_height = plot,
+                                                                   .line_width = 2,
+                                                                   .gap = kit._rg(8)});
+    drawn->setObjectName(QStringLiteral("StatisticsChart"));
+    drawn->setAccessibleName(QStringLiteral("График итогов"));
+    drawn->setAccessibleDescription(QString::fromStdString(totals_chart_description(chart)));
+    card->add(drawn);
+    return card;
+}
+
 }  // namespace
 
 // ---- The screen ----
@@ -357,7 +400,10 @@ void StatisticsScreen::show() {
     for (const GameSummary& game : archive.games) {
         for (StatisticsBuilder& b : builders) b.add(game);
     }
-    for (std::size_t i = 0; i < builders.size(); ++i) by_mode_[i] = builders[i].result();
+    for (std::size_t i = 0; i < builders.size(); ++i) {
+        by_mode_[i] = builders[i].result();
+        charts_[i] = totals_chart(archive.games, by_mode_[i], ui::player_name_key);
+    }
     build(StatsMode::All);
 }
 
@@ -403,6 +449,9 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
             Qt::QueuedConnection);
     }
 
+    const ui::Accent accent = mode == StatsMode::Zirk ? ui::Accent::Gold : ui::Accent::Green;
+    if (stats.games > 0) column->addWidget(chart_card(*this, charts_[static_cast<std::size_t>(mode)], accent));
+
     ui::KitLabel* games = _label(QStringLiteral("Игр: ") + count(stats.games), 15, ui::GOLD);
     games->setObjectName(QStringLiteral("StatisticsGames"));
     column->addWidget(games);
@@ -427,7 +476,7 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     column->insertWidget(column->indexOf(share_button), stack);
     auto list = std::make_shared<PanelList>();
     list->players = stats.players;
-    list->accent = mode == StatsMode::Zirk ? ui::Accent::Gold : ui::Accent::Green;
+    list->accent = accent;
     const QPointer<PanelStack> held(stack);
     // The next batch of panels.
     const auto more = [this, list, held] {

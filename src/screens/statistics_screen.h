@@ -1,10 +1,12 @@
 #pragma once
-// The players' statistics: over the archive, or over its ZIRK or KOLHOZ games alone, one
-// panel per player with the games, the games in plus, the total, the average, the best and
-// the worst result and the day of the newest game; and the statistics shared as a text.
+// The players' statistics: over the archive, or over its ZIRK or KOLHOZ games alone, a chart
+// of the leading players' running totals game by game, then one panel per player with the
+// games, the games in plus, the total, the average, the best and the worst result and the
+// day of the newest game; and the statistics shared as a text.
 #include <array>
 
 #include "core/statistics.h"
+#include "core/totals_chart.h"
 #include "screens/screen.h"
 
 namespace zirk {
@@ -24,6 +26,7 @@ private:
 
     bool archive_empty_ = true;  // the archive lists no entry (missing, unreadable, damaged or [])
     std::array<Statistics, 3> by_mode_;
+    std::array<TotalsChart, 3> charts_;  // of each mode, as by_mode_
 };
 
 }  // namespace zirk

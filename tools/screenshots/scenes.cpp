@@ -1,6 +1,7 @@
 #include "tools/screenshots/scenes.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -172,6 +173,36 @@ json long_names_archive() {
     return archive;
 }
 
+// A season of 240 evenings among seven regulars, three to five at the table, each game's
+// results summing to zero: the chart's lines over many games.
+json season_archive() {
+    const std::vector<std::string> regulars{"Иван", "Пётр", "Сергей", "Алексей", "Аня", "Боря", "Вика"};
+    json archive = json::array();
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int g = 0; g < 240; ++g) {
+        const std::size_t at_table = 3 + next(3);
+        const std::size_t first = next(static_cast<unsigned>(regulars.size()));
+        json players = json::array();
+        Money sum = 0;
+        for (std::size_t k = 0; k < at_table; ++k) {
+            // The first regulars win a little more often than the others.
+            const std::size_t who = (first + k * 2) % regulars.size();
+            Money balance = k + 1 == at_table ? -sum : (static_cast<Money>(next(9)) - 4 + (who < 2 ? 1 : 0)) * 100;
+            sum += balance;
+            players.push_back(json{{"name", regulars[who]}, {"balance", balance}});
+        }
+        char when[32];
+        std::snprintf(when, sizeof when, "2024-%02d-%02dT21:00:00", 12 - g / 24, 28 - g % 24);
+        archive.push_back(json{{"mode", g % 3 == 0 ? "kolhoz" : "zirk"}, {"completed_at", when}, {"status", "completed"},
+                               {"players", players}, {"settlement", json::array()}, {"app_data_id", APP_DATA_ID}});
+    }
+    return archive;
+}
+
 void open_game(SceneContext& s) { s.press(QStringLiteral("ПРОДОЛЖИТЬ")); }
 
 // A KOLHOZ game with three coloured balls (the multi-colour button and its picker).
@@ -295,6 +326,13 @@ const std::vector<Scene>& all_scenes() {
              open_statistics(s);
              s.press(QStringLiteral("КОЛХОЗ")); }},
         {"statistics-long-names", [](SceneContext& s) { s.write_json(HISTORY_PATH, long_names_archive()); }, open_statistics},
+        // The chart with a single game (points), and over a season of games (lines).
+        {"statistics-one-game",
+         [](SceneContext& s) {
+             s.write_json(HISTORY_PATH, json::array({samples::completed_game("zirk", FIVE, 31, "2024-05-01T20:12:09", 5, 1000)}));
+         },
+         open_statistics},
+        {"statistics-season", [](SceneContext& s) { s.write_json(HISTORY_PATH, season_archive()); }, open_statistics},
         {"statistics-shared", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
              open_statistics(s);
              s.scroll_to(1.0);
