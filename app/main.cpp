@@ -14,7 +14,7 @@
 #include "command_line.h"
 #include "first_frame.h"
 #include "platform/desktop.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "single_instance.h"
 #include "ui/first_frame.h"
 #include "ui/picture_cache.h"

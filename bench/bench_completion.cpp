@@ -34,7 +34,7 @@
 #include "archive_fixture.h"
 #include "platform/desktop.h"
 #include "platform/fakes.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "screens/settlement_screen.h"
 #include "screens/stage_widgets.h"
 #include "storage/atomic_file.h"

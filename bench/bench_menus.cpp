@@ -20,7 +20,7 @@
 
 #include "../tools/screenshots/sample_games.h"
 #include "platform/fakes.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "widget_bench_main.h"

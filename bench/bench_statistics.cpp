@@ -22,7 +22,7 @@
 
 #include "archive_fixture.h"
 #include "platform/fakes.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"

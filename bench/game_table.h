@@ -21,7 +21,7 @@
 #include "core/actions.h"
 #include "core/setup.h"
 #include "platform/fakes.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "timing.h"
 
 namespace zirk::bench {

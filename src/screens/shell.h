@@ -12,8 +12,8 @@
 #include "core/game.h"
 #include "core/record.h"
 #include "core/setup.h"
-#include "screens/app_files.h"
-#include "screens/services.h"
+#include "shell/app_files.h"
+#include "shell/services.h"
 #include "screens/stage_kit.h"
 
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fakes.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/setup.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "screens/support/controller_fixture.h"
 #include "ui/widgets.h"
 

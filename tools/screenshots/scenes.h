@@ -14,7 +14,7 @@
 
 #include "core/record.h"
 #include "platform/fakes.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 
 namespace zirk::shots {
 

@@ -34,7 +34,7 @@
 
 #include "core/record.h"
 #include "platform/fakes.h"
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
 

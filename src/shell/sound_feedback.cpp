@@ -1,5 +1,5 @@
 // The interface click and the game action sounds, on their two players.
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 
 namespace zirk {
 

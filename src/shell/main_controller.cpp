@@ -1,5 +1,5 @@
 // Construction, start-up, the view switch, orientation and size changes.
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "screens/app_files.h"
+#include "shell/app_files.h"
 
 #include "storage/data_files.h"
 

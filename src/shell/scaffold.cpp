@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "screens/stage_widgets.h"
 
 namespace zirk {

@@ -7,7 +7,7 @@
 
 #include "core/record.h"
 #include "storage/history_copy.h"
-#include "screens/services.h"
+#include "shell/services.h"
 
 namespace zirk {
 

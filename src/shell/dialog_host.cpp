@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "screens/main_controller.h"
+#include "shell/main_controller.h"
 #include "screens/stage_widgets.h"
 
 namespace zirk {
