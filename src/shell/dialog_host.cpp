@@ -1,4 +1,6 @@
 // The message dialog, the confirmation and the toast: cards over a dimmed stage.
+#include "shell/dialog_host.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -8,9 +10,11 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidget>
 
-#include "shell/main_controller.h"
+#include "screens/shell.h"
 #include "screens/stage_widgets.h"
 
 namespace zirk {
@@ -27,7 +31,7 @@ struct DialogFrame {
 };
 
 // Overlay on top of everything, a centring box, the gold card and its content column.
-DialogFrame make_dialog_frame(MainController& c, double alpha, const QString& name) {
+DialogFrame make_dialog_frame(Shell& c, double alpha, const QString& name) {
     auto* overlay = new DialogOverlay(alpha);
     overlay->setObjectName(name);
     auto* centre = new QVBoxLayout(overlay);
@@ -36,7 +40,7 @@ DialogFrame make_dialog_frame(MainController& c, double alpha, const QString& na
     ui::Card* card = c._premium_card(ui::Accent::Gold);
     card->setObjectName(name + QStringLiteral("Card"));
     card->setMinimumWidth(CARD_MIN_WIDTH);
-    card->setMaximumWidth(std::max(CARD_MIN_WIDTH, c.width() - 2 * CARD_SIDE_ROOM));
+    card->setMaximumWidth(std::max(CARD_MIN_WIDTH, c.stage()->width() - 2 * CARD_SIDE_ROOM));
     centre->addWidget(card, 0, Qt::AlignCenter);
 
     auto* inner = new QWidget;
@@ -61,7 +65,7 @@ BoxStyleMargins button_side_margins(const ui::KitButton* b) {
     return {static_cast<int>(std::ceil(sides))};
 }
 
-void add_title_and_message(MainController& c, QVBoxLayout* content, const QString& title, const QString& message) {
+void add_title_and_message(Shell& c, QVBoxLayout* content, const QString& title, const QString& message) {
     content->addWidget(c._premium_divider());
     ui::KitLabel* title_label = c._label(title, 18, ui::GOLD, true);
     title_label->setObjectName(QStringLiteral("DialogTitle"));
@@ -76,7 +80,7 @@ void add_title_and_message(MainController& c, QVBoxLayout* content, const QStrin
 
 // A card of the least width is wider than 306 where that lets the texts of the buttons of a
 // row show whole (the buttons would cut them off), as far as the window allows.
-void widen_for_buttons(MainController& c, QWidget* overlay, std::initializer_list<ui::KitButton*> row) {
+void widen_for_buttons(Shell& c, QWidget* overlay, std::initializer_list<ui::KitButton*> row) {
     auto* card = overlay->findChild<ui::Card*>();
     if (card == nullptr || row.size() == 0) return;
     int widest = 0;
@@ -88,13 +92,13 @@ void widen_for_buttons(MainController& c, QWidget* overlay, std::initializer_lis
     const int card_sides = static_cast<int>(std::ceil(style.margin_or_zero(ui::BoxStyle::Left) +
                                                       style.margin_or_zero(ui::BoxStyle::Right)));
     const int wanted = static_cast<int>(row.size()) * widest + 8 * (static_cast<int>(row.size()) - 1) + card_sides;
-    const int room = std::max(CARD_MIN_WIDTH, c.width() - 2 * CARD_SIDE_ROOM);
+    const int room = std::max(CARD_MIN_WIDTH, c.stage()->width() - 2 * CARD_SIDE_ROOM);
     card->setMinimumWidth(std::clamp(wanted, CARD_MIN_WIDTH, room));
 }
 
 // The message dialog up to its buttons: the overlay, the logo in its row, the title and
 // the message between dividers.
-DialogFrame message_frame(MainController& c, const QString& title_text, const QString& message) {
+DialogFrame message_frame(Shell& c, const QString& title_text, const QString& message) {
     DialogFrame frame = make_dialog_frame(c, 0.72, QStringLiteral("PremiumDialogOverlay"));
 
     auto* logo_row = new QHBoxLayout;
@@ -110,7 +114,7 @@ DialogFrame message_frame(MainController& c, const QString& title_text, const QS
 }
 
 // The button of a message dialog, which closes it.
-ui::KitButton* closing_button(MainController& c, const DialogFrame& frame, const QString& text) {
+ui::KitButton* closing_button(Shell& c, const DialogFrame& frame, const QString& text) {
     ui::KitButton* button = c._button(text, ui::ButtonKind::Primary, 50);
     button->set_font_px(c._rf(16));
     QPointer<DialogOverlay> overlay(frame.overlay);
@@ -137,32 +141,30 @@ void close_then_run(DialogOverlay* dialog, QAbstractButton* button, std::functio
 
 }  // namespace
 
-QWidget* MainController::_show_premium_dialog(const QString& title_text, const QString& message,
-                                              const QString& action_text) {
-    DialogFrame frame = message_frame(*this, title_text, message);
-    ui::KitButton* button = closing_button(*this, frame, action_text);
+QWidget* DialogHost::show_message(const QString& title_text, const QString& message, const QString& action_text) {
+    DialogFrame frame = message_frame(shell_, title_text, message);
+    ui::KitButton* button = closing_button(shell_, frame, action_text);
     frame.overlay->take_keyboard({button}, button);
     return frame.overlay;
 }
 
-QWidget* MainController::_show_premium_offer(const QString& title_text, const QString& message,
-                                             const QString& offer_text, std::function<void()> offer_cb,
-                                             const QString& action_text) {
-    DialogFrame frame = message_frame(*this, title_text, message);
-    ui::KitButton* offer = _button(offer_text, ui::ButtonKind::Gold, 50);
-    offer->set_font_px(_rf(16));
+QWidget* DialogHost::show_offer(const QString& title_text, const QString& message, const QString& offer_text,
+                               std::function<void()> offer_cb, const QString& action_text) {
+    DialogFrame frame = message_frame(shell_, title_text, message);
+    ui::KitButton* offer = shell_._button(offer_text, ui::ButtonKind::Gold, 50);
+    offer->set_font_px(shell_._rf(16));
     frame.content->addWidget(offer);
-    ui::KitButton* button = closing_button(*this, frame, action_text);
-    widen_for_buttons(*this, frame.overlay, {offer});
+    ui::KitButton* button = closing_button(shell_, frame, action_text);
+    widen_for_buttons(shell_, frame.overlay, {offer});
 
     close_then_run(frame.overlay, offer, std::move(offer_cb));
     frame.overlay->take_keyboard({offer, button}, button);
     return frame.overlay;
 }
 
-QWidget* MainController::_show_premium_confirm(const QString& title_text, const QString& message,
-                                               const QString& confirm_text, std::function<void()> confirmed_cb) {
-    DialogFrame frame = make_dialog_frame(*this, 0.74, QStringLiteral("PremiumConfirmOverlay"));
+QWidget* DialogHost::show_confirm(const QString& title_text, const QString& message,
+                                  const QString& confirm_text, std::function<void()> confirmed_cb) {
+    DialogFrame frame = make_dialog_frame(shell_, 0.74, QStringLiteral("PremiumConfirmOverlay"));
 
     auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("DialogLogo"));
@@ -170,20 +172,20 @@ QWidget* MainController::_show_premium_confirm(const QString& title_text, const 
     logo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     frame.content->addWidget(logo);
 
-    add_title_and_message(*this, frame.content, title_text, message);
+    add_title_and_message(shell_, frame.content, title_text, message);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    ui::KitButton* cancel = _button(QStringLiteral("ОТМЕНА"), ui::ButtonKind::Secondary, 46);
-    ui::KitButton* confirm = _button(confirm_text, ui::ButtonKind::Primary, 46);
+    ui::KitButton* cancel = shell_._button(QStringLiteral("ОТМЕНА"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* confirm = shell_._button(confirm_text, ui::ButtonKind::Primary, 46);
     row->addWidget(cancel, 1);
     row->addWidget(confirm, 1);
     frame.content->addLayout(row);
-    widen_for_buttons(*this, frame.overlay, {cancel, confirm});
+    widen_for_buttons(shell_, frame.overlay, {cancel, confirm});
 
     QPointer<DialogOverlay> overlay(frame.overlay);
-    connect(cancel, &QPushButton::clicked, frame.overlay, [overlay] {
+    QObject::connect(cancel, &QPushButton::clicked, frame.overlay, [overlay] {
         if (overlay) overlay->close_dialog();
     });
     close_then_run(frame.overlay, confirm, std::move(confirmed_cb));
@@ -191,8 +193,8 @@ QWidget* MainController::_show_premium_confirm(const QString& title_text, const 
     return frame.overlay;
 }
 
-QWidget* MainController::_toast(const QString& message) {
-    return _show_premium_dialog(QStringLiteral("ZIRK Dedora"), message, QStringLiteral("ПОНЯТНО"));
+QWidget* DialogHost::toast(const QString& message) {
+    return show_message(QStringLiteral("ZIRK Dedora"), message, QStringLiteral("ПОНЯТНО"));
 }
 
 }  // namespace zirk

@@ -19,13 +19,6 @@
 
 namespace zirk {
 
-namespace {
-
-// Marks the children that lie over the whole stage and follow its size.
-constexpr const char* FULL_LAYER_PROPERTY = "zirk_full_layer";
-
-}  // namespace
-
 struct MainController::Screens {
     explicit Screens(Shell& shell)
         : home(shell), resume(shell), settings(shell), setup(shell), game(shell), settlement(shell), history(shell), statistics(shell) {}
@@ -52,6 +45,7 @@ void MainController::paintEvent(QPaintEvent* event) {
     p.fillRect(event->rect(), QColor(0x05, 0x0a, 0x08));
 }
 
+GameScreen& MainController::game_screen() { return screens_->game; }
 SetupScreen& MainController::setup_screen() { return screens_->setup; }
 SettlementScreen& MainController::settlement_screen() { return screens_->settlement; }
 
@@ -69,7 +63,7 @@ void MainController::start() {
     // 2. From now on every size change reaches _on_viewport_size_changed.
     following_size_ = true;
     // 3. The two sound players, the first children of the stage.
-    _init_audio();
+    sounds_.make_players(this);
     // Leftovers of writes cut off before their rename (a crash, a kill) go first.
     files_.sweep_stray_temporaries();
     // 4.-5. The stored game decides the first view.
@@ -147,21 +141,6 @@ void MainController::_remember_game_build() {
     last_game_landscape_ = _is_landscape();
 }
 
-// ---- Operations of the screens ----
-
-void MainController::_start_game() { screens_->setup._start_game(); }
-void MainController::_game_action(ScoringAction action, Money color_index) {
-    screens_->game._game_action(action, color_index);
-}
-void MainController::_undo_action() { screens_->game._undo_action(); }
-void MainController::_confirm_leave_game() { screens_->game._confirm_leave_game(); }
-void MainController::_request_finish_game() { screens_->game._request_finish_game(); }
-void MainController::_finish_game() { screens_->game._finish_game(); }
-void MainController::_show_color_picker_dialog() { screens_->game._show_color_picker_dialog(); }
-void MainController::_show_history_dialog() { screens_->game._show_history_dialog(); }
-void MainController::_calculate_settlement_ui() { screens_->settlement._calculate_settlement_ui(); }
-void MainController::_save_and_close_game() { screens_->settlement._save_and_close_game(); }
-
 // ---- Orientation ----
 
 void MainController::_set_dedora_orientation(bool gameplay) {
@@ -175,10 +154,7 @@ void MainController::_set_dedora_orientation(bool gameplay) {
 
 void MainController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (QObject* child : children()) {
-        auto* layer = qobject_cast<QWidget*>(child);
-        if (layer != nullptr && layer->property(FULL_LAYER_PROPERTY).toBool()) layer->setGeometry(rect());
-    }
+    scaffold_.fit_layers();
     if (following_size_) _on_viewport_size_changed();
 }
 
@@ -187,13 +163,9 @@ void MainController::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void MainController::_add_layer(QWidget* layer) {
-    if (layer == nullptr) return;
-    layer->setParent(this);
-    layer->setProperty(FULL_LAYER_PROPERTY, true);
-    layer->setGeometry(rect());
-    layer->raise();
-    layer->show();
+void MainController::_clear() {
+    reveal_.forget();
+    scaffold_.clear({sounds_.ui_audio().data(), sounds_.action_audio().data()});
 }
 
 void MainController::_on_viewport_size_changed() {

@@ -1,82 +1,25 @@
 // Clearing the stage, the scaffold of a view (backdrop, shade, margins, scroll area,
-// column), the header bar, the game watermark and the keyboard-safe number fields.
+// column), the header bar and the game watermark.
+#include "shell/scaffold.h"
+
 #include <cmath>
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
-#include <QLineEdit>
 #include <QScrollArea>
-#include <QScrollBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/main_controller.h"
+#include "screens/shell.h"
 #include "screens/stage_widgets.h"
 
 namespace zirk {
 
 namespace {
 
-// Whether typing brings up a keyboard over the window (a phone, a tablet) rather than coming
-// from one outside it (a desktop). Without the service the device is taken to have one.
-bool has_on_screen_keyboard(const Services& services) {
-    return services.keyboard == nullptr || services.keyboard->present();
-}
-
-// Lets the layout requests made so far take effect, so that positions and the scroll
-// range are up to date before a field is brought into view.
-void settle_layouts(QScrollArea* scroll) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (QWidget* content = scroll->widget()) {
-        if (QLayout* layout = content->layout()) layout->activate();
-    }
-    // The scroll area sizes its content and its range anew on a layout request.
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(scroll, &request);
-}
-
-// Zero handling and the reveal sequence of a number field, driven by its focus changes.
-class NumericFieldFilter : public QObject {
-public:
-    NumericFieldFilter(MainController* controller, QLineEdit* field) : QObject(field), controller_(controller) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* field = qobject_cast<QLineEdit*>(watched);
-        if (field == nullptr || controller_.isNull()) return false;
-        if (event->type() == QEvent::FocusIn) {
-            if (field->text().trimmed() == QLatin1String("0")) field->clear();
-            controller_->_reveal_input(field);
-        } else if (event->type() == QEvent::FocusOut) {
-            if (field->text().trimmed().isEmpty()) {
-                field->setText(QStringLiteral("0"));
-                field->setCursorPosition(1);
-            }
-            controller_->_hide_keyboard_spacer(field);
-        }
-        return false;
-    }
-
-private:
-    QPointer<MainController> controller_;
-};
-
-// Scrolls the smallest distance that brings the whole of `field` into the visible area
-// (its top, when it is taller than the area).
-void scroll_into_view(QScrollArea* scroll, QWidget* field) {
-    QWidget* content = scroll->widget();
-    if (content == nullptr || !content->isAncestorOf(field)) return;
-    QScrollBar* bar = scroll->verticalScrollBar();
-    const int top = field->mapTo(content, QPoint(0, 0)).y();
-    const int bottom = top + field->height();
-    const int shown_top = bar->value();
-    const int shown_height = scroll->viewport()->height();
-    if (top < shown_top) {
-        bar->setValue(top);
-    } else if (bottom > shown_top + shown_height) {
-        bar->setValue(std::min(top, bottom - shown_height));
-    }
-}
+// Marks the children that lie over the whole stage and follow its size.
+constexpr const char* FULL_LAYER_PROPERTY = "zirk_full_layer";
 
 struct HeaderSizes {
     int row_min_h, gap, back_h, back_min_w, back_font, logo, brand_font, title_font;
@@ -90,47 +33,62 @@ constexpr HeaderSizes LANDSCAPE_HEADER{.row_min_h = 40, .gap = 6, .back_h = 34, 
 
 }  // namespace
 
-void MainController::_clear() {
-    current_scroll_ = nullptr;
-    keyboard_spacer_ = nullptr;
-    keyboard_focus_ = nullptr;
-    const QObjectList kids = children();
+void Scaffold::clear(const QList<const QObject*>& keep) {
+    scroll_ = nullptr;
+    const QObjectList kids = shell_.stage()->children();
     for (QObject* child : kids) {
-        if (child == ui_audio_.data() || child == action_audio_.data()) continue;
+        if (keep.contains(child)) continue;
         if (auto* w = qobject_cast<QWidget*>(child)) detach_for_deletion(w);
     }
 }
 
-QVBoxLayout* MainController::_root(bool scrollable) {
+void Scaffold::add_layer(QWidget* layer) {
+    if (layer == nullptr) return;
+    layer->setParent(shell_.stage());
+    layer->setProperty(FULL_LAYER_PROPERTY, true);
+    layer->setGeometry(shell_.stage()->rect());
+    layer->raise();
+    layer->show();
+}
+
+void Scaffold::fit_layers() {
+    QWidget* stage = shell_.stage();
+    for (QObject* child : stage->children()) {
+        auto* layer = qobject_cast<QWidget*>(child);
+        if (layer != nullptr && layer->property(FULL_LAYER_PROPERTY).toBool()) layer->setGeometry(stage->rect());
+    }
+}
+
+QVBoxLayout* Scaffold::root(bool scrollable) {
     auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
     backdrop->setObjectName(QStringLiteral("Backdrop"));
-    _add_layer(backdrop);
+    add_layer(backdrop);
 
     auto* shade = new ColorLayer(QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.08f));
     shade->setObjectName(QStringLiteral("Shade"));
-    _add_layer(shade);
+    add_layer(shade);
 
     int side = 12;
-    if (_landscape_compact())
+    if (shell_._landscape_compact())
         side = 8;
-    else if (_is_landscape())
+    else if (shell_._is_landscape())
         side = 10;
-    else if (_tablet_portrait())
+    else if (shell_._tablet_portrait())
         side = 10;
-    else if (_compact_phone())
+    else if (shell_._compact_phone())
         side = 7;
-    else if (_phone_layout())
+    else if (shell_._phone_layout())
         side = 10;
     int top = 12;
-    if (_is_landscape())
+    if (shell_._is_landscape())
         top = 4;
-    else if (_tablet_portrait())
+    else if (shell_._tablet_portrait())
         top = 5;
-    else if (_short_layout())
+    else if (shell_._short_layout())
         top = 6;
-    else if (_phone_layout())
+    else if (shell_._phone_layout())
         top = 8;
-    const int bottom = _is_landscape() ? 8 : top;
+    const int bottom = shell_._is_landscape() ? 8 : top;
 
     auto* margins = new ui::MarginBox;
     margins->setObjectName(QStringLiteral("ScreenMargins"));
@@ -140,7 +98,7 @@ QVBoxLayout* MainController::_root(bool scrollable) {
     column->setObjectName(QStringLiteral("ContentColumn"));
     auto* box = new QVBoxLayout(column);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(_rg(9));
+    box->setSpacing(shell_._rg(9));
 
     if (scrollable) {
         QScrollArea* scroll = ui::vertical_scroll_area(QStringLiteral("ScreenScroll"));
@@ -151,33 +109,33 @@ QVBoxLayout* MainController::_root(bool scrollable) {
         column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         scroll->setWidget(column);
         column->setAutoFillBackground(false);  // setWidget turns it on: the backdrop shows through
-        _style_scrollbar(scroll);
+        shell_._style_scrollbar(scroll);
         margins->add(scroll);
-        current_scroll_ = scroll;
+        scroll_ = scroll;
     } else {
-        current_scroll_ = nullptr;
+        scroll_ = nullptr;
         column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         margins->add(column);
     }
-    _add_layer(margins);
+    add_layer(margins);
     screen_ = box;
     return box;
 }
 
-QWidget* MainController::_header(const QString& title, std::function<void()> back_cb) {
-    const bool game = current_view_ == QLatin1String("game");
-    const bool landscape = _is_landscape();
+QWidget* Scaffold::header(const QString& title, std::function<void()> back_cb) {
+    const bool game = shell_.current_view() == QLatin1String("game");
+    const bool landscape = shell_._is_landscape();
     HeaderSizes s{};
     if (game && landscape) {
         s = GAME_LANDSCAPE_HEADER;
     } else if (game) {
         s = GAME_HEADER;
-    } else if (_landscape_compact()) {
+    } else if (shell_._landscape_compact()) {
         s = COMPACT_LANDSCAPE_HEADER;
     } else if (landscape) {
         s = LANDSCAPE_HEADER;
     } else {
-        s = {.row_min_h = _rh(48), .gap = _rg(8), .back_h = 42, .back_min_w = _rh(42), .back_font = _rf(25), .logo = _phone_layout() ? 30 : 34, .brand_font = _rf(18), .title_font = _rf(10)};
+        s = {.row_min_h = shell_._rh(48), .gap = shell_._rg(8), .back_h = 42, .back_min_w = shell_._rh(42), .back_font = shell_._rf(25), .logo = shell_._phone_layout() ? 30 : 34, .brand_font = shell_._rf(18), .title_font = shell_._rf(10)};
     }
 
     auto* row = new QWidget;
@@ -187,13 +145,13 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(s.gap);
 
-    ui::KitButton* back = _button(QStringLiteral("‹"), ui::ButtonKind::Secondary, s.back_h);
+    ui::KitButton* back = shell_._button(QStringLiteral("‹"), ui::ButtonKind::Secondary, s.back_h);
     back->setObjectName(QStringLiteral("HeaderBack"));
     back->setAccessibleName(QStringLiteral("Назад"));
     back->setMinimumWidth(s.back_min_w);
     back->set_font_px(s.back_font);
     back->setSizePolicy(QSizePolicy::Fixed, back->sizePolicy().verticalPolicy());
-    if (back_cb) connect(back, &QPushButton::clicked, this, [cb = std::move(back_cb)] { cb(); });
+    if (back_cb) QObject::connect(back, &QPushButton::clicked, shell_.stage(), [cb = std::move(back_cb)] { cb(); });
     line->addWidget(back, 0, Qt::AlignVCenter);
 
     auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
@@ -205,8 +163,8 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
 
     ui::PanelVBox* brand = ui::line_stack(-3);
     brand->setObjectName(QStringLiteral("HeaderBrand"));
-    brand->add(_label(QStringLiteral("ZIRK Dedora"), s.brand_font, ui::GOLD));
-    if (!title.trimmed().isEmpty()) brand->add(_label(title, s.title_font, QColor(0x8d, 0x96, 0x8f)));
+    brand->add(shell_._label(QStringLiteral("ZIRK Dedora"), s.brand_font, ui::GOLD));
+    if (!title.trimmed().isEmpty()) brand->add(shell_._label(title, s.title_font, QColor(0x8d, 0x96, 0x8f)));
     brand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     line->addWidget(brand, 1, Qt::AlignVCenter);
 
@@ -214,7 +172,7 @@ QWidget* MainController::_header(const QString& title, std::function<void()> bac
     return row;
 }
 
-QWidget* MainController::_add_game_watermark(QWidget* host, GameMode mode) {
+QWidget* Scaffold::add_game_watermark(QWidget* host, GameMode mode) {
     if (host == nullptr) return nullptr;
     QWidget* parent = host->parentWidget();
     if (parent == nullptr) return nullptr;
@@ -261,72 +219,6 @@ QWidget* MainController::_add_game_watermark(QWidget* host, GameMode mode) {
     layer->lower();
     layer->show();
     return layer;
-}
-
-int MainController::_keyboard_reserved_height() const {
-    // A keyboard outside the window (a desktop) covers nothing: no room is kept for it.
-    if (!has_on_screen_keyboard(services_)) return 0;
-    return std::max(220, static_cast<int>(std::lround(height() * 0.44)));
-}
-
-QWidget* MainController::_ensure_keyboard_spacer() {
-    if (!keyboard_spacer_.isNull()) return keyboard_spacer_;
-    auto* spacer = new QWidget;
-    spacer->setObjectName(QStringLiteral("KeyboardSafeSpace"));
-    spacer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    spacer->setMinimumSize(0, 0);
-    spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (!screen_.isNull()) screen_->addWidget(spacer);
-    keyboard_spacer_ = spacer;
-    return spacer;
-}
-
-void MainController::_reveal_input(QLineEdit* field) {
-    if (current_scroll_.isNull() || field == nullptr) return;
-    // Without a keyboard on the screen the field the player clicked stays where it is.
-    if (!has_on_screen_keyboard(services_)) return;
-    keyboard_focus_ = field;
-    _ensure_keyboard_spacer()->setMinimumHeight(_keyboard_reserved_height());
-    QPointer<QLineEdit> target(field);
-    if (services_.scheduler == nullptr) return;
-    services_.scheduler->after_frame(this, [this, target] { _run_reveal_step(target, 1); });
-}
-
-void MainController::_run_reveal_step(QPointer<QLineEdit> field, int step) {
-    QScrollArea* scroll = current_scroll_.data();
-    const bool live = scroll != nullptr && !field.isNull();
-    const auto bring_into_view = [&] {
-        settle_layouts(scroll);
-        scroll_into_view(scroll, field.data());
-    };
-    if (step == 1) {
-        if (live) bring_into_view();
-        services_.scheduler->after(REVEAL_FIRST_WAIT_SECONDS, this, [this, field] { _run_reveal_step(field, 2); });
-    } else if (step == 2) {
-        if (live && field->hasFocus()) {
-            QWidget* spacer = _ensure_keyboard_spacer();
-            spacer->setMinimumHeight(_keyboard_reserved_height());
-            bring_into_view();
-            QScrollBar* bar = scroll->verticalScrollBar();
-            const int extra = static_cast<int>(std::lround(0.72 * std::max(spacer->height(), spacer->minimumHeight())));
-            bar->setValue(bar->value() + extra);
-        }
-        services_.scheduler->after(REVEAL_SECOND_WAIT_SECONDS, this, [this, field] { _run_reveal_step(field, 3); });
-    } else {
-        if (live && field->hasFocus()) bring_into_view();
-    }
-}
-
-void MainController::_hide_keyboard_spacer(QLineEdit* field) {
-    if (field != nullptr && keyboard_focus_.data() == field) keyboard_focus_ = nullptr;
-    if (!keyboard_spacer_.isNull()) keyboard_spacer_->setMinimumHeight(0);
-}
-
-void MainController::_prepare_numeric_input(QLineEdit* field) {
-    if (field == nullptr) return;
-    // The numeric on-screen keyboard, with a minus sign.
-    field->setInputMethodHints(field->inputMethodHints() | Qt::ImhFormattedNumbersOnly);
-    field->installEventFilter(new NumericFieldFilter(this, field));
 }
 
 }  // namespace zirk

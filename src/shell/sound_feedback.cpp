@@ -1,22 +1,31 @@
 // The interface click and the game action sounds, on their two players.
-#include "shell/main_controller.h"
+#include "shell/sound_feedback.h"
+
+#include <optional>
+
+#include <QWidget>
+
+#include "core/actions.h"
+#include "core/record.h"
+#include "shell/app_files.h"
+#include "shell/services.h"
 
 namespace zirk {
 
-void MainController::_init_audio() {
+void SoundFeedback::make_players(QWidget* stage) {
     if (ui_audio_.isNull()) {
-        auto* click = new platform::SoundPlayer(services_.sound, platform::SoundChannel::Ui, this);
+        auto* click = new platform::SoundPlayer(services_.sound, platform::SoundChannel::Ui, stage);
         click->setObjectName(QStringLiteral("UIAudio"));
         ui_audio_ = click;
     }
     if (action_audio_.isNull()) {
-        auto* action = new platform::SoundPlayer(services_.sound, platform::SoundChannel::Action, this);
+        auto* action = new platform::SoundPlayer(services_.sound, platform::SoundChannel::Action, stage);
         action->setObjectName(QStringLiteral("ActionAudio"));
         action_audio_ = action;
     }
 }
 
-void MainController::_play_ui_click() {
+void SoundFeedback::play_ui_click() {
     const json settings = files_.load_settings();  // read afresh: a switch counts at the next sound
     if (!read_bool(settings, "ui_sounds", true)) return;
     if (ui_audio_.isNull()) return;
@@ -25,7 +34,7 @@ void MainController::_play_ui_click() {
     ui_audio_->play();
 }
 
-void MainController::_play_game_action_sound(std::string_view action) {
+void SoundFeedback::play_game_action_sound(std::string_view action) {
     const json settings = files_.load_settings();
     if (!read_bool(settings, "game_sounds", true)) return;
     if (action_audio_.isNull()) return;

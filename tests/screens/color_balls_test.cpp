@@ -186,7 +186,7 @@ TEST_F(ColorBallsTest, ThePickerCardWidensOnTablets) {
     for (const WidthCase& wc : cases) {
         SCOPED_TRACE(std::to_string(wc.w) + "x" + std::to_string(wc.h));
         show(new_game("kolhoz", first_names(3), 100, {{0, 200}, {2, 300}}), wc.w, wc.h);
-        c()._show_color_picker_dialog();
+        c().game_screen()._show_color_picker_dialog();
         pump();
         QWidget* card = by_name(QStringLiteral("ColorPickerCard"));
         ASSERT_NE(card, nullptr);

@@ -192,7 +192,7 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
             << lines_of(p).join(" | ").toStdString()
             << ": the panel is not as high as a kit panel with these lines (cut-off or misplaced text)";
     }
-    const int gap = c().screen()->spacing();
+    const int gap = c().scaffold().screen()->spacing();
     for (int i = 1; i < ps.size(); ++i) {
         ASSERT_EQ(ps[i]->y(), ps[i - 1]->geometry().bottom() + 1 + gap) << "panel " << i;
         ASSERT_EQ(ps[i]->width(), list->width());

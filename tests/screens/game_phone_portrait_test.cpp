@@ -130,8 +130,8 @@ TEST_F(GamePhonePortraitTest, OnlyTallContentOnAnUprightPhoneScrolls) {
         SCOPED_TRACE(std::to_string(sc.players) + " players on " + std::to_string(sc.w) + "x" + std::to_string(sc.h));
         show(new_game("zirk", first_names(static_cast<std::size_t>(sc.players))), sc.w, sc.h);
         EXPECT_EQ(c().current_scroll() != nullptr, sc.scrolls);
-        ASSERT_FALSE(c().screen().isNull());
-        EXPECT_EQ(c().screen()->spacing(), sc.gap);
+        ASSERT_FALSE(c().scaffold().screen().isNull());
+        EXPECT_EQ(c().scaffold().screen()->spacing(), sc.gap);
     }
 }
 

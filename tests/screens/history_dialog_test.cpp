@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "screens/game_screen.h"
 #include "screens/game_test_support.h"
 
 namespace zirk::testing {
@@ -221,7 +222,7 @@ TEST_F(HistoryDialogTest, CloseStaysReachableOnLowWindows) {
     for (int k = 0; k < 20; ++k) entries.push_back(log_entry("Ход", "12:00:00", 0));
     for (auto [w, h] : {std::pair{915, 412}, std::pair{780, 360}, std::pair{412, 915}}) {
         open_game(game_with_log(entries), w, h);
-        c()._show_history_dialog();  // the log button may lie in a scrolled-away part here
+        c().game_screen()._show_history_dialog();  // the log button may lie in a scrolled-away part here
         pump();
         QAbstractButton* close = button(QStringLiteral("ЗАКРЫТЬ"));
         ASSERT_NE(close, nullptr);

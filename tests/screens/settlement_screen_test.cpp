@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include "platform/desktop.h"
+#include "screens/game_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
 #include "storage/json_text.h"
@@ -559,7 +560,7 @@ TEST_F(SettlementScreen, BackLeadsIntoTheGameWithEverythingTyped) {
     EXPECT_EQ(stored()["status"], "settlement");
 
     // Finishing again reopens the screen with the stored table cost.
-    c()._finish_game();
+    c().game_screen()._finish_game();
     pump();
     EXPECT_EQ(c().current_view(), "settlement");
     EXPECT_EQ(table_cost()->text(), "600");

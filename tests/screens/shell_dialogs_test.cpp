@@ -18,7 +18,7 @@ protected:
         pump();
         ui::KitButton* b = c()._button(QStringLiteral("ПОД ДИАЛОГОМ"));
         b->setMinimumHeight(700);
-        c().screen()->addWidget(b);
+        c().scaffold().screen()->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, [presses] { ++*presses; });
         pump();
         return b;
@@ -240,7 +240,7 @@ TEST_F(Dialogs, ShowingADialogTakesTheFocusAndClosingItGivesItBack) {
     c()._show_settings();
     pump();
     auto* edit = new ui::KitLineEdit;
-    c().screen()->addWidget(edit);
+    c().scaffold().screen()->addWidget(edit);
     pump();
     focus(edit);
     ASSERT_TRUE(edit->hasFocus());

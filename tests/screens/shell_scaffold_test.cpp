@@ -22,12 +22,12 @@ TEST_F(Scaffold, ClearLeavesOnlyTheTwoSoundPlayers) {
     c()._clear();
     EXPECT_TRUE(c().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
         << "widgets of the old view are still on the stage";
-    EXPECT_EQ(c().ui_audio()->parent(), controller.get());
-    EXPECT_EQ(c().action_audio()->parent(), controller.get());
+    EXPECT_EQ(c().sounds().ui_audio()->parent(), controller.get());
+    EXPECT_EQ(c().sounds().action_audio()->parent(), controller.get());
     EXPECT_FALSE(some_layer.isNull()) << "removed widgets are destroyed only at the end of the frame";
     EXPECT_TRUE(c().current_scroll().isNull());
-    EXPECT_TRUE(c().keyboard_spacer().isNull());
-    EXPECT_TRUE(c().keyboard_focus().isNull());
+    EXPECT_TRUE(c().keyboard_reveal().keyboard_spacer().isNull());
+    EXPECT_TRUE(c().keyboard_reveal().keyboard_focus().isNull());
     EXPECT_TRUE(dialogs().isEmpty());
     pump();
     EXPECT_TRUE(some_layer.isNull());
@@ -67,7 +67,7 @@ TEST_F(Scaffold, ClearBoxDetachesAndDefersTheSameWay) {
     QPointer<QWidget> row = c()._button(QStringLiteral("СТРОКА"));
     rows->addWidget(row);
     rows->addStretch(1);
-    c().screen()->addWidget(box);
+    c().scaffold().screen()->addWidget(box);
     c()._clear_box(box);
     EXPECT_EQ(rows->count(), 0);
     EXPECT_FALSE(row.isNull());
@@ -102,7 +102,7 @@ TEST_F(Scaffold, RootMarginsAndGapBySizeClass) {
             c()._clear();
             QVBoxLayout* column = c()._root(scrolling);
             pump();
-            ASSERT_EQ(column, c().screen().data());
+            ASSERT_EQ(column, c().scaffold().screen().data());
             EXPECT_EQ(column->spacing(), rc.gap);
             QWidget* filled = scrolling ? static_cast<QWidget*>(c().current_scroll().data()) : column->parentWidget();
             ASSERT_NE(filled, nullptr);
@@ -177,7 +177,7 @@ TEST_F(Scaffold, HeaderSizes) {
         c()._root(!hc.game);
         QWidget* bar = c()._header(QStringLiteral("НАСТРОЙКИ"), [] {});
         pump();
-        EXPECT_EQ(c().screen()->itemAt(0)->widget(), bar) << "the header is the first item of the column";
+        EXPECT_EQ(c().scaffold().screen()->itemAt(0)->widget(), bar) << "the header is the first item of the column";
         EXPECT_EQ(bar->minimumHeight(), hc.row_min_h);
         EXPECT_EQ(bar->layout()->spacing(), hc.gap);
         auto* back = bar->findChild<ui::KitButton*>(QStringLiteral("HeaderBack"));
@@ -272,11 +272,11 @@ TEST_F(Scaffold, WatermarkOfAScrollingViewIsGivenNoArea) {
 
 TEST_F(Scaffold, ReservedKeyboardHeight) {
     make(412, 800);
-    EXPECT_EQ(c()._keyboard_reserved_height(), 352);
+    EXPECT_EQ(c().keyboard_reveal().reserved_height(), 352);
     resize(412, 400);
-    EXPECT_EQ(c()._keyboard_reserved_height(), 220);
+    EXPECT_EQ(c().keyboard_reveal().reserved_height(), 220);
     resize(412, 915);
-    EXPECT_EQ(c()._keyboard_reserved_height(), 403);  // 402.6
+    EXPECT_EQ(c().keyboard_reveal().reserved_height(), 403);  // 402.6
 }
 
 TEST_F(Scaffold, SpacerIsMadeOnceAtTheEndOfTheColumn) {
@@ -284,11 +284,11 @@ TEST_F(Scaffold, SpacerIsMadeOnceAtTheEndOfTheColumn) {
     c()._clear();
     QVBoxLayout* column = c()._root(true);
     column->addWidget(c()._label(QStringLiteral("А")));
-    QWidget* spacer = c()._ensure_keyboard_spacer();
+    QWidget* spacer = c().keyboard_reveal().ensure_spacer();
     ASSERT_NE(spacer, nullptr);
     EXPECT_EQ(spacer->objectName(), "KeyboardSafeSpace");
     EXPECT_EQ(column->itemAt(column->count() - 1)->widget(), spacer);
-    EXPECT_EQ(c()._ensure_keyboard_spacer(), spacer);
+    EXPECT_EQ(c().keyboard_reveal().ensure_spacer(), spacer);
     EXPECT_EQ(spacer->minimumHeight(), 0);
     EXPECT_TRUE(spacer->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
@@ -368,11 +368,11 @@ TEST_F(NumberFields, RevealScrollsJustIntoViewThenLiftsTheField) {
     make(412, 915);
     QLineEdit* e = long_view().front();
     ASSERT_FALSE(fully_visible(e));
-    const int reserved = c()._keyboard_reserved_height();
+    const int reserved = c().keyboard_reveal().reserved_height();
     focus(e);
-    ASSERT_FALSE(c().keyboard_spacer().isNull());
-    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), reserved);
-    EXPECT_EQ(c().keyboard_focus().data(), e);
+    ASSERT_FALSE(c().keyboard_reveal().keyboard_spacer().isNull());
+    EXPECT_EQ(c().keyboard_reveal().keyboard_spacer()->minimumHeight(), reserved);
+    EXPECT_EQ(c().keyboard_reveal().keyboard_focus().data(), e);
     EXPECT_EQ(scheduler.pending_of(platform::FakeScheduler::Kind::Frame), 1u) << "the first step waits for the next frame";
     const int at_focus = scroll_value();
 
@@ -397,8 +397,8 @@ TEST_F(NumberFields, RevealScrollsJustIntoViewThenLiftsTheField) {
 
     focus(c().current_scroll()->widget());  // tap elsewhere
     unfocus();
-    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), 0);
-    EXPECT_TRUE(c().keyboard_focus().isNull());
+    EXPECT_EQ(c().keyboard_reveal().keyboard_spacer()->minimumHeight(), 0);
+    EXPECT_TRUE(c().keyboard_reveal().keyboard_focus().isNull());
 }
 
 TEST_F(NumberFields, LeavingBeforeTheLiftGetsNoExtraScroll) {
@@ -408,7 +408,7 @@ TEST_F(NumberFields, LeavingBeforeTheLiftGetsNoExtraScroll) {
     run_due();
     const int first = scroll_value();
     unfocus();
-    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), 0) << "the reserved room is given back at once";
+    EXPECT_EQ(c().keyboard_reveal().keyboard_spacer()->minimumHeight(), 0) << "the reserved room is given back at once";
     advance(1.0);
     EXPECT_LE(scroll_value(), first) << "a field that had lost the focus was scrolled further";
 }
@@ -419,8 +419,8 @@ TEST_F(NumberFields, MovingStraightToAnotherFieldRestartsTheReveal) {
     focus(fields[0]);
     run_due();
     focus(fields[1]);
-    EXPECT_EQ(c().keyboard_focus().data(), fields[1]);
-    EXPECT_EQ(c().keyboard_spacer()->minimumHeight(), c()._keyboard_reserved_height());
+    EXPECT_EQ(c().keyboard_reveal().keyboard_focus().data(), fields[1]);
+    EXPECT_EQ(c().keyboard_reveal().keyboard_spacer()->minimumHeight(), c().keyboard_reveal().reserved_height());
     advance(1.0);
     EXPECT_TRUE(fully_visible(fields[1]));
 }
@@ -444,7 +444,7 @@ TEST_F(NumberFields, NoRevealWithoutAScrollArea) {
     column->addWidget(e);
     pump();
     focus(e);
-    EXPECT_TRUE(c().keyboard_spacer().isNull());
+    EXPECT_TRUE(c().keyboard_reveal().keyboard_spacer().isNull());
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 
@@ -455,7 +455,7 @@ TEST_F(NumberFields, RoomAndRevealOnlyWhereTheKeyboardComesUpOnTheScreen) {
         SCOPED_TRACE(on_screen ? "keyboard on the screen" : "keyboard outside the window");
         keyboard.on_screen = on_screen;
         make(412, 800);
-        EXPECT_EQ(c()._keyboard_reserved_height(), on_screen ? 352 : 0);
+        EXPECT_EQ(c().keyboard_reveal().reserved_height(), on_screen ? 352 : 0);
         auto fields = long_view(2);
         // A field near the end, already in view: only the lift would move it.
         c().current_scroll()->verticalScrollBar()->setValue(c().current_scroll()->verticalScrollBar()->maximum());
@@ -465,7 +465,7 @@ TEST_F(NumberFields, RoomAndRevealOnlyWhereTheKeyboardComesUpOnTheScreen) {
         focus(fields[0]);
         EXPECT_EQ(fields[0]->text(), "") << "a lone 0 is still cleared for typing";
         advance(1.0);
-        const int spacer_h = c().keyboard_spacer().isNull() ? 0 : c().keyboard_spacer()->minimumHeight();
+        const int spacer_h = c().keyboard_reveal().keyboard_spacer().isNull() ? 0 : c().keyboard_reveal().keyboard_spacer()->minimumHeight();
         if (on_screen) {
             EXPECT_EQ(spacer_h, 352);
             EXPECT_GT(scroll_value(), before) << "the field is lifted above the keyboard";
@@ -480,8 +480,8 @@ TEST_F(NumberFields, RoomAndRevealOnlyWhereTheKeyboardComesUpOnTheScreen) {
 }
 
 TEST_F(NumberFields, RevealTimingConstants) {
-    EXPECT_DOUBLE_EQ(MainController::REVEAL_FIRST_WAIT_SECONDS, 0.3);
-    EXPECT_DOUBLE_EQ(MainController::REVEAL_SECOND_WAIT_SECONDS, 0.35);
+    EXPECT_DOUBLE_EQ(KeyboardReveal::REVEAL_FIRST_WAIT_SECONDS, 0.3);
+    EXPECT_DOUBLE_EQ(KeyboardReveal::REVEAL_SECOND_WAIT_SECONDS, 0.35);
 }
 
 // Renders the scaffold and the dialogs at the reference sizes into $ZIRK_PNG_DIR.

@@ -78,8 +78,8 @@ TEST_F(Sounds, ASwitchCountsAtTheVeryNextSound) {
 }
 
 TEST_F(Sounds, ASoundWithoutItsPlayerDoesNothing) {
-    delete c().ui_audio().data();
-    delete c().action_audio().data();
+    delete c().sounds().ui_audio().data();
+    delete c().sounds().action_audio().data();
     c()._play_ui_click();
     c()._play_game_action_sound("plus");
     EXPECT_TRUE(sound.plays.empty());
@@ -88,7 +88,7 @@ TEST_F(Sounds, ASoundWithoutItsPlayerDoesNothing) {
 TEST_F(Sounds, AnUnsoundedActionLeavesThePlayerAsItWas) {
     c()._play_game_action_sound("penalty");
     c()._play_game_action_sound("undo");
-    EXPECT_EQ(c().action_audio()->clip(), SoundClip::ActionPenalty);
+    EXPECT_EQ(c().sounds().action_audio()->clip(), SoundClip::ActionPenalty);
 }
 
 TEST_F(Sounds, KitButtonsClickBeforeTheirOwnAction) {
@@ -96,8 +96,8 @@ TEST_F(Sounds, KitButtonsClickBeforeTheirOwnAction) {
     pump();
     ui::KitButton* loud = c()._button(QStringLiteral("ГРОМКО"));
     ui::KitButton* quiet = c()._button(QStringLiteral("ТИХО"), ui::ButtonKind::Primary, 58, false);
-    c().screen()->addWidget(loud);
-    c().screen()->addWidget(quiet);
+    c().scaffold().screen()->addWidget(loud);
+    c().scaffold().screen()->addWidget(quiet);
     std::size_t plays_at_action = 99;
     QObject::connect(loud, &QPushButton::clicked, [&] { plays_at_action = sound.plays.size(); });
     pump();

@@ -76,19 +76,19 @@ TEST_F(StartUp, SettlementRecordOpensSettlementNotResume) {
 
 TEST_F(StartUp, TheSoundPlayersComeFirstAndSurviveEveryView) {
     start();
-    ASSERT_FALSE(c().ui_audio().isNull());
-    ASSERT_FALSE(c().action_audio().isNull());
-    EXPECT_EQ(c().ui_audio()->objectName(), "UIAudio");
-    EXPECT_EQ(c().action_audio()->objectName(), "ActionAudio");
-    EXPECT_EQ(c().ui_audio()->parent(), controller.get());
-    EXPECT_EQ(c().children().value(0), c().ui_audio().data()) << "the click player is the first child";
-    EXPECT_EQ(c().children().value(1), c().action_audio().data());
-    QPointer<QObject> click = c().ui_audio().data();
+    ASSERT_FALSE(c().sounds().ui_audio().isNull());
+    ASSERT_FALSE(c().sounds().action_audio().isNull());
+    EXPECT_EQ(c().sounds().ui_audio()->objectName(), "UIAudio");
+    EXPECT_EQ(c().sounds().action_audio()->objectName(), "ActionAudio");
+    EXPECT_EQ(c().sounds().ui_audio()->parent(), controller.get());
+    EXPECT_EQ(c().children().value(0), c().sounds().ui_audio().data()) << "the click player is the first child";
+    EXPECT_EQ(c().children().value(1), c().sounds().action_audio().data());
+    QPointer<QObject> click = c().sounds().ui_audio().data();
     c()._show_settings();
     c()._show_completed_history();
     c()._show_home();
     pump();
-    EXPECT_EQ(click.data(), c().ui_audio().data()) << "the players are never made again";
+    EXPECT_EQ(click.data(), c().sounds().ui_audio().data()) << "the players are never made again";
 }
 
 // Every view operation names itself first, then asks for its orientation while the old

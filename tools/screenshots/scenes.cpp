@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "screens/game_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
@@ -349,7 +350,7 @@ const std::vector<Scene>& all_scenes() {
         {"game-kolhoz-5p-balls", [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); }, open_game},
         {"game-log", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FIVE, 20, 4)); }, [](SceneContext& s) {
              open_game(s);
-             s.c()._show_history_dialog(); }},
+             s.c().game_screen()._show_history_dialog(); }},
         // The colour picker over the game, and names long enough to be cut off or wrap.
         {"game-kolhoz-picker", [](SceneContext& s) { s.write_json(SAVE_PATH, with_three_balls(samples::running_game("kolhoz", FIVE, 9))); }, [](SceneContext& s) {
              open_game(s);
@@ -372,7 +373,7 @@ const std::vector<Scene>& all_scenes() {
              } }},
         {"game-log-empty", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("kolhoz", THREE, 0)); }, [](SceneContext& s) {
              open_game(s);
-             s.c()._show_history_dialog(); }},
+             s.c().game_screen()._show_history_dialog(); }},
         // Four players (the smaller sizes), and the leave and finish flows over the game:
         // the two confirmations and the bank dialog of a ZIRK game with penalties in the bank.
         {"game-zirk-4p", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 7)); }, open_game},

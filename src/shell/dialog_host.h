@@ -1,0 +1,36 @@
+#pragma once
+// The dialogs of the shell: the message dialog, the confirmation and the toast, each a gold
+// card on a dimmed overlay over the whole stage that holds the keyboard while it shows.
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace zirk {
+
+class Shell;
+
+class DialogHost {
+public:
+    explicit DialogHost(Shell& shell) : shell_(shell) {}
+    DialogHost(const DialogHost&) = delete;
+    DialogHost& operator=(const DialogHost&) = delete;
+
+    // Each returns its overlay.
+    QWidget* show_message(const QString& title_text, const QString& message, const QString& action_text);
+    // The message dialog with a second choice above its button: `offer_text` runs
+    // `offer_cb` (after the removal has been asked for, in the same press); the button of
+    // `action_text` below it stays the cancelling one, which only closes the dialog.
+    QWidget* show_offer(const QString& title_text, const QString& message, const QString& offer_text,
+                        std::function<void()> offer_cb, const QString& action_text);
+    // `confirmed_cb` runs at most once, after the overlay has been asked to go.
+    QWidget* show_confirm(const QString& title_text, const QString& message, const QString& confirm_text,
+                          std::function<void()> confirmed_cb);
+    QWidget* toast(const QString& message);
+
+private:
+    Shell& shell_;
+};
+
+}  // namespace zirk

@@ -1,0 +1,50 @@
+#pragma once
+// The scaffold of a view on the stage: full-stage layers (backdrop, shade, the margins with
+// the scroll area or the column), the header bar and the game watermark. It keeps the
+// content column and the scroll area of the view it built last.
+#include <functional>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "core/game.h"
+
+class QObject;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace zirk {
+
+class Shell;
+
+class Scaffold {
+public:
+    explicit Scaffold(Shell& shell) : shell_(shell) {}
+    Scaffold(const Scaffold&) = delete;
+    Scaffold& operator=(const Scaffold&) = delete;
+
+    // Empties the stage but for `keep`.
+    void clear(const QList<const QObject*>& keep);
+    // Puts `layer` on the stage above everything there, over the whole stage, and keeps it
+    // over the whole stage through later size changes (see fit_layers).
+    void add_layer(QWidget* layer);
+    // Lays every full-stage layer over the stage's present area.
+    void fit_layers();
+    QVBoxLayout* root(bool scrollable);
+    // Appends the header bar to the content column and returns it.
+    QWidget* header(const QString& title, std::function<void()> back_cb);
+    // Lays the faint logo behind `host` (into host's parent); null when host has no parent.
+    QWidget* add_game_watermark(QWidget* host, GameMode mode);
+
+    QPointer<QVBoxLayout> screen() const { return screen_; }  // the content column
+    QPointer<QScrollArea> scroll() const { return scroll_; }
+
+private:
+    Shell& shell_;
+    QPointer<QVBoxLayout> screen_;
+    QPointer<QScrollArea> scroll_;
+};
+
+}  // namespace zirk
