@@ -3,13 +3,16 @@
 // out and painted, against the archive's validating scan of the same file (read whole from
 // disk and checked to be the JSON array the app accepts, without building any value), timed
 // in turns. Target: at 10 000 games the press takes at most 1.5 times the scan (ratio of the
-// medians). Offscreen, over fake platform services and a temporary data folder.
+// medians). And the view opened over ten games of twelve players, which makes its first twelve
+// panels at once (BM_OpenStatisticsTwelvePanels). Offscreen, over fake platform services and a
+// temporary data folder.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAbstractButton>
@@ -36,11 +39,31 @@ using zirk::bench::time_ms;
 
 constexpr double TARGET = 1.5;
 
-// A data folder holding an archive of `games` copies of the largest record the app writes.
+// An archive of `games` records like the largest the app writes, whose five players are
+// taken in turn from `names` names, so that it has that many players (at least five).
+std::string archive_of_many_players(int games, int names) {
+    static const char* first[] = {"Иван", "Пётр", "Анна", "Сергей", "Ёлкин", "Мария", "Олег",
+                                  "Дарья", "Фёдор", "Юлия", "Глеб", "Вера", "Савва", "Ника"};
+    zirk::json archive = zirk::json::array();
+    for (int g = 0; g < games; ++g) {
+        zirk::json record = zirk::bench::full_record();
+        for (int k = 0; k < 5; ++k) {
+            const int n = (g * 5 + k) % names;
+            std::string name = first[n % 14];
+            if (n >= 14) name += " " + std::to_string(n / 14);
+            record["players"][static_cast<std::size_t>(k)]["name"] = name;
+        }
+        archive.push_back(std::move(record));
+    }
+    return zirk::to_file_text(archive);
+}
+
+// A data folder holding an archive of `games` copies of the largest record the app writes
+// (with `names`, of that many players in turn).
 class ArchiveFolder {
 public:
-    explicit ArchiveFolder(int games) {
-        const std::string text = zirk::bench::archive_text(games);
+    explicit ArchiveFolder(int games, int names = 0) {
+        const std::string text = names > 0 ? archive_of_many_players(games, names) : zirk::bench::archive_text(games);
         bytes = text.size();
         QFile f(QDir(dir.path()).filePath(QString::fromUtf8(zirk::HISTORY_PATH)));
         if (f.open(QIODevice::WriteOnly)) f.write(text.data(), static_cast<qint64>(text.size()));
@@ -135,6 +158,47 @@ void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
         state.SetLabel(label);
     }
 }
+// The first panels at once: ten games of twelve players make the twelve panels the view
+// opens with. Target: the press is painted within 15 ms; for scale, a repaint of the same
+// view (the floor of any frame) is timed beside it.
+constexpr double TWELVE_PANELS_TARGET_MS = 15.0;
+
+void BM_OpenStatisticsTwelvePanels(benchmark::State& state) {
+    static ArchiveFolder folder(10, 12);
+    Stage stage(folder.dir.path());
+    std::vector<double> opens, repaints;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stage.controller->_show_completed_history();
+        stage.settle();
+        QAbstractButton* entry = stage.entry();
+        state.ResumeTiming();
+        if (entry == nullptr) {
+            state.SkipWithError("no entry button");
+            break;
+        }
+        const double open_ms = time_ms([&] {
+            entry->click();
+            stage.settle();
+        });
+        if (stage.controller->current_view() != QLatin1String("statistics")) state.SkipWithError("view not opened");
+        repaints.push_back(time_ms([&] { stage.controller->repaint(); }));
+        opens.push_back(open_ms);
+        state.SetIterationTime(open_ms / 1e3);
+    }
+    const double open = median(opens);
+    state.counters["open_ms"] = open;
+    state.counters["repaint_ms"] = median(repaints);
+    state.counters["panels"] = static_cast<double>(
+        stage.controller->findChildren<QWidget*>(QStringLiteral("StatisticsPanel")).size());
+    state.counters["target_met"] = open <= TWELVE_PANELS_TARGET_MS ? 1 : 0;
+    char label[64];
+    std::snprintf(label, sizeof label, "open %s %.0f ms", open <= TWELVE_PANELS_TARGET_MS ? "within" : "OVER",
+                  TWELVE_PANELS_TARGET_MS);
+    state.SetLabel(label);
+}
+BENCHMARK(BM_OpenStatisticsTwelvePanels)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OpenStatisticsAgainstScan)
     ->Arg(10)
     ->Arg(100)

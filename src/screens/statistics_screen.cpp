@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QFontMetrics>
@@ -112,17 +113,26 @@ protected:
         place();
     }
     bool event(QEvent* event) override {
-        // A piece whose size changed (its font polished in the view it now stands in): the
-        // pieces are placed again and the line may be of another height.
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
-            place();
-            updateGeometry();
+        switch (event->type()) {
+            // A piece whose size changed (its font polished in the view it now stands in):
+            // the pieces are measured and placed again and the line may be of another height.
+            case QEvent::LayoutRequest:
+            case QEvent::Show:
+                forget_sizes();
+                place();
+                updateGeometry();
+                break;
+            case QEvent::ChildPolished:
+            case QEvent::FontChange:
+            case QEvent::StyleChange: forget_sizes(); break;
+            default: break;
         }
         return QWidget::event(event);
     }
 
 private:
     void place() {
+        // A copy: a piece given another font below asks for the line to be measured again.
         const Arranged a = arrange(width());
         for (const Placed& p : a.placed) {
             if (p.label->font().pixelSize() != p.font_px) p.label->set_font_px(p.font_px);
@@ -152,17 +162,30 @@ private:
         return out;
     }
 
+    // The measures of the pieces and the arrangement at the last width asked for hold until
+    // a piece may have changed: a line is asked for its height at the same width many times
+    // while the view is laid out.
+    void forget_sizes() {
+        natural_.clear();
+        arranged_width_.reset();
+    }
+
     // The size of a label's one line at its own font (the one it was made with), in the
     // widget it stands in now (a family or a weight may come from above).
     QSize natural(const ui::KitLabel* l) const {
+        const auto known = natural_.find(l);
+        if (known != natural_.end()) return known->second;
         const int px = base_px_.at(l);
+        QSize s;
         if (l->font().pixelSize() == px) {
-            const QSize s = l->sizeHint();
+            s = l->sizeHint();
             base_h_[l] = s.height();
-            return s;
+        } else {
+            const auto h = base_h_.find(l);
+            s = QSize(width_at(l, px), h != base_h_.end() ? h->second : l->sizeHint().height());
         }
-        const auto h = base_h_.find(l);
-        return QSize(width_at(l, px), h != base_h_.end() ? h->second : l->sizeHint().height());
+        natural_[l] = s;
+        return s;
     }
 
     // The width of a label's one line at a font size other than its own.
@@ -173,7 +196,15 @@ private:
         return QFontMetrics(f).horizontalAdvance(l->text()) + m.left() + m.right() + 2 * l->margin() + 1;
     }
 
-    Arranged arrange(int width) const {
+    const Arranged& arrange(int width) const {
+        if (arranged_width_ != width) {
+            arranged_ = arrange_at(width);
+            arranged_width_ = width;
+        }
+        return arranged_;
+    }
+
+    Arranged arrange_at(int width) const {
         Arranged out;
         int x = 0, y = 0, line_h = 0;
         const auto place = [&out](ui::KitLabel* l, QRect r, int px) { out.placed.push_back(Placed{l, r, px, true}); };
@@ -224,6 +255,9 @@ private:
     std::vector<ui::KitLabel*> separators_;
     std::map<const ui::KitLabel*, int> base_px_;         // the font size each label was made with
     mutable std::map<const ui::KitLabel*, int> base_h_;  // its height at that size
+    mutable std::map<const ui::KitLabel*, QSize> natural_;
+    mutable std::optional<int> arranged_width_;
+    mutable Arranged arranged_;
     QString text_;
 };
 
@@ -239,10 +273,13 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
-    void add(QWidget* panel) {
-        panel->setParent(this);
-        panels_.push_back(panel);
-        panel->show();
+    // The panels go to the end and are placed once, with the ones there already.
+    void add(const std::vector<QWidget*>& panels) {
+        for (QWidget* panel : panels) {
+            panel->setParent(this);
+            panels_.push_back(panel);
+            panel->show();
+        }
         place();
         updateGeometry();
     }
@@ -482,7 +519,9 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     const auto more = [this, list, held] {
         if (held.isNull()) return;
         const std::size_t to = std::min(list->players.size(), list->built + PANEL_BATCH);
-        for (; list->built < to; ++list->built) held->add(player_panel(*this, list->players[list->built], list->accent));
+        std::vector<QWidget*> batch;
+        for (; list->built < to; ++list->built) batch.push_back(player_panel(*this, list->players[list->built], list->accent));
+        held->add(batch);
     };
     more();
     const QPointer<QScrollArea> scroll = shell_.current_scroll();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zirk::ui {
 
@@ -222,15 +223,30 @@ public:
         return out;
     }
 
+    // Both are kept until the layout is invalidated, which every change of a child's sizing
+    // requests, of the children or of the box's fields does: a stack of panels asks each
+    // panel for its height at the same width many times over while it is laid out.
     QSize minimumSize() const override {
-        const QSizeF s = panel_min_size(inputs(widgets_in_order(true), std::nullopt), box_->params());
-        return QSize(int(std::ceil(s.width() - 1e-9)), int(std::ceil(s.height() - 1e-9)));
+        if (!min_size_) {
+            const QSizeF s = panel_min_size(inputs(widgets_in_order(true), std::nullopt), box_->params());
+            min_size_ = QSize(int(std::ceil(s.width() - 1e-9)), int(std::ceil(s.height() - 1e-9)));
+        }
+        return *min_size_;
     }
     int heightForWidth(int w) const override {
-        const QSizeF s = panel_min_size(inputs(widgets_in_order(true), double(w)), box_->params());
-        return int(std::ceil(s.height() - 1e-9));
+        if (hfw_width_ != w) {
+            const QSizeF s = panel_min_size(inputs(widgets_in_order(true), double(w)), box_->params());
+            hfw_height_ = int(std::ceil(s.height() - 1e-9));
+            hfw_width_ = w;
+        }
+        return hfw_height_;
     }
     int minimumHeightForWidth(int w) const override { return heightForWidth(w); }
+    void invalidate() override {
+        min_size_.reset();
+        hfw_width_ = -1;
+        ChildListLayout::invalidate();
+    }
 
     void setGeometry(const QRect& r) override {
         QLayout::setGeometry(r);
@@ -242,6 +258,9 @@ public:
 
 private:
     PanelVBox* box_;
+    mutable std::optional<QSize> min_size_;
+    mutable int hfw_width_ = -1;
+    mutable int hfw_height_ = 0;
 };
 
 class MarginBoxLayout : public ChildListLayout {

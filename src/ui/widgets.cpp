@@ -300,7 +300,15 @@ int KitLabel::heightForWidth(int width) const {
         const QMargins cm = contentsMargins();
         const int m = margin();
         const double inner = std::max(0, width - cm.left() - cm.right() - 2 * m);
-        h = wrapped_text_height(text(), font(), inner) + cm.top() + cm.bottom() + 2 * m;
+        const QString t = text();
+        const QFont f = font();
+        if (inner != wrap_width_ || t != wrap_text_ || f != wrap_font_) {
+            wrap_height_ = wrapped_text_height(t, f, inner);
+            wrap_width_ = inner;
+            wrap_text_ = t;
+            wrap_font_ = f;
+        }
+        h = wrap_height_ + cm.top() + cm.bottom() + 2 * m;
     } else {
         h = QLabel::heightForWidth(width);
     }

@@ -115,6 +115,12 @@ private:
     mutable QString fit_text_;
     mutable QFont fit_font_;
     mutable Fit fit_;
+    // The height of the wrapped text for the inner width, text and font it was last worked
+    // out for: a label in a stack of panels is asked for it at one width many times over.
+    mutable double wrap_width_ = -1;
+    mutable QString wrap_text_;
+    mutable QFont wrap_font_;
+    mutable int wrap_height_ = 0;
     bool wrap_fixed_ = false;
     std::optional<BoxStyle> box_;
     // ink_room() for the text and font it was last worked out for.

@@ -164,5 +164,38 @@ TEST_F(PanelBoxWidget, BadgeShrinksToCentreAndWrappedLabelGrowsTheBox) {
     delete box;
 }
 
+// The box keeps its measures from one question to the next: every change that can alter them
+// must be seen at the next question, without an event loop turning in between.
+TEST_F(PanelBoxWidget, KeptMeasuresFollowEveryChangeOfAChild) {
+    const Viewport vp{412, 915};
+    PanelVBox* box = panel(vp, ui::Accent::Green);
+    KitLabel* text = label(vp, "Короткая строка", 14);
+    text->setWordWrap(true);
+    QWidget* other = fixed_child(40, 30);
+    box->add(text);
+    box->add(other);
+    const int start = box->heightForWidth(200);
+    EXPECT_EQ(box->heightForWidth(200), start);
+    const QSize start_min = box->minimumSizeHint();
+
+    text->setText(QStringLiteral("Длинная строка, которая на двухстах точках ширины не помещается в одну и переносится"));
+    const int longer = box->heightForWidth(200);
+    EXPECT_GT(longer, start) << "a longer text";
+    EXPECT_GT(box->heightForWidth(120), longer) << "a narrower box";
+    text->set_font_px(22);
+    EXPECT_GT(box->heightForWidth(200), longer) << "a larger font";
+    const int with_other = box->heightForWidth(200);
+    other->hide();
+    EXPECT_EQ(box->heightForWidth(200), with_other - 30 - 6) << "a hidden child";
+    other->setMinimumHeight(50);
+    other->show();
+    EXPECT_EQ(box->heightForWidth(200), with_other + 20) << "a taller child shown again";
+    box->padding_top += 10;
+    box->relayout();
+    EXPECT_EQ(box->heightForWidth(200), with_other + 30) << "a field changed";
+    EXPECT_NE(box->minimumSizeHint(), start_min);
+    delete box;
+}
+
 }  // namespace
 }  // namespace zirk::ui
