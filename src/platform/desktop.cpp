@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QMetaObject>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -63,6 +64,12 @@ bool DesktopOnScreenKeyboard::present() const {
     }
     return false;
 }
+
+QString DesktopUserFolders::documents() const {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString DesktopUserFolders::home() const { return QDir::homePath(); }
 
 bool DesktopLinkOpener::open(const QString& url) {
     const QUrl link(url, QUrl::StrictMode);

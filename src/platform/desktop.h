@@ -15,6 +15,7 @@
 #include "platform/sharer.h"
 #include "platform/shuffler.h"
 #include "platform/sound_output.h"
+#include "platform/user_folders.h"
 
 namespace zirk::platform {
 
@@ -71,8 +72,14 @@ public:
 // document picker in their place.
 class DesktopFileChooser : public FileChooser {
 public:
-    QString choose_save_path(const QString& suggested_name) override;
     QString choose_open_path() override;
+};
+
+// The documents folder as Qt finds it (the XDG documents folder, ~/Documents by default).
+class DesktopUserFolders : public UserFolders {
+public:
+    QString documents() const override;
+    QString home() const override;
 };
 
 class SystemClock : public Clock {
@@ -107,6 +114,7 @@ struct DesktopPlatform {
     DesktopOnScreenKeyboard keyboard;
     DesktopFileChooser file_chooser;
     DesktopSharer sharer;
+    DesktopUserFolders folders;
 };
 
 }  // namespace zirk::platform

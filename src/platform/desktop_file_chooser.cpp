@@ -28,16 +28,6 @@ const QString JSON_FILTER = QStringLiteral("JSON (*.json)");
 
 }  // namespace
 
-QString DesktopFileChooser::choose_save_path(const QString& suggested_name) {
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Сохранить копию истории"), starting_folder(),
-                       JSON_FILTER);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("json"));
-    dialog.selectFile(suggested_name);
-    return run_file_dialog(dialog);
-}
-
 QString DesktopFileChooser::choose_open_path() {
     QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Восстановить из копии"), starting_folder());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -16,6 +16,7 @@
 #include "platform/sharer.h"
 #include "platform/shuffler.h"
 #include "platform/sound_output.h"
+#include "platform/user_folders.h"
 
 namespace zirk::platform {
 
@@ -79,25 +80,28 @@ public:
 };
 
 // Answers each file dialog with the path set for it (empty: the user cancelled) and
-// records what was asked.
+// counts the dialogs.
 class FakeFileChooser : public FileChooser {
 public:
-    QString choose_save_path(const QString& suggested_name) override {
-        if (on_ask) on_ask();
-        suggested_names.push_back(suggested_name);
-        return save_answer;
-    }
     QString choose_open_path() override {
         if (on_ask) on_ask();
         ++opens;
         return open_answer;
     }
-    QString save_answer;
     QString open_answer;
     // Called while a dialog is up, before it answers (tests look at the app at that moment).
     std::function<void()> on_ask;
-    std::vector<QString> suggested_names;
     int opens = 0;
+};
+
+// Folders a test names; none by default, so that nothing is ever written into the real
+// user's folders.
+class FakeUserFolders : public UserFolders {
+public:
+    QString documents() const override { return documents_folder; }
+    QString home() const override { return home_folder; }
+    QString documents_folder;
+    QString home_folder;
 };
 
 class FakeClock : public Clock {
@@ -169,6 +173,7 @@ struct FakePlatform {
     FakeOnScreenKeyboard keyboard;
     FakeFileChooser file_chooser;
     FakeSharer sharer;
+    FakeUserFolders folders;
 };
 
 }  // namespace zirk::platform

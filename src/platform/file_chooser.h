@@ -1,6 +1,6 @@
 #pragma once
-// Choosing a file outside the app's own data folder: where a copy of the archive is saved,
-// and which copy a restore reads.
+// Choosing a file outside the app's own data folder: a copy of the archive kept somewhere
+// other than the user's documents, for a restore to read.
 #include <QString>
 
 namespace zirk::platform {
@@ -8,9 +8,6 @@ namespace zirk::platform {
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    // Asks where to save a file, offering `suggested_name` in the user's documents. The
-    // chosen path, or an empty text when the user cancelled.
-    virtual QString choose_save_path(const QString& suggested_name) = 0;
     // Asks for a JSON file to open. Its path, or an empty text when the user cancelled.
     virtual QString choose_open_path() = 0;
 };

@@ -1,5 +1,6 @@
 // The settings screen with its three switches, the copy of the archive of completed games
-// (saved and restored) and the clearing of the archive.
+// (saved into the user's documents; restoring opens the list of copies) and the clearing of
+// the archive.
 #include "screens/settings_screen.h"
 
 #include <memory>
@@ -100,7 +101,7 @@ void SettingsScreen::show() {
     column->addWidget(save_copy);
     ui::KitButton* restore = _button(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"), ui::ButtonKind::Secondary, 46);
     restore->set_font_px(_rf(14));
-    QObject::connect(restore, &QPushButton::clicked, stage(), [this] { _restore_history_copy(); });
+    QObject::connect(restore, &QPushButton::clicked, stage(), [this] { shell_._show_history_copies(); });
     column->addWidget(restore);
 
     ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), ui::ButtonKind::Danger, 46);
@@ -110,27 +111,10 @@ void SettingsScreen::show() {
 }
 
 void SettingsScreen::_save_history_copy() {
-    // Nothing to save: say so without asking where.
-    if (!shell_.files().history_has_games()) {
-        HistoryCopySaved empty;
-        empty.outcome = HistoryCopySaved::Outcome::Empty;
-        shell_._toast(QString::fromStdString(history_copy_message(empty)));
-        return;
-    }
-    platform::FileChooser* chooser = shell_.services().file_chooser;
-    if (chooser == nullptr) return;
-    const QString today = QString::fromStdString(shell_._now().local_iso).left(10);
-    const QString copy = chooser->choose_save_path(QStringLiteral("zirk-dedora-history-%1.json").arg(today));
-    if (copy.isEmpty()) return;  // cancelled
-    shell_._toast(QString::fromStdString(history_copy_message(shell_.files().save_history_copy(copy))));
-}
-
-void SettingsScreen::_restore_history_copy() {
-    platform::FileChooser* chooser = shell_.services().file_chooser;
-    if (chooser == nullptr) return;
-    const QString copy = chooser->choose_open_path();
-    if (copy.isEmpty()) return;  // cancelled
-    shell_._toast(QString::fromStdString(history_copy_message(shell_.files().restore_history_copy(copy))));
+    const HistoryCopySaved saved = shell_.files().keep_history_copy();
+    QString message = QString::fromStdString(history_copy_message(saved));
+    if (saved.outcome == HistoryCopySaved::Outcome::Written) message += QLatin1Char('\n') + shell_.files().kept_folder_line();
+    shell_._toast(message);
 }
 
 void SettingsScreen::_confirm_clear_history() {

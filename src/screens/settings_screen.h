@@ -1,6 +1,6 @@
 #pragma once
 // The settings screen: the three switches (written at every flip), saving a copy of the
-// archive of completed games, restoring from one, and clearing the archive.
+// archive of completed games, the way to the copies to restore from, and clearing the archive.
 #include <functional>
 
 #include "screens/screen.h"
@@ -18,10 +18,9 @@ private:
     QWidget* _settings_toggle_row(const QString& title, const QString& subtitle, bool on,
                                   std::function<void(bool)> action);
     void _confirm_clear_history();
-    // A copy of the archive kept beyond this device, through the file dialogs, and the
-    // games of such a copy brought back; each ends in a toast saying what became of it.
+    // A copy of the archive kept in the user's documents at once; a toast says what became
+    // of it and, once saved, in which folder.
     void _save_history_copy();
-    void _restore_history_copy();
 };
 
 }  // namespace zirk

@@ -83,6 +83,8 @@ public:
     virtual void _show_completed_history() = 0;
     // The players' statistics over the archive, reached from the completed-games screen.
     virtual void _show_statistics() = 0;
+    // The kept copies of the archive to restore from, reached from the settings.
+    virtual void _show_history_copies() = 0;
 
 protected:
     ~Shell() override = default;

@@ -1,7 +1,11 @@
 #include "shell/app_files.h"
 
-#include "storage/data_files.h"
+#include <optional>
 
+#include "storage/data_files.h"
+#include "storage/kept_file.h"
+
+#include <QDir>
 #include <QFile>
 
 namespace zirk {
@@ -12,10 +16,15 @@ std::filesystem::path local_path(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// The folder of the user's documents that the kept files go into.
+const QString KEPT_FOLDER_NAME = QStringLiteral("ZIRK Dedora");
+
 }  // namespace
 
 AppFiles::AppFiles(const Services& services)
-    : folder_(std::filesystem::path(services.data_dir.toStdString())), clock_(services.clock) {}
+    : folder_(std::filesystem::path(services.data_dir.toStdString())),
+      clock_(services.clock),
+      user_folders_(services.folders) {}
 
 bool AppFiles::noted(bool ok) const {
     game_write_failed_ = !ok;
@@ -89,6 +98,53 @@ HistoryCopySaved AppFiles::save_history_copy(const QString& copy) const {
 HistoryRestored AppFiles::restore_history_copy(const QString& copy) const {
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
     return zirk::restore_history_copy(folder_, local_path(copy), now.local_iso);
+}
+
+QString AppFiles::kept_folder() const {
+    const QString documents = user_folders_ != nullptr ? user_folders_->documents() : QString();
+    if (documents.isEmpty()) return {};
+    return QDir::cleanPath(QDir(documents).filePath(KEPT_FOLDER_NAME));
+}
+
+QString AppFiles::kept_folder_line() const {
+    QString shown = QDir::toNativeSeparators(kept_folder());
+    const QString home = user_folders_ != nullptr ? QDir::cleanPath(user_folders_->home()) : QString();
+    if (!home.isEmpty() && home != QLatin1String("/")) {
+        const QString native_home = QDir::toNativeSeparators(home);
+        if (shown == native_home) {
+            shown = QStringLiteral("~");
+        } else if (shown.startsWith(native_home + QDir::separator())) {
+            shown = QStringLiteral("~") + shown.mid(native_home.size());
+        }
+    }
+    return QStringLiteral("Папка: ") + shown;
+}
+
+QString AppFiles::keep_file(std::string_view stem, std::string_view extension, std::string_view bytes) const {
+    const QString folder = kept_folder();
+    if (folder.isEmpty()) return {};
+    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    const std::optional<std::filesystem::path> kept =
+        write_timestamped_file(local_path(folder), stem, now.local_iso, extension, bytes);
+    return kept ? QFile::decodeName(kept->c_str()) : QString();
+}
+
+HistoryCopySaved AppFiles::keep_history_copy() const {
+    // Nothing to save: nothing is made in the user's folders.
+    HistoryCopySaved none;
+    none.outcome = HistoryCopySaved::Outcome::Empty;
+    if (!history_has_games()) return none;
+    const QString folder = kept_folder();
+    none.outcome = HistoryCopySaved::Outcome::Failed;
+    if (folder.isEmpty()) return none;
+    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    return zirk::save_history_copy_into(folder_, local_path(folder), now.local_iso);
+}
+
+std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const {
+    const QString folder = kept_folder();
+    if (folder.isEmpty()) return {};
+    return zirk::find_history_copies(local_path(folder));
 }
 
 json AppFiles::load_settings() const { return zirk::load_settings(folder_); }

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
+
+#include <QString>
 
 #include "core/record.h"
 #include "storage/history_copy.h"
@@ -58,6 +62,21 @@ public:
     bool history_has_games() const;
     HistoryCopySaved save_history_copy(const QString& copy) const;
     HistoryRestored restore_history_copy(const QString& copy) const;
+
+    // ---- Files kept for the user, in the folder "ZIRK Dedora" of their documents ----
+    // The folder; empty when the system names no documents folder.
+    QString kept_folder() const;
+    // "Папка: PATH" of that folder, the home folder written "~": the line under the message
+    // that tells the user a file has been kept.
+    QString kept_folder_line() const;
+    // Writes `bytes` as a new file of the folder (made when missing), named "<stem>-YYYY-MM-
+    // DD-HHMMSS<extension>" for the clock's time and never over a file there
+    // (storage/kept_file.h). Its path, or an empty text when it could not be written.
+    QString keep_file(std::string_view stem, std::string_view extension, std::string_view bytes) const;
+    // A copy of the archive kept there, named HISTORY_COPY_STEM and the clock's time.
+    HistoryCopySaved keep_history_copy() const;
+    // The copies of the archive in the folder, newest first.
+    std::vector<HistoryCopyFound> kept_history_copies() const;
     json load_settings() const;
     bool save_settings(json& cfg) const;
 
@@ -68,6 +87,7 @@ private:
 
     std::filesystem::path folder_;
     platform::Clock* clock_;
+    platform::UserFolders* user_folders_;
     mutable bool damaged_state_ = false;
     mutable bool game_write_failed_ = false;
     mutable bool failure_told_ = false;

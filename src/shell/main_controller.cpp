@@ -10,6 +10,7 @@
 
 #include "screens/completed_history_screen.h"
 #include "screens/game_screen.h"
+#include "screens/history_copies_screen.h"
 #include "screens/home_screen.h"
 #include "screens/resume_screen.h"
 #include "screens/settings_screen.h"
@@ -21,7 +22,7 @@ namespace zirk {
 
 struct MainController::Screens {
     explicit Screens(Shell& shell)
-        : home(shell), resume(shell), settings(shell), setup(shell), game(shell), settlement(shell), history(shell), statistics(shell) {}
+        : home(shell), resume(shell), settings(shell), setup(shell), game(shell), settlement(shell), history(shell), statistics(shell), copies(shell) {}
     HomeScreen home;
     ResumeScreen resume;
     SettingsScreen settings;
@@ -30,6 +31,7 @@ struct MainController::Screens {
     SettlementScreen settlement;
     CompletedHistoryScreen history;
     StatisticsScreen statistics;
+    HistoryCopiesScreen copies;
 };
 
 MainController::MainController(const Services& services, QWidget* parent)
@@ -134,6 +136,11 @@ void MainController::_show_completed_history() {
 void MainController::_show_statistics() {
     _enter_view(QStringLiteral("statistics"), false);
     screens_->statistics.show();
+}
+
+void MainController::_show_history_copies() {
+    _enter_view(QStringLiteral("history_copies"), false);
+    screens_->copies.show();
 }
 
 void MainController::_remember_game_build() {

@@ -76,6 +76,7 @@ public:
     void _show_settlement(const json& state) override;
     void _show_completed_history() override;
     void _show_statistics() override;
+    void _show_history_copies() override;
 
     // ---- The parts, as the screens ask for them ----
     void _clear() override;

@@ -13,6 +13,7 @@
 #include "platform/sharer.h"
 #include "platform/shuffler.h"
 #include "platform/sound_output.h"
+#include "platform/user_folders.h"
 
 namespace zirk {
 
@@ -27,6 +28,8 @@ struct Services {
     platform::Sharer* sharer = nullptr;
     // None: the device is taken to have a keyboard on its screen.
     platform::OnScreenKeyboard* keyboard = nullptr;
+    // None: there is no folder of the user's to keep files in.
+    platform::UserFolders* folders = nullptr;
     QString data_dir;  // the folder of the three data files
     // The folder of what the app keeps only to start faster (the home picture decoded at
     // the window's size); empty: nothing is kept.
@@ -47,6 +50,7 @@ Services services_of(Platform& platform, const QString& data_dir) {
     s.file_chooser = &platform.file_chooser;
     s.sharer = &platform.sharer;
     s.keyboard = &platform.keyboard;
+    s.folders = &platform.folders;
     s.data_dir = data_dir;
     return s;
 }

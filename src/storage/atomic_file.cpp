@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -137,11 +138,52 @@ bool PendingFile::commit() {
     return true;
 }
 
+PendingFile::NewName PendingFile::commit_new(const std::string& name) {
+    if (fd_ >= 0) {
+        bool ok = fsync_retrying(fd_);
+        ok = ::close(fd_) == 0 && ok;  // a failed close can mean lost data
+        fd_ = -1;
+        synced_ = ok;
+        if (!ok) abandon();
+    }
+    if (!synced_ || temp_.empty() || name.empty() || name.find('/') != std::string::npos) {
+        abandon();
+        return NewName::Failed;
+    }
+    try {
+        const fs::path folder = target_.parent_path();
+        const std::string wanted = (folder / name).string();
+        // A hard link is made only where the name is free; the temporary name then goes.
+        // Where the file system has no hard links, a rename that refuses to replace does
+        // the same.
+        int made = ::link(temp_.c_str(), wanted.c_str());
+        if (made != 0 && errno != EEXIST) {
+#ifdef RENAME_NOREPLACE
+            made = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, wanted.c_str(), RENAME_NOREPLACE);
+            if (made == 0) temp_.clear();
+#endif
+        }
+        if (made != 0) {
+            if (errno == EEXIST) return NewName::Taken;
+            abandon();
+            return NewName::Failed;
+        }
+        abandon();  // the temporary name, when the link made a second one
+        synced_ = false;
+        sync_folder(folder);
+        return NewName::Committed;
+    } catch (...) {
+        abandon();  // out of memory
+        return NewName::Failed;
+    }
+}
+
 void PendingFile::abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    synced_ = false;
 }
 
 bool write_file_atomically(const fs::path& target, std::initializer_list<std::string_view> pieces) {

@@ -35,6 +35,17 @@ public:
     // False when any step fails; the target is then unchanged and the temporary removed.
     bool commit();
 
+    // What became of commit_new.
+    enum class NewName {
+        Committed,  // the bytes are in place under the new name
+        Taken,      // something has that name already and is untouched; the file stays pending
+        Failed,     // nothing was put in place; the pending file is given up
+    };
+    // Puts the bytes in place under `name` in the target's folder, only when nothing there
+    // has that name: an existing file is never replaced, even by a writer racing this one.
+    // After Taken another name may be tried.
+    NewName commit_new(const std::string& name);
+
     // Gives up: removes the temporary file and leaves the target alone.
     void abandon();
 
@@ -43,6 +54,7 @@ private:
     std::string temp_;
     int fd_ = -1;
     std::size_t written_ = 0;
+    bool synced_ = false;  // flushed and closed by commit_new, waiting for a free name
 };
 
 // Replaces the content of `target` with the concatenation of `pieces`, atomically: the

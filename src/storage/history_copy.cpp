@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cctype>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -15,6 +17,7 @@
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
+#include "storage/kept_file.h"
 
 namespace zirk {
 
@@ -450,7 +453,12 @@ bool history_has_games(const fs::path& dir) {
     return text && count_archived_games(*text, games) && games > 0;
 }
 
-HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
+namespace {
+
+// Writes the archive's bytes into a pending file made for `pending_path`; `commit` puts it
+// in place and says where, or nothing when it could not.
+template <class Commit>
+HistoryCopySaved save_archive_bytes(const fs::path& dir, const fs::path& pending_path, Commit commit) {
     HistoryCopySaved result;
     try {
         const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
@@ -468,7 +476,7 @@ HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
             }
         });
 
-        PendingFile out(copy);
+        PendingFile out(pending_path);
         StreamingWrite w(out);
         const bool written = w.put(*text) && w.finish();
         if (written) out.start_flush();
@@ -476,14 +484,33 @@ HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
         count.wait();
         if (!is_array || games == 0) return result;  // `out` is given up
         result.outcome = HistoryCopySaved::Outcome::Failed;
-        if (!written || !out.commit()) return result;
+        if (!written) return result;
+        std::optional<fs::path> placed = commit(out);
+        if (!placed) return result;
         result.outcome = HistoryCopySaved::Outcome::Written;
         result.games = games;
+        result.file = std::move(*placed);
         return result;
     } catch (...) {
         result.outcome = HistoryCopySaved::Outcome::Failed;  // out of memory
         return result;
     }
+}
+
+}  // namespace
+
+HistoryCopySaved save_history_copy(const fs::path& dir, const fs::path& copy) {
+    return save_archive_bytes(dir, copy, [&copy](PendingFile& out) -> std::optional<fs::path> {
+        if (!out.commit()) return std::nullopt;
+        return copy;
+    });
+}
+
+HistoryCopySaved save_history_copy_into(const fs::path& dir, const fs::path& folder, std::string_view local_now) {
+    const fs::path first = folder / timestamped_name(HISTORY_COPY_STEM, local_now, HISTORY_COPY_EXTENSION);
+    return save_archive_bytes(dir, first, [&](PendingFile& out) {
+        return commit_timestamped(out, folder, HISTORY_COPY_STEM, local_now, HISTORY_COPY_EXTENSION);
+    });
 }
 
 HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, std::string_view local_now) {
@@ -559,6 +586,57 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
     } catch (...) {
         return restored(Outcome::Failed);  // out of memory
     }
+}
+
+namespace {
+
+// The local time at which a file was last written, "YYYY-MM-DDTHH:MM:SS"; empty when unknown.
+std::string last_written(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    const time_t when = st.st_mtime;
+    struct tm local {};
+    if (::localtime_r(&when, &local) == nullptr) return {};
+    char text[32];
+    if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0) return {};
+    return text;
+}
+
+bool has_json_extension(const fs::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == HISTORY_COPY_EXTENSION;
+}
+
+}  // namespace
+
+std::vector<HistoryCopyFound> find_history_copies(const fs::path& folder) {
+    std::vector<HistoryCopyFound> found;
+    try {
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        if (ec) return found;
+        for (const fs::directory_entry& entry : it) {
+            const fs::path& file = entry.path();
+            if (!has_json_extension(file) || !entry.is_regular_file(ec)) continue;
+            const std::optional<std::string> text = read_whole_file(file);
+            std::size_t games = 0;
+            if (!text || !count_archived_games(*text, games) || games == 0) continue;
+            const std::string name = file.filename().string();
+            std::optional<std::string> saved = time_in_timestamped_name(name, HISTORY_COPY_STEM, HISTORY_COPY_EXTENSION);
+            found.push_back({file, saved ? *saved : last_written(file), games});
+        }
+        std::sort(found.begin(), found.end(), [](const HistoryCopyFound& a, const HistoryCopyFound& b) {
+            if (a.saved_at != b.saved_at) return a.saved_at > b.saved_at;
+            // Saved within one second: the later copy has the longer name ("-2", ..., "-10").
+            const std::string an = a.file.filename().string(), bn = b.file.filename().string();
+            if (an.size() != bn.size()) return an.size() > bn.size();
+            return an > bn;
+        });
+    } catch (...) {
+        found.clear();  // out of memory, or the folder went while it was read
+    }
+    return found;
 }
 
 std::string history_copy_message(const HistoryCopySaved& result) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zirk {
 
@@ -17,7 +18,8 @@ struct HistoryCopySaved {
         Failed,   // the copy could not be written; whatever was at that path is as it was
     };
     Outcome outcome = Outcome::Failed;
-    std::size_t games = 0;  // the games in the copy, when written
+    std::size_t games = 0;       // the games in the copy, when written
+    std::filesystem::path file;  // where the copy was written
 };
 
 // What came of restoring from a copy.
@@ -46,6 +48,30 @@ bool history_has_games(const std::filesystem::path& dir);
 // data file. An archive that is missing, unreadable, not an array or holds no game counts
 // as empty, and then nothing is written.
 HistoryCopySaved save_history_copy(const std::filesystem::path& dir, const std::filesystem::path& copy);
+
+// The name of a copy saved into a folder: HISTORY_COPY_STEM, the local time of saving and
+// the extension, "zirk-dedora-history-2024-05-01-213005.json" (storage/kept_file.h).
+inline constexpr std::string_view HISTORY_COPY_STEM = "zirk-dedora-history";
+inline constexpr std::string_view HISTORY_COPY_EXTENSION = ".json";
+
+// save_history_copy into a new file of `folder` (made when missing) named for the local time
+// `local_now`, never over a file there: a name already taken gets "-2", "-3", ...
+HistoryCopySaved save_history_copy_into(const std::filesystem::path& dir, const std::filesystem::path& folder,
+                                        std::string_view local_now);
+
+// A copy of the history found in a folder: its file, when it was saved (local time,
+// "YYYY-MM-DDTHH:MM:SS") and how many games it holds.
+struct HistoryCopyFound {
+    std::filesystem::path file;
+    std::string saved_at;
+    std::size_t games = 0;
+};
+
+// The copies among the ".json" files of `folder`, newest first: the files that read as an
+// archive holding at least one game (what a restore accepts); any other file is left out.
+// The time of saving comes from a copy's name when the app named it, else from the time the
+// file was last written. None when the folder is missing or cannot be read.
+std::vector<HistoryCopyFound> find_history_copies(const std::filesystem::path& folder);
 
 // Restores the games of `copy` into the archive of `dir`. The copy must read as an archive:
 // a JSON array, read with the archive's own guards, whose entries that are objects with

@@ -51,41 +51,11 @@ void when_dialog_is_up(std::function<void(QFileDialog*)> look, std::function<voi
     poll->start();
 }
 
-QString typed_name(QFileDialog* dialog) {
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    return edit != nullptr ? edit->text() : QString();
-}
-
 void type_name_and_accept(QFileDialog* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     edit->setText(name);
     static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
-}
-
-TEST(DesktopFileChooser, TheSaveDialogOffersTheSuggestedNameInTheDocuments) {
-    ScratchHome home;
-    DesktopFileChooser chooser;
-    QString shown_name, shown_folder, title;
-    QStringList filters;
-    when_dialog_is_up(
-        [&](QFileDialog* d) {
-            shown_name = typed_name(d);
-            shown_folder = d->directory().absolutePath();
-            filters = d->nameFilters();
-            title = d->windowTitle();
-        },
-        [](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); });
-    const QString chosen = chooser.choose_save_path(QStringLiteral("zirk-dedora-history-2024-05-01.json"));
-    EXPECT_EQ(shown_name, QStringLiteral("zirk-dedora-history-2024-05-01.json"));
-    EXPECT_EQ(shown_folder, home.documents());
-    EXPECT_EQ(filters, QStringList{QStringLiteral("JSON (*.json)")});
-    EXPECT_EQ(title, QStringLiteral("Сохранить копию истории"));
-    EXPECT_EQ(chosen, home.documents() + QStringLiteral("/zirk-dedora-history-2024-05-01.json"));
-
-    // A name typed without an ending gets ".json".
-    when_dialog_is_up([](QFileDialog*) {}, [](QFileDialog* d) { type_name_and_accept(d, QStringLiteral("моя копия")); });
-    EXPECT_EQ(chooser.choose_save_path(QStringLiteral("x.json")), home.documents() + QStringLiteral("/моя копия.json"));
 }
 
 TEST(DesktopFileChooser, TheOpenDialogOffersJsonFilesFirst) {
@@ -112,8 +82,6 @@ TEST(DesktopFileChooser, TheOpenDialogOffersJsonFilesFirst) {
 TEST(DesktopFileChooser, ACancelledDialogChoosesNothing) {
     ScratchHome home;
     DesktopFileChooser chooser;
-    when_dialog_is_up([](QFileDialog*) {}, [](QFileDialog* d) { d->reject(); });
-    EXPECT_EQ(chooser.choose_save_path(QStringLiteral("zirk-dedora-history-2024-05-01.json")), QString());
     when_dialog_is_up([](QFileDialog*) {}, [](QFileDialog* d) { d->reject(); });
     EXPECT_EQ(chooser.choose_open_path(), QString());
 }

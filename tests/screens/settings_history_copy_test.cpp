@@ -1,5 +1,6 @@
-// Saving a copy of the archive and restoring from one on the settings screen: real presses,
-// the fake file dialogs and real files in the data folder and beside it.
+// Saving a copy of the archive into the user's documents from the settings screen, the list
+// of the kept copies and restoring from one of them or from another file: real presses, a
+// fake documents folder, the fake file dialog and real files.
 #include <algorithm>
 #include <csignal>
 #include <string>
@@ -7,7 +8,11 @@
 
 #include <sys/resource.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QTime>
 #include <QTemporaryDir>
 
 #include "storage/json_text.h"
@@ -20,6 +25,8 @@ namespace {
 const QString SAVE = QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ");
 const QString RESTORE = QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ");
 const QString CLEAR = QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР");
+const QString OTHER = QStringLiteral("ДРУГОЙ ФАЙЛ…");
+const QString FOLDER_LINE = QStringLiteral("Папка: ~/Документы/ZIRK Dedora");
 
 json finished(const std::string& completed, const std::string& first) {
     return json{{"status", "completed"},
@@ -61,6 +68,29 @@ protected:
         start(412, 915);
         c()._show_settings();
         pump();
+    }
+    // The folder the copies are kept in, and a file of it.
+    QString kept(const QString& name = {}) const {
+        const QString folder = QDir(folders.documents_folder).filePath(QStringLiteral("ZIRK Dedora"));
+        return name.isEmpty() ? folder : QDir(folder).filePath(name);
+    }
+    QStringList kept_names() const { return QDir(kept()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    static std::string bytes_of(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return "(missing)";
+        return f.readAll().toStdString();
+    }
+    static void put(const QString& path, const std::string& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    // The texts of the copies listed, top to bottom.
+    QStringList listed() {
+        QStringList out;
+        for (QAbstractButton* b : all_named<QAbstractButton>(QStringLiteral("HistoryCopy"))) out << b->text();
+        return out;
     }
     // Completes the games into the archive as the settlement screen does.
     void archive(std::initializer_list<json> games) {
@@ -106,16 +136,17 @@ TEST_F(SettingsHistoryCopy, TwoFullWidthButtonsAboveClearingThatClick) {
     ASSERT_NE(restore_kit, nullptr);
     EXPECT_EQ(save_kit->kind(), restore_kit->kind()) << "the two copy buttons are of one kind";
 
-    // Each press clicks first, then asks (here: cancelled).
+    // Each press clicks: saving saves at once, restoring opens the list of copies.
     archive({finished("2024-05-01T21:00:00", "Иван")});
-    for (const QString& text : {SAVE, RESTORE}) {
-        sound.plays.clear();
-        bool clicked_before_asking = false;
-        file_chooser.on_ask = [&] { clicked_before_asking = clicks() == 1; };
-        ASSERT_TRUE(click(text));
-        EXPECT_TRUE(clicked_before_asking) << text.toStdString() << ": no click before the dialog";
-        EXPECT_EQ(clicks(), 1u);
-    }
+    sound.plays.clear();
+    ASSERT_TRUE(click(SAVE));
+    EXPECT_EQ(clicks(), 1u);
+    EXPECT_EQ(toast_and_close(), QStringLiteral("Копия истории сохранена. Игр: 1.\n") + FOLDER_LINE);
+    sound.plays.clear();
+    ASSERT_TRUE(click(RESTORE));
+    EXPECT_EQ(clicks(), 1u);
+    EXPECT_EQ(c().current_view(), "history_copies");
+    EXPECT_EQ(file_chooser.opens, 0) << "a file dialog was opened before the list of copies";
 }
 
 // A phone replaced: the archive saved to a file, the archive lost, the copy restored.
@@ -125,33 +156,50 @@ TEST_F(SettingsHistoryCopy, SaveThenRestoreIntoAnEmptyArchiveGivesBackTheSameByt
     const std::string original = archive_bytes();
     open();
 
-    file_chooser.save_answer = outside_path("zirk-dedora-history-2024-05-01.json");
+    // Saved at once into the documents, named for the clock's time, the folder said.
     ASSERT_TRUE(click(SAVE));
-    ASSERT_EQ(file_chooser.suggested_names.size(), 1u);
-    EXPECT_EQ(file_chooser.suggested_names[0], "zirk-dedora-history-2024-05-01.json") << "not today's date from the clock";
-    EXPECT_EQ(toast_and_close(), "Копия истории сохранена. Игр: 3.");
-    QFile copy(file_chooser.save_answer);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll().toStdString(), original);
+    EXPECT_EQ(toast_and_close(), QStringLiteral("Копия истории сохранена. Игр: 3.\n") + FOLDER_LINE);
+    EXPECT_EQ(kept_names(), QStringList{QStringLiteral("zirk-dedora-history-2024-05-01-120000.json")});
+    EXPECT_EQ(bytes_of(kept(QStringLiteral("zirk-dedora-history-2024-05-01-120000.json"))), original);
     EXPECT_EQ(c().current_view(), "settings");
+    EXPECT_EQ(file_chooser.opens, 0) << "saving asked where";
 
-    // The clock says another day: the name follows it.
-    clock.value.local_iso = "2025-01-09T08:15:00";
-    file_chooser.save_answer.clear();
+    // Within the same second: a name of its own, the first copy untouched. Another time:
+    // the name follows the clock.
+    put(kept(QStringLiteral("zirk-dedora-history-2024-05-01-120000-2.json")), "not ours");
     ASSERT_TRUE(click(SAVE));
-    EXPECT_EQ(file_chooser.suggested_names.back(), "zirk-dedora-history-2025-01-09.json");
-    EXPECT_TRUE(dialogs().isEmpty()) << "a cancelled dialog must show nothing";
+    EXPECT_EQ(toast_and_close(), QStringLiteral("Копия истории сохранена. Игр: 3.\n") + FOLDER_LINE);
+    EXPECT_EQ(bytes_of(kept(QStringLiteral("zirk-dedora-history-2024-05-01-120000-2.json"))), "not ours");
+    EXPECT_EQ(bytes_of(kept(QStringLiteral("zirk-dedora-history-2024-05-01-120000-3.json"))), original);
+    clock.value.local_iso = "2025-01-09T08:15:30";
+    ASSERT_TRUE(click(SAVE));
+    EXPECT_TRUE(QFile::exists(kept(QStringLiteral("zirk-dedora-history-2025-01-09-081530.json"))));
+    ASSERT_TRUE(click(QStringLiteral("ПОНЯТНО")));
 
     ASSERT_TRUE(click(CLEAR));
     ASSERT_TRUE(click(QStringLiteral("УДАЛИТЬ")));
     ASSERT_TRUE(click(QStringLiteral("ПОНЯТНО")));
     ASSERT_FALSE(file_exists(HISTORY_PATH));
 
-    file_chooser.open_answer = outside_path("zirk-dedora-history-2024-05-01.json");
+    // The list, newest first, read from the copies (the file that is not one left out).
     ASSERT_TRUE(click(RESTORE));
-    EXPECT_EQ(file_chooser.opens, 1);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("2025-01-09 08:15  •  Игр: 3"), QStringLiteral("2024-05-01 12:00  •  Игр: 3"),
+                                     QStringLiteral("2024-05-01 12:00  •  Игр: 3")}));
+    EXPECT_TRUE(shows_text(OTHER));
+    EXPECT_EQ(label_containing(QStringLiteral("Копий пока нет")), nullptr);
+    QAbstractButton* newest = all_named<QAbstractButton>(QStringLiteral("HistoryCopy")).value(0);
+    ASSERT_NE(newest, nullptr);
+    click(newest);
     EXPECT_EQ(toast_and_close(), "Восстановлено игр: 3.");
     EXPECT_EQ(archive_bytes(), original) << "the restored archive is not the archive that was saved";
+    EXPECT_EQ(file_chooser.opens, 0);
+    EXPECT_EQ(c().current_view(), "history_copies");
+    click(all_named<QAbstractButton>(QStringLiteral("HistoryCopy")).value(1));
+    EXPECT_EQ(toast_and_close(), "Все игры из копии уже есть в истории.");
+
+    // Back to the settings.
+    ASSERT_TRUE(click(QStringLiteral("Назад")));
+    EXPECT_EQ(c().current_view(), "settings");
 
     // The completed-games screen shows them again, newest first.
     c()._show_completed_history();
@@ -178,6 +226,8 @@ TEST_F(SettingsHistoryCopy, RestoringAnOverlappingCopyDoublesNothing) {
 
     file_chooser.open_answer = file.fileName();
     ASSERT_TRUE(click(RESTORE));
+    ASSERT_TRUE(click(OTHER));
+    EXPECT_EQ(file_chooser.opens, 1);
     EXPECT_EQ(toast_and_close(), "Восстановлено игр: 2.");
     const json after = read_json(HISTORY_PATH);
     ASSERT_EQ(after.size(), 4u) << "a game was doubled or lost";
@@ -188,7 +238,7 @@ TEST_F(SettingsHistoryCopy, RestoringAnOverlappingCopyDoublesNothing) {
     EXPECT_EQ(after[1], own[0]);
     EXPECT_EQ(after[3], own[1]);
 
-    ASSERT_TRUE(click(RESTORE));
+    ASSERT_TRUE(click(OTHER));
     EXPECT_EQ(toast_and_close(), "Все игры из копии уже есть в истории.");
     EXPECT_EQ(read_json(HISTORY_PATH), after);
 }
@@ -203,6 +253,7 @@ TEST_F(SettingsHistoryCopy, RestoringIntoADamagedArchiveSetsItAsideFirst) {
 
     file_chooser.open_answer = file.fileName();
     ASSERT_TRUE(click(RESTORE));
+    ASSERT_TRUE(click(OTHER));
     EXPECT_EQ(toast_and_close(), "Восстановлено игр: 1.");
     const std::string aside = std::string(UNREADABLE_HISTORY_PREFIX) + "20240501-120000";  // the clock's time
     EXPECT_EQ(read_file(aside.c_str()).value_or(""), "[{\"mode\": \"zirk\", \"completed_at\": ")
@@ -210,30 +261,86 @@ TEST_F(SettingsHistoryCopy, RestoringIntoADamagedArchiveSetsItAsideFirst) {
     EXPECT_EQ(read_json(HISTORY_PATH).size(), 1u);
 }
 
+TEST_F(SettingsHistoryCopy, TheListHoldsOnlyCopies) {
+    archive({finished("2024-05-01T21:00:00", "Иван"), finished("2024-05-02T21:00:00", "Анна")});
+    const std::string two = archive_bytes();
+    archive({finished("2024-05-03T21:00:00", "Сергей")});
+    const std::string three = archive_bytes();
+    // No folder yet: the list says how copies come to be.
+    open();
+    ASSERT_TRUE(click(RESTORE));
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_NE(label(QStringLiteral("Копий пока нет. Они появятся здесь после «СОХРАНИТЬ КОПИЮ ИСТОРИИ».")), nullptr);
+    EXPECT_TRUE(shows_text(OTHER)) << "another file can still be chosen";
+
+    // Copies under the app's names and under a name of the user's, among files that are not
+    // copies.
+    put(kept(QStringLiteral("zirk-dedora-history-2024-06-01-090000.json")), two);
+    put(kept(QStringLiteral("zirk-dedora-history-2024-06-02-101500.json")), three);
+    put(kept(QStringLiteral("с телефона.json")), two);
+    QFile renamed(kept(QStringLiteral("с телефона.json")));
+    ASSERT_TRUE(renamed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(renamed.setFileTime(QDateTime(QDate(2024, 5, 20), QTime(18, 5, 0)), QFileDevice::FileModificationTime));
+    renamed.close();
+    const struct {
+        const char* name;
+        std::string content;
+    } not_copies[] = {
+        {"zirk-dedora-history-2024-07-01-090000.json", "{\"ui_sounds\": true}"},
+        {"zirk-dedora-history-2024-07-02-090000.json", "[]"},
+        {"zirk-dedora-history-2024-07-03-090000.json", "[{\"status\": \"running\"}]"},
+        {"zirk-dedora-history-2024-07-04-090000.json", "[{\"status\": \"completed\","},
+        {"zirk-dedora-table-2024-07-05-090000.csv", "Игрок;Игр\n"},
+        {"notes.txt", three},
+    };
+    for (const auto& f : not_copies) put(kept(QString::fromUtf8(f.name)), f.content);
+    QDir(kept()).mkdir(QStringLiteral("zirk-dedora-history-2024-08-01-090000.json"));
+
+    c()._show_history_copies();
+    pump();
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("2024-06-02 10:15  •  Игр: 3"), QStringLiteral("2024-06-01 09:00  •  Игр: 2"),
+                                     QStringLiteral("2024-05-20 18:05  •  Игр: 2")}));
+    EXPECT_EQ(label_containing(QStringLiteral("Копий пока нет")), nullptr);
+    const auto top_of = [this](QWidget* w) { return w->mapTo(&c(), QPoint(0, 0)).y(); };
+    const QList<QAbstractButton*> rows = all_named<QAbstractButton>(QStringLiteral("HistoryCopy"));
+    ASSERT_EQ(rows.size(), 3);
+    QAbstractButton* other = button(OTHER);
+    ASSERT_NE(other, nullptr);
+    for (QAbstractButton* row : rows) {
+        EXPECT_LT(top_of(row), top_of(other)) << "another file is offered below the list";
+        EXPECT_EQ(row->width(), other->width());
+    }
+}
+
 TEST_F(SettingsHistoryCopy, EveryRefusalAndFailureIsSaid) {
     open();
-    // Nothing to save: said at once, no dialog.
+    // Nothing to save: said at once, nothing made in the documents.
     ASSERT_TRUE(click(SAVE));
-    EXPECT_TRUE(file_chooser.suggested_names.empty()) << "a dialog was opened for an empty archive";
     EXPECT_EQ(toast_and_close(), "История игр пуста — сохранять нечего.");
     write_file(HISTORY_PATH, "[1, {\"status\": \"running\"}]");
     ASSERT_TRUE(click(SAVE));
-    EXPECT_TRUE(file_chooser.suggested_names.empty());
     EXPECT_EQ(toast_and_close(), "История игр пуста — сохранять нечего.");
+    EXPECT_FALSE(QFileInfo::exists(kept())) << "a folder was made for nothing";
 
     archive({finished("2024-05-01T21:00:00", std::string(20000, 'Z'))});
-    // A copy that cannot be written.
-    write_file("plain", "x");
-    file_chooser.save_answer = path_of("plain") + QStringLiteral("/copy.json");
+    // A copy that cannot be written: a file where the folder belongs, a full disk, no
+    // documents folder at all. Nothing is left behind.
+    put(kept(), "x");
     ASSERT_TRUE(click(SAVE));
     EXPECT_EQ(toast_and_close(), "Не удалось сохранить копию истории.");
-    file_chooser.save_answer = outside_path("copy.json");
+    ASSERT_TRUE(QFile::remove(kept()));
     {
         DiskFull full(4096);
         ASSERT_TRUE(click(SAVE));
     }
     EXPECT_EQ(toast_and_close(), "Не удалось сохранить копию истории.");
-    EXPECT_FALSE(QFile::exists(outside_path("copy.json")));
+    EXPECT_TRUE(kept_names().isEmpty()) << kept_names().join(QLatin1Char(' ')).toStdString();
+    const QString documents = folders.documents_folder;
+    folders.documents_folder.clear();
+    ASSERT_TRUE(click(SAVE));
+    EXPECT_EQ(toast_and_close(), "Не удалось сохранить копию истории.");
+    folders.documents_folder = documents;
+    ASSERT_TRUE(click(RESTORE));
 
     // Files that are not copies leave the archive as it was.
     const std::string before = archive_bytes();
@@ -253,7 +360,7 @@ TEST_F(SettingsHistoryCopy, EveryRefusalAndFailureIsSaid) {
         f.write(c.content.data(), static_cast<qint64>(c.content.size()));
         f.close();
         file_chooser.open_answer = f.fileName();
-        ASSERT_TRUE(click(RESTORE));
+        ASSERT_TRUE(click(OTHER));
         EXPECT_EQ(toast_and_close(), "Файл не является копией истории ZIRK Dedora.");
         EXPECT_EQ(archive_bytes(), before);
     }
@@ -266,17 +373,17 @@ TEST_F(SettingsHistoryCopy, EveryRefusalAndFailureIsSaid) {
     file_chooser.open_answer = big.fileName();
     {
         DiskFull full(4096);
-        ASSERT_TRUE(click(RESTORE));
+        ASSERT_TRUE(click(OTHER));
     }
     EXPECT_EQ(toast_and_close(), "Не удалось восстановить историю из копии.");
     EXPECT_EQ(archive_bytes(), before);
 
     // A cancelled open dialog does nothing at all.
     file_chooser.open_answer.clear();
-    ASSERT_TRUE(click(RESTORE));
+    ASSERT_TRUE(click(OTHER));
     EXPECT_TRUE(dialogs().isEmpty());
     EXPECT_EQ(archive_bytes(), before);
-    EXPECT_EQ(c().current_view(), "settings");
+    EXPECT_EQ(c().current_view(), "history_copies");
 }
 
 }  // namespace

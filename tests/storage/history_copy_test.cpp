@@ -1,5 +1,7 @@
 #include "storage/history_copy.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -153,6 +155,68 @@ TEST(SaveHistoryCopy, AFailedWriteIsReportedAndLeavesTheTargetAsItWas) {
 // ---- Restoring from a copy ----
 
 // What a player does when moving to a new phone: save a copy, lose the archive, restore.
+TEST(SaveHistoryCopy, IntoAFolderUnderANewNameForEachSave) {
+    TempFolder dir;
+    complete_games(dir.path(), {GAME_A, GAME_B});
+    const std::string archive = read_bytes(dir / HISTORY_PATH);
+    const fs::path folder = dir / "docs" / "ZIRK Dedora";
+    const HistoryCopySaved first = save_history_copy_into(dir.path(), folder, "2024-05-01T21:30:05");
+    EXPECT_EQ(first.outcome, Saved::Written);
+    EXPECT_EQ(first.games, 2u);
+    EXPECT_EQ(first.file, folder / "zirk-dedora-history-2024-05-01-213005.json");
+    const HistoryCopySaved second = save_history_copy_into(dir.path(), folder, "2024-05-01T21:30:05");
+    EXPECT_EQ(second.file, folder / "zirk-dedora-history-2024-05-01-213005-2.json");
+    EXPECT_EQ(read_bytes(first.file), archive);
+    EXPECT_EQ(read_bytes(second.file), archive);
+    // An empty archive makes no file.
+    TempFolder empty;
+    EXPECT_EQ(save_history_copy_into(empty.path(), folder, "2024-05-02T08:00:00").outcome, Saved::Empty);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"zirk-dedora-history-2024-05-01-213005-2.json", "zirk-dedora-history-2024-05-01-213005.json"}));
+}
+
+TEST(FindHistoryCopies, ListsTheCopiesNewestFirstAndNothingElse) {
+    TempFolder dir;
+    EXPECT_TRUE(find_history_copies(dir / "missing").empty());
+    complete_games(dir.path(), {GAME_A});
+    ASSERT_EQ(save_history_copy_into(dir.path(), dir / "kept", "2024-05-01T21:30:05").outcome, Saved::Written);
+    complete_games(dir.path(), {GAME_B, GAME_C});
+    ASSERT_EQ(save_history_copy_into(dir.path(), dir / "kept", "2024-05-03T08:00:00").outcome, Saved::Written);
+    ASSERT_EQ(save_history_copy_into(dir.path(), dir / "kept", "2024-05-03T08:00:00").outcome, Saved::Written);
+    // A copy under another name is dated by its last write.
+    write_bytes(dir / "kept" / "Копия.JSON", read_bytes(dir / HISTORY_PATH));
+    const fs::path renamed = dir / "kept" / "Копия.JSON";
+    fs::last_write_time(renamed, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
+    const struct {
+        const char* name;
+        std::string content;
+    } not_copies[] = {
+        {"settings.json", "{\"ui_sounds\": true}"},
+        {"empty.json", "[]"},
+        {"running.json", "[{\"status\": \"running\"}]"},
+        {"broken.json", "[{\"status\": \"completed\","},
+        {"copy.txt", read_bytes(dir / HISTORY_PATH)},
+    };
+    for (const auto& f : not_copies) write_bytes(dir / "kept" / f.name, f.content);
+    fs::create_directory(dir / "kept" / "folder.json");
+
+    const std::vector<HistoryCopyFound> found = find_history_copies(dir / "kept");
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0].file.filename(), "zirk-dedora-history-2024-05-03-080000-2.json");
+    EXPECT_EQ(found[1].file.filename(), "zirk-dedora-history-2024-05-03-080000.json");
+    EXPECT_EQ(found[2].file.filename(), "zirk-dedora-history-2024-05-01-213005.json");
+    EXPECT_EQ(found[3].file.filename(), "Копия.JSON");
+    EXPECT_EQ(found[0].saved_at, "2024-05-03T08:00:00");
+    EXPECT_EQ(found[2].saved_at, "2024-05-01T21:30:05");
+    EXPECT_EQ(found[3].saved_at.size(), 19u) << found[3].saved_at;
+    EXPECT_LT(found[3].saved_at, "2000") << "not dated by its last write";
+    EXPECT_EQ(found[0].games, 3u);
+    EXPECT_EQ(found[2].games, 1u);
+    EXPECT_EQ(found[3].games, 3u);
+}
+
 TEST(RestoreHistoryCopy, IntoAnEmptyArchiveGivesBackTheSameBytes) {
     for (const bool file_left : {false, true}) {
         SCOPED_TRACE(file_left ? "an empty archive" : "no archive");

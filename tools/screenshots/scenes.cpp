@@ -25,7 +25,10 @@ namespace zirk::shots {
 
 // ---- The context ----
 
-SceneContext::SceneContext() = default;
+SceneContext::SceneContext() {
+    folders.home_folder = home_.path();
+    folders.documents_folder = QDir(home_.path()).filePath(QStringLiteral("Documents"));
+}
 
 SceneContext::~SceneContext() {
     controller_.reset();
@@ -37,6 +40,14 @@ void SceneContext::write_json(const char* file_name, const json& value) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     const std::string text = to_file_text(value);
     f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+void SceneContext::write_kept(const QString& name, const std::string& bytes) {
+    const QString folder = QDir(documents_dir()).filePath(QStringLiteral("ZIRK Dedora"));
+    QDir().mkpath(folder);
+    QFile f(QDir(folder).filePath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 MainController& SceneContext::start(int w, int h) {
@@ -138,6 +149,15 @@ json sample_archive() {
 }
 
 void show_settings(SceneContext& s) { s.c()._show_settings(); }
+
+// Two copies of the archive kept in the documents (and a file that is not one).
+void keep_two_copies(SceneContext& s) {
+    json archive = sample_archive();
+    s.write_kept(QStringLiteral("zirk-dedora-history-2024-05-01-213005.json"), to_file_text(archive));
+    while (archive.size() > 2) archive.erase(archive.end() - 1);
+    s.write_kept(QStringLiteral("zirk-dedora-history-2024-05-03-094107.json"), to_file_text(archive));
+    s.write_kept(QStringLiteral("заметки.json"), "{\"note\": \"not a copy\"}");
+}
 
 void show_history(SceneContext& s) { s.c()._show_completed_history(); }
 
@@ -300,12 +320,24 @@ const std::vector<Scene>& all_scenes() {
          }},
         {"settings-copy-saved", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
              show_settings(s);
-             s.file_chooser.save_answer = s.data_dir() + QStringLiteral("/zirk-dedora-history-2024-05-01.json");
              s.press(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ")); }},
         {"settings-not-a-copy", [](SceneContext& s) { s.write_json(SETTINGS_PATH, json{{"ui_sounds", true}}); }, [](SceneContext& s) {
              show_settings(s);
+             s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"));
              s.file_chooser.open_answer = s.data_dir() + QStringLiteral("/") + QString::fromUtf8(SETTINGS_PATH);
+             s.press(QStringLiteral("ДРУГОЙ ФАЙЛ…")); }},
+
+        // The kept copies of the archive, reached from the settings.
+        {"history-copies-empty", {}, [](SceneContext& s) {
+             show_settings(s);
              s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ")); }},
+        {"history-copies", keep_two_copies, [](SceneContext& s) {
+             show_settings(s);
+             s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ")); }},
+        {"history-copies-restored", keep_two_copies, [](SceneContext& s) {
+             show_settings(s);
+             s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"));
+             s.press(QStringLiteral("2024-05-03 09:41  •  Игр: 2")); }},
 
         // Completed games.
         {"history-empty", {}, show_history},

@@ -29,6 +29,10 @@ public:
 
     // ---- Before start-up ----
     QString data_dir() const { return dir_.path(); }
+    // The user's documents, inside a home folder of the scene's own.
+    QString documents_dir() const { return folders.documents_folder; }
+    // Writes a file into the folder of the documents the app keeps its copies in.
+    void write_kept(const QString& name, const std::string& bytes);
     // Writes a data file (SAVE_PATH, HISTORY_PATH, SETTINGS_PATH) the way the app does.
     void write_json(const char* file_name, const json& value);
 
@@ -60,6 +64,7 @@ public:
 private:
     bool held_ = false;
     QTemporaryDir dir_;
+    QTemporaryDir home_;
     std::unique_ptr<MainController> controller_;
 };
 

@@ -43,9 +43,15 @@ namespace zirk::testing {
 class ControllerHarness : public platform::FakePlatform {
 public:
     QTemporaryDir dir;
+    // The user's home folder, with the documents folder in it: the app keeps its copies of
+    // the history there, never in the real user's folders.
+    QTemporaryDir user_home;
     std::unique_ptr<MainController> controller;
 
-    ControllerHarness() = default;
+    ControllerHarness() {
+        folders.home_folder = user_home.path();
+        folders.documents_folder = QDir(user_home.path()).filePath(QStringLiteral("Документы"));
+    }
     ControllerHarness(const ControllerHarness&) = delete;
     ControllerHarness& operator=(const ControllerHarness&) = delete;
     virtual ~ControllerHarness() { destroy(); }
