@@ -6,11 +6,21 @@
 #include <memory>
 
 #include <QHBoxLayout>
+#include <QtGlobal>
 #include <QVBoxLayout>
 
 namespace zirk {
 
 namespace {
+
+// What the brand card says the app is: a local build for the system it runs on.
+#if defined(Q_OS_ANDROID)
+constexpr const char* LOCAL_BUILD_TEXT = "Локальная Android-версия";
+#elif defined(Q_OS_LINUX)
+constexpr const char* LOCAL_BUILD_TEXT = "Локальная Linux-версия";
+#else
+constexpr const char* LOCAL_BUILD_TEXT = "Локальная версия";
+#endif
 
 // A plain column inside a card, with the given gap between its items.
 QWidget* card_column(ui::Card* card, int gap, QVBoxLayout** out) {
@@ -60,7 +70,10 @@ void SettingsScreen::show() {
     brand->setObjectName(QStringLiteral("SettingsBrandCard"));
     card_column(brand, 2, &box);
     box->addWidget(_label(QStringLiteral("ZIRK Dedora"), 22, ui::GOLD, true));
-    box->addWidget(_label(QStringLiteral("Локальная Android-версия"), 12, ui::MUTED, true));
+    box->addWidget(_label(QString::fromUtf8(LOCAL_BUILD_TEXT), 12, ui::MUTED, true));
+    auto* version = _label(QStringLiteral("Версия %1").arg(QStringLiteral(ZIRK_VERSION)), 11, ui::MUTED, true);
+    version->setObjectName(QStringLiteral("SettingsVersion"));
+    box->addWidget(version);
     column->addWidget(brand);
 
     // One record for the whole screen: every switch changes its own key and writes all of

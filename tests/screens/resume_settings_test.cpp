@@ -149,6 +149,20 @@ TEST_F(SettingsScreen, SwitchesStartFromTheFileAndWriteAllFourKeys) {
     EXPECT_FALSE(toggle("Подтверждать завершение")->is_on());
 }
 
+TEST_F(SettingsScreen, TheBrandCardNamesThisSystemAndTheVersion) {
+    open();
+    auto* card = by_name(QStringLiteral("SettingsBrandCard"));
+    ASSERT_NE(card, nullptr);
+    QStringList lines;
+    for (auto* l : card->findChildren<ui::KitLabel*>()) lines << l->text();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("ZIRK Dedora"), QStringLiteral("Локальная Linux-версия"),
+                                  QStringLiteral("Версия ") + QStringLiteral(ZIRK_PROJECT_VERSION)}));
+    auto* version = by_name<ui::KitLabel>(QStringLiteral("SettingsVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->color(), ui::MUTED);
+    EXPECT_EQ(version->font().pixelSize(), 11);
+}
+
 TEST_F(SettingsScreen, ClearingTheArchiveAsksThenReports) {
     write_file(HISTORY_PATH, "[{\"mode\": \"zirk\"}]");
     open();
