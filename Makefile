@@ -17,7 +17,7 @@ endif
 DEB_PACKAGES = build-essential cmake pkg-config clang \
 	qt6-base-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev \
 	nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-	fonts-dejavu-core fonts-droid-fallback \
+	fonts-dejavu-core fonts-droid-fallback qt6-translations-l10n \
 	desktop-file-utils appstream lintian
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

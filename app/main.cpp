@@ -3,19 +3,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include "command_line.h"
 #include "first_frame.h"
+#include "first_window.h"
 #include "platform/desktop.h"
 #include "shell/main_controller.h"
 #include "single_instance.h"
+#include "system_dialogs.h"
 #include "ui/first_frame.h"
 #include "ui/picture_cache.h"
 #include "ui/tooltip.h"
@@ -128,8 +132,20 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // The desktop's own file dialog, through its portal where it has one: asked for as Qt's
+    // command line option, so that no process the app starts inherits it.
+    const QByteArray theme = zirk::app::wanted_platform_theme().toLocal8Bit();
+    std::vector<char*> qt_args(argv, argv + argc);
+    QByteArray theme_option("-platformtheme");
+    if (!theme.isEmpty()) {
+        qt_args.push_back(theme_option.data());
+        qt_args.push_back(const_cast<char*>(theme.constData()));
+    }
+    qt_args.push_back(nullptr);
+    int qt_argc = static_cast<int>(qt_args.size()) - 1;
+
     previous_handler = qInstallMessageHandler(startup_message_handler);
-    QApplication app(argc, argv);
+    QApplication app(qt_argc, qt_args.data());
     qInstallMessageHandler(previous_handler);
     for (const QString& held : held_messages) std::fprintf(stderr, "%s\n", qPrintable(held));
     held_messages.clear();
@@ -149,7 +165,9 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &zirk::app::SingleInstance::raise_requested, &controller,
                      [&controller] { bring_to_front(controller); });
     controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
-    controller.resize(412, 915);
+    // Upright, as on a phone, and whole on the screen it opens on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    controller.resize(zirk::app::first_window_size(screen != nullptr ? screen->availableGeometry().size() : QSize()));
     controller.show();
     controller.start();
     // A paint before start() would show the empty stage, not the first view.
@@ -157,9 +175,11 @@ int main(int argc, char** argv) {
     // What the first view does not need waits until it is on screen: the sound system with
     // the five clips, and the window icon. A run that ends at its first frame ends before.
     if (!quit_after_first_frame) {
-        zirk::ui::after_first_frame(&controller, [&platform, &controller] {
+        zirk::ui::after_first_frame(&controller, [&platform, &controller, &app] {
             platform.sound.load();
             set_window_icon(controller);
+            // For Qt's own file dialog, shown only on a press.
+            zirk::app::install_qt_translation(app);
         });
     }
     return app.exec();

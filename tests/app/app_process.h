@@ -23,11 +23,19 @@ public:
     Sandbox() {
         QDir(root_.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(runtime_dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The offscreen screen of a phone, tall enough for the whole first window (the
+        // platform's own screen is shorter than it).
+        QFile screen(screen_config());
+        if (screen.open(QIODevice::WriteOnly)) {
+            screen.write(R"({"screens": [{"name": "phone", "x": 0, "y": 0, "width": 1080, "height": 2340,)"
+                         R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        }
     }
     QString root() const { return root_.path(); }
     QString runtime_dir() const { return root_.filePath(QStringLiteral("run")); }
     // Where the app keeps its files: the per-user data folder of "zirk-dedora".
     QString data_dir() const { return root_.filePath(QStringLiteral("data/zirk-dedora")); }
+    QString screen_config() const { return root_.filePath(QStringLiteral("screen.json")); }
 
     // `with_platform` false: no display of any kind (not even the offscreen one).
     QProcessEnvironment environment(bool with_platform = true) const {
@@ -40,7 +48,7 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root_.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_dir());
-        if (with_platform) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (with_platform) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen_config());
         return env;
     }
 
