@@ -53,6 +53,17 @@ std::vector<OptionEntry> option_table() {
                                                },
                                                false};
                      }});
+    table.push_back({QCommandLineOption(QStringLiteral("export-csv"),
+                                        QStringLiteral("Write the archive of finished games to FILE as a table for a "
+                                                       "spreadsheet (UTF-8, \";\" between the fields), one line per "
+                                                       "player per game; print what became of it and exit (status 0 "
+                                                       "when it was written)."),
+                                        QStringLiteral("FILE")),
+                     OptionEntry::Kind::Windowless,
+                     [](StartRequest& request, const QString& file) {
+                         request.windowless = {[file](const QString& data_dir) { return export_csv_command(data_dir, file); },
+                                               false};
+                     }});
     table.push_back({QCommandLineOption(QStringLiteral("import-history"),
                                         QStringLiteral("Restore the games of a copy saved with --export-history (or "
                                                        "on the settings screen) from FILE into the archive, never "

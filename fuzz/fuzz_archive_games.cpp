@@ -2,7 +2,7 @@
 // what the full loader gives, reduced to what a panel shows: the same games in the same
 // order, the same fields, and nothing where the loader refuses the file. The reader of the
 // players' statistics must give the summary of each of those games, as the engine sums up
-// the loaded entry.
+// the loaded entry, and the table for a spreadsheet must hold the lines of those games.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ArchivedGames fast = load_archived_games(dir);
     const ArchivedGames from_text = read_archived_games(std::string_view(reinterpret_cast<const char*>(data), size));
     const ArchivedSummaries summaries = load_archived_summaries(dir);
+    const GamesTable table = load_archived_table(dir);
+    GamesTable loaded_table;
 
     fuzz::check(fast.entries == archive.size(), "the reader counts the entries the loader returns");
     std::size_t k = 0;
@@ -38,11 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             same = s.players[i].name == full->players[i].name && s.players[i].balance == full->players[i].balance;
         }
         fuzz::check(same, "the statistics sum up the loaded game");
+        loaded_table.add(entry);
         ++k;
     }
     fuzz::check(k == fast.games.size(), "the reader makes no game of what is not one");
     fuzz::check(k == summaries.games.size() && summaries.entries == fast.entries,
                 "the statistics make no game of what is not one");
+    fuzz::check(table.text() == loaded_table.text() && table.games() == k, "the table holds the loaded games");
     fuzz::check(from_text.entries == fast.entries && from_text.games == fast.games, "the file and its text agree");
     return 0;
 }

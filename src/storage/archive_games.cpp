@@ -19,6 +19,7 @@ bool shown_key(std::string_view k) {
 bool summary_key(std::string_view k) {
     return k == "mode" || k == "completed_at" || k == "created_at" || k == "players";
 }
+bool table_key(std::string_view k) { return summary_key(k) || k == "table_cost" || k == "payments"; }
 
 // Walks a text that scan_json_array accepted (so every bracket, text and number is known to
 // be well formed) and builds, of each archived game, only the keys that `kept` names; the log
@@ -227,6 +228,26 @@ ArchivedSummaries load_archived_summaries(const std::filesystem::path& dir) {
     const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
     if (!text) return {};
     return read_archived_summaries(*text);
+}
+
+GamesTable read_archived_table(std::string_view text) {
+    const JsonArrayShape shape = scan_json_array(text);
+    if (!shape.is_array) return GamesTable{};
+    try {
+        GamesTable table;
+        std::size_t entries = 0;
+        // Each game goes into the table as soon as it is read: no more than one is ever built.
+        ArchiveWalker(text, shape.open_bracket, table_key).read([&table](const json& game) { table.add(game); }, entries);
+        return table;
+    } catch (...) {
+        return GamesTable{};  // out of memory
+    }
+}
+
+GamesTable load_archived_table(const std::filesystem::path& dir) {
+    const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
+    if (!text) return {};
+    return read_archived_table(*text);
 }
 
 }  // namespace zirk

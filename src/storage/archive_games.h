@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "core/games_table.h"
 #include "core/record.h"
 #include "core/statistics.h"
 
@@ -60,5 +61,11 @@ struct ArchivedSummaries {
 
 ArchivedSummaries read_archived_summaries(std::string_view text);
 ArchivedSummaries load_archived_summaries(const std::filesystem::path& dir);
+
+// The archive as one table for a spreadsheet (core/games_table.h): the lines of every game
+// the completed-games screen shows, in its order (the same refusals of the whole file), of
+// each game only its mode, its times, its players and its settlement's amounts built.
+GamesTable read_archived_table(std::string_view text);
+GamesTable load_archived_table(const std::filesystem::path& dir);
 
 }  // namespace zirk

@@ -155,6 +155,27 @@ TEST(ArchivedGames, TheSummariesAreThoseOfTheGamesTheScreenShows) {
     EXPECT_EQ(read.games[0].players[1].balance, -300);
 }
 
+TEST(ArchivedGames, TheTableHoldsTheGamesTheScreenShows) {
+    const std::pair<const char*, std::size_t> texts[] = {
+        {R"({"mode": "zirk"})", 0},
+        {R"([{"mode": "zirk"}, {"players": [)", 0},
+        {R"([1, "x", {"mode": "kolhoz", "completed_at": "2024-05-02T21:05:44", "table_cost": 301, "payments": [1, 300],
+            "log": [{"table_cost": "]}", "payments": 7}], "players": [{"name": "Иван", "balance": 300},
+            {"name": "=Пётр", "balance": -300}]}, {"payments": [5], "table_cost": 5, "payments": [],
+            "players": [{"name": "Аня; Боря", "balance": 0}]}])", 2},
+    };
+    for (const auto& [text, games] : texts) {
+        SCOPED_TRACE(text);
+        TempFolder folder;
+        write_bytes(folder.path() / HISTORY_PATH, text);
+        GamesTable loaded;
+        for (const json& entry : load_completed_history(folder.path())) loaded.add(entry);
+        const GamesTable fast = load_archived_table(folder.path());
+        EXPECT_EQ(fast.text(), loaded.text());
+        EXPECT_EQ(fast.games(), games);
+    }
+}
+
 TEST(ArchivedGames, AMissingArchiveHasNoEntries) {
     TempFolder folder;
     const ArchivedGames read = load_archived_games(folder.path());
