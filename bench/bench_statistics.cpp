@@ -6,6 +6,10 @@
 // medians). And the view opened over ten games of twelve players, which makes its first twelve
 // panels at once (BM_OpenStatisticsTwelvePanels). Offscreen, over fake platform services and a
 // temporary data folder.
+//
+// The chart of running totals at the top of the view, at 10 000 games: its data for the three
+// modes worked out from the archive's summaries and its picture painted, against the opening
+// of the whole view in the same turns. Target: at most a tenth of the opening.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,12 +28,16 @@
 #include <benchmark/benchmark.h>
 
 #include "archive_fixture.h"
+#include "core/totals_chart.h"
 #include "platform/fakes.h"
 #include "shell/main_controller.h"
+#include "storage/archive_games.h"
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "timing.h"
+#include "ui/line_chart.h"
+#include "ui/name_key.h"
 #include "widget_bench_main.h"
 
 namespace {
@@ -207,6 +215,58 @@ BENCHMARK(BM_OpenStatisticsAgainstScan)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenStatisticsAgainstScan)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChartWithinTheOpening(benchmark::State& state) {
+    constexpr double CHART_SHARE = 0.1;
+    ArchiveFolder& folder = folder_of(static_cast<int>(state.range(0)));
+    Stage stage(folder.dir.path());
+    // What the view has read when it comes to its chart (not timed).
+    const zirk::ArchivedSummaries archive = zirk::load_archived_summaries(folder.path());
+    std::vector<zirk::Statistics> stats;
+    for (zirk::StatsMode mode : {zirk::StatsMode::All, zirk::StatsMode::Zirk, zirk::StatsMode::Kolhoz}) {
+        stats.push_back(zirk::player_statistics(archive.games, mode, zirk::ui::player_name_key));
+    }
+    std::vector<double> opens, charts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stage.controller->_show_completed_history();
+        stage.settle();
+        QAbstractButton* entry = stage.entry();
+        state.ResumeTiming();
+        if (entry == nullptr) {
+            state.SkipWithError("no entry button");
+            break;
+        }
+        const double open_ms = time_ms([&] {
+            entry->click();
+            stage.settle();
+        });
+        auto* chart = stage.controller->findChild<zirk::ui::LineChart*>(QStringLiteral("StatisticsChart"));
+        if (chart == nullptr) {
+            state.SkipWithError("the view shows no chart");
+            break;
+        }
+        const double chart_ms = time_ms([&] {
+            for (const zirk::Statistics& s : stats) {
+                benchmark::DoNotOptimize(zirk::totals_chart(archive.games, s, zirk::ui::player_name_key));
+            }
+            benchmark::DoNotOptimize(chart->grab());
+        });
+        opens.push_back(open_ms);
+        charts.push_back(chart_ms);
+        state.SetIterationTime(chart_ms / 1e3);
+    }
+    const double share = median(charts) / std::max(1e-9, median(opens));
+    state.counters["chart_ms"] = median(charts);
+    state.counters["open_ms"] = median(opens);
+    state.counters["share"] = share;
+    state.counters["target_met"] = share <= CHART_SHARE ? 1 : 0;
+    char label[64];
+    std::snprintf(label, sizeof label, "chart %s %.0f%% of the opening", share <= CHART_SHARE ? "within" : "OVER",
+                  CHART_SHARE * 100);
+    state.SetLabel(label);
+}
+BENCHMARK(BM_ChartWithinTheOpening)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
