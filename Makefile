@@ -16,7 +16,7 @@ endif
 
 DEB_PACKAGES = build-essential cmake pkg-config clang \
 	qt6-base-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev \
-	nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
+	nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-dejavu-core fonts-droid-fallback qt6-translations-l10n \
 	desktop-file-utils appstream lintian
 

@@ -5,72 +5,28 @@
 #include <string>
 
 #include "core/game.h"
+#include "core/name_key.h"
 #include "core/record.h"
 
 namespace zirk {
 
 namespace {
 
-char32_t lower_code(char32_t c) {
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // Latin-1 capitals
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;             // Ѐ..Џ, Ё among them
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;             // А..Я
-    const bool even = (c % 2) == 0;
-    if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x4FF)) && even) {
-        return c + 1;
-    }
-    if (c >= 0x4C1 && c <= 0x4CE && !even) return c + 1;
-    if (c == 0x4C0) return 0x4CF;
-    return c;
-}
-
-// The trimmed names of the rows, or the message of the first row that fails.
+// The trimmed names of the rows, or the message of the first row that fails. Two names
+// with one key (see name_key) are one player, whatever their spelling.
 std::string checked_names(const std::vector<std::string>& rows, std::vector<std::string>& kept,
                           bool refuse_empty) {
     std::set<std::string> seen;
     for (const std::string& row : rows) {
         std::string name = trim_name(row);
         if (name.empty() && refuse_empty) return "Заполните имена всех добавленных игроков";
-        if (!seen.insert(lower_utf8(name)).second) return "Имена игроков должны различаться";
+        if (!seen.insert(name_key(name)).second) return "Имена игроков должны различаться";
         kept.push_back(std::move(name));
     }
     return {};
 }
 
 }  // namespace
-
-std::string trim_name(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
-}
-
-std::string lower_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const auto u = static_cast<unsigned char>(text[k]);
-        if (u >= 'A' && u <= 'Z') {
-            out.push_back(static_cast<char>(u + 32));
-            continue;
-        }
-        // Two-byte sequences cover every letter mapped here.
-        if (u >= 0xC2 && u <= 0xDF && k + 1 < text.size()) {
-            const auto v = static_cast<unsigned char>(text[k + 1]);
-            if ((v & 0xC0) == 0x80) {
-                const char32_t lc = lower_code((char32_t(u & 0x1F) << 6) | (v & 0x3F));
-                out.push_back(static_cast<char>(0xC0 | (lc >> 6)));
-                out.push_back(static_cast<char>(0x80 | (lc & 0x3F)));
-                ++k;
-                continue;
-            }
-        }
-        out.push_back(static_cast<char>(u));
-    }
-    return out;
-}
 
 GameSetup GameSetup::fresh(std::string_view mode) {
     GameSetup s;

@@ -38,15 +38,6 @@ inline constexpr Money DEFAULT_COLOR_COST = 200;
 // Shuffles a list uniformly at random (the platform's shuffle, or a fake in tests).
 using Shuffle = std::function<void(std::vector<std::string>&)>;
 
-// Removes every byte of code 32 or below (space, tab, line breaks, other control
-// characters) from both ends.
-std::string trim_name(std::string_view text);
-
-// UTF-8 lower case for the letters players type: Latin A-Z and Latin-1 capitals,
-// Cyrillic А-Я, Ё and the other capitals U+0400-U+040F, and the paired Cyrillic
-// capitals of U+0460-U+04FF. Anything else, including broken UTF-8, is kept as it is.
-std::string lower_utf8(std::string_view text);
-
 // One coloured-ball row of the setup screen.
 struct ColorBallChoice {
     Money color_index = 0;  // position in KOLHOZ_COLORS
@@ -57,7 +48,7 @@ struct ColorBallChoice {
 struct GameSetup {
     std::string current_mode = mode_key(GameMode::Zirk);  // a mode key
     std::vector<std::string> players{"", ""};             // as typed, 2..5 rows
-    std::vector<std::string> draw_order;                  // trimmed, turn order; empty: no draw
+    std::vector<std::string> draw_order;                  // trimmed (trim_name), turn order; empty: no draw
     std::vector<ColorBallChoice> color_balls;             // KOLHOZ rows, 1..4
 
     // The lists as the setup screen opens them for a mode: two empty names, no draw,

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "core/game.h"
-#include "core/setup.h"
+#include "core/name_key.h"
 
 namespace zirk {
 
@@ -19,16 +19,6 @@ std::string utf8_prefix(std::string_view text, std::size_t count) {
         while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
     }
     return std::string(text.substr(0, at));
-}
-
-// A name as one line of a shared text: a line break or other control character that a file
-// may hold in it would split the player's line, so each becomes a space.
-std::string one_line(std::string text) {
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
-    }
-    return text;
 }
 
 // "за 1 игру", "за 3 игры", "за 5 игр", "за 21 игру"...
@@ -104,13 +94,13 @@ std::optional<GameSummary> summarize_game(const json& entry) {
 
 // ---- Gathering ----
 
-StatisticsBuilder::StatisticsBuilder(StatsMode mode, NameKey key) : mode_(mode), key_(std::move(key)) {}
+StatisticsBuilder::StatisticsBuilder(StatsMode mode) : mode_(mode) {}
 
 std::size_t StatisticsBuilder::index_of(const std::string& name) {
     // Most names recur in the same spelling: their key is worked out once.
     const auto known = by_spelling_.find(name);
     if (known != by_spelling_.end()) return known->second;
-    std::string key = key_ ? key_(name) : name;
+    std::string key = name_key(name);
     auto [at, made] = by_key_.try_emplace(key, players_.size());
     if (made) {
         Gathered g;
@@ -184,8 +174,8 @@ Statistics StatisticsBuilder::result() const {
     return out;
 }
 
-Statistics player_statistics(const std::vector<GameSummary>& games, StatsMode mode, const NameKey& key) {
-    StatisticsBuilder builder(mode, key);
+Statistics player_statistics(const std::vector<GameSummary>& games, StatsMode mode) {
+    StatisticsBuilder builder(mode);
     for (const GameSummary& game : games) builder.add(game);
     return builder.result();
 }
@@ -197,7 +187,7 @@ std::string statistics_share_text(const Statistics& stats) {
                       " · игр: " + std::to_string(stats.games);
     std::size_t place = 0;
     for (const PlayerStats& p : stats.players) {
-        out += "\n" + std::to_string(++place) + ". " + one_line(p.name) + ": " + wide_money_text(p.total) + " " +
+        out += "\n" + std::to_string(++place) + ". " + isolated_name(p.name) + ": " + wide_money_text(p.total) + " " +
                games_phrase(p.games);
     }
     return out;
@@ -211,7 +201,7 @@ std::string game_result_share_text(const json& record, Money table_cost, const j
     if (!when.empty()) out += " · " + when;
     for (const json& player : read_array(record, "players")) {
         if (!player.is_object()) continue;
-        out += "\n" + one_line(read_text(player, "name", "")) + ": " + money_text(read_int(player, "balance", 0));
+        out += "\n" + isolated_name(read_text(player, "name", "")) + ": " + money_text(read_int(player, "balance", 0));
     }
     out += "\nСтол: " + std::to_string(table_cost) + " ₽";
     out += "\nПереводы:";
@@ -219,7 +209,7 @@ std::string game_result_share_text(const json& record, Money table_cost, const j
     if (transfers.is_array()) {
         for (const json& t : transfers) {
             if (!t.is_object()) continue;
-            out += "\n" + one_line(read_text(t, "from", "")) + " → " + one_line(read_text(t, "to", "")) + ": " +
+            out += "\n" + isolated_name(read_text(t, "from", "")) + " → " + isolated_name(read_text(t, "to", "")) + ": " +
                    std::to_string(read_int(t, "amount", 0)) + " ₽";
             any = true;
         }

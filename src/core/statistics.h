@@ -8,7 +8,6 @@
 // 128 bits: an archive of any length whose balances all lie in the 64-bit range can never
 // make them wrap around.
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,11 +54,6 @@ struct GameSummary {
 // applies; nothing for an entry that is not a JSON object, which that screen passes over.
 std::optional<GameSummary> summarize_game(const json& entry);
 
-// The key under which a player's games are gathered: equal keys are one player. The app
-// trims a name and folds its case (Unicode case folding, which needs the interface
-// toolkit, so it is handed in).
-using NameKey = std::function<std::string(std::string_view name)>;
-
 // One player's panel.
 struct PlayerStats {
     std::string name;               // the spelling of the player's newest game
@@ -79,10 +73,11 @@ struct Statistics {
     std::vector<PlayerStats> players;  // by total (highest first), then games (more first), then name
 };
 
-// Gathers the statistics of one mode from the games fed to it, newest first.
+// Gathers the statistics of one mode from the games fed to it, newest first. Names with one
+// key (see name_key) are one player.
 class StatisticsBuilder {
 public:
-    StatisticsBuilder(StatsMode mode, NameKey key);
+    explicit StatisticsBuilder(StatsMode mode);
 
     // Takes in a game when it is of the builder's mode (others are passed over). A player
     // whose key occurs twice in one game plays that game once, with the sum of the two
@@ -104,7 +99,6 @@ private:
     std::size_t index_of(const std::string& name);
 
     StatsMode mode_;
-    NameKey key_;
     std::size_t games_ = 0;
     std::vector<Gathered> players_;
     std::unordered_map<std::string, std::size_t> by_key_;
@@ -112,14 +106,15 @@ private:
 };
 
 // The statistics of `games` (newest first) in one mode.
-Statistics player_statistics(const std::vector<GameSummary>& games, StatsMode mode, const NameKey& key);
+Statistics player_statistics(const std::vector<GameSummary>& games, StatsMode mode);
 
 // ---- Sharing ----
 
 // The statistics as shared:
 //   ZIRK Dedora · статистика · ВСЕ ИГРЫ · игр: 12
 //   1. Иван: +1200 ₽ за 5 игр
-// one line per panel, in panel order.
+// one line per panel, in panel order. In both shared texts every name stands isolated
+// (see isolated_name), so whatever it holds the amounts and arrows keep their places.
 std::string statistics_share_text(const Statistics& stats);
 
 // A settled game's result as shared: the app, the mode and the date and time the game was

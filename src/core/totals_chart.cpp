@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/name_key.h"
+
 namespace zirk {
 
-TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics& stats, const NameKey& key,
-                         std::size_t players) {
+TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics& stats, std::size_t players) {
     TotalsChart out;
     const std::size_t shown = std::min(players, stats.players.size());
     std::unordered_map<std::string, std::size_t> by_key;
@@ -21,7 +22,7 @@ TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics
     const auto line_of = [&](const std::string& name) {
         const auto known = by_spelling.find(name);
         if (known != by_spelling.end()) return known->second;
-        const auto found = by_key.find(key ? key(name) : name);
+        const auto found = by_key.find(name_key(name));
         const std::size_t line = found != by_key.end() ? found->second : NONE;
         by_spelling.emplace(name, line);
         return line;

@@ -33,10 +33,10 @@ struct TotalsChart {
     WideMoney lowest = 0;           // and the lowest
 };
 
-// The chart of `stats` (built from `games`, newest first, with `key`): the first `players`
-// of its panels, each player's games found under the same key as the panel gathered them,
+// The chart of `stats` (built from `games`, newest first): the first `players` of its panels,
+// each player's games found under the name key (see name_key) the panel gathered them by,
 // a player named twice in one game taking the sum of both lines as its result there.
-TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics& stats, const NameKey& key,
+TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics& stats,
                          std::size_t players = TOTALS_CHART_PLAYERS);
 
 // What the chart shows, for a screen reader: one line per player, "NAME: TOTAL" in the money

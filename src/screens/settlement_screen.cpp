@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/game.h"
+#include "core/name_key.h"
 #include "core/settlement.h"
 #include "core/setup.h"
 #include "core/statistics.h"
@@ -176,9 +177,10 @@ void SettlementScreen::_calculate_settlement_ui() {
     for (const json& transfer : result.transfers) {
         ui::PanelVBox* panel = _panel(ui::Accent::Green);
         panel->setObjectName(QStringLiteral("SettlementTransfer"));
+        // Each name in an isolate of its own: no direction control in one can turn the arrow.
         const QString names = QStringLiteral("%1  →  %2")
-                                  .arg(QString::fromStdString(read_shown_text(transfer, "from", "")),
-                                       QString::fromStdString(read_shown_text(transfer, "to", "")));
+                                  .arg(QString::fromStdString(isolated_name(read_shown_text(transfer, "from", ""))),
+                                       QString::fromStdString(isolated_name(read_shown_text(transfer, "to", ""))));
         panel->add(fitted_name(_label(names, 16, ui::TEXT, true)));
         panel->add(_label(QStringLiteral("%1 ₽").arg(read_int(transfer, "amount", 0)), 22, ui::GOLD, true));
         area->addWidget(panel);

@@ -29,7 +29,6 @@
 #include "screens/box_holders.h"
 #include "storage/archive_games.h"
 #include "ui/line_chart.h"
-#include "ui/name_key.h"
 #include "ui/widgets.h"
 
 namespace zirk {
@@ -430,16 +429,15 @@ ui::PanelVBox* chart_card(StageKit& kit, const TotalsChart& chart, ui::Accent ac
 void StatisticsScreen::show() {
     const ArchivedSummaries archive = load_archived_summaries(shell_.files().folder());
     archive_empty_ = archive.entries == 0;
-    std::array<StatisticsBuilder, 3> builders{StatisticsBuilder(StatsMode::All, ui::player_name_key),
-                                              StatisticsBuilder(StatsMode::Zirk, ui::player_name_key),
-                                              StatisticsBuilder(StatsMode::Kolhoz, ui::player_name_key)};
+    std::array<StatisticsBuilder, 3> builders{StatisticsBuilder(StatsMode::All), StatisticsBuilder(StatsMode::Zirk),
+                                              StatisticsBuilder(StatsMode::Kolhoz)};
     // The archive lists the newest game first, the order the statistics take them in.
     for (const GameSummary& game : archive.games) {
         for (StatisticsBuilder& b : builders) b.add(game);
     }
     for (std::size_t i = 0; i < builders.size(); ++i) {
         by_mode_[i] = builders[i].result();
-        charts_[i] = totals_chart(archive.games, by_mode_[i], ui::player_name_key);
+        charts_[i] = totals_chart(archive.games, by_mode_[i]);
     }
     build(StatsMode::All);
 }
@@ -545,7 +543,7 @@ void StatisticsScreen::share(const Statistics& stats) {
                                                : platform::ShareOutcome::Failed;
     switch (outcome) {
         case platform::ShareOutcome::Copied:
-            shell_._toast(QStringLiteral("Итог скопирован. Его можно вставить в сообщение."));
+            shell_._toast(QStringLiteral("Статистика скопирована. Её можно вставить в сообщение."));
             break;
         case platform::ShareOutcome::Failed:
             shell_._toast(QStringLiteral("Не удалось поделиться статистикой"));

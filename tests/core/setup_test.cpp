@@ -31,20 +31,8 @@ TEST(Palette, NamesAndColours) {
     for (const auto& c : KOLHOZ_COLORS) {
         const std::string hex = c.hex;
         EXPECT_EQ(hex.size(), 7u);
-        EXPECT_EQ(hex, lower_utf8(hex)) << c.name << " must have a lower-case colour";
+        EXPECT_EQ(hex.find_first_of("ABCDEF"), std::string::npos) << c.name << " must have a lower-case colour";
     }
-}
-
-TEST(NameText, TrimAndLowerCase) {
-    EXPECT_EQ(trim_name(" \t\n Аня \r\x01"), "Аня");
-    EXPECT_EQ(trim_name("\x7f"), "\x7f");
-    EXPECT_EQ(trim_name("   "), "");
-    EXPECT_EQ(lower_utf8("ЁЖИК Ivan"), "ёжик ivan");
-    EXPECT_EQ(lower_utf8("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"), "абвгдежзийклмнопрстуфхцчшщъыьэюя");
-    EXPECT_EQ(lower_utf8("ЄІЇЎЂ Ґ"), "єіїўђ ґ");
-    EXPECT_EQ(lower_utf8("ÉÀ×"), "éà×");
-    EXPECT_EQ(lower_utf8("уже строчные"), "уже строчные");
-    EXPECT_EQ(lower_utf8("\xD0"), "\xD0") << "a cut-off UTF-8 sequence is kept as it is";
 }
 
 TEST(SetupLists, PlayerRows) {

@@ -7,7 +7,6 @@
 #include <limits>
 #include <sstream>
 
-#include "core/setup.h"
 
 using namespace zirk;
 
@@ -15,10 +14,6 @@ namespace {
 
 constexpr Money MAX = std::numeric_limits<Money>::max();
 constexpr Money MIN = std::numeric_limits<Money>::min();
-
-// The app folds names with the interface toolkit; the Cyrillic and Latin letters of these
-// tables fold the same under the engine's own lower case.
-std::string test_key(std::string_view name) { return lower_utf8(trim_name(name)); }
 
 // An archived game: mode ("" for none), completion time, then name/balance pairs.
 json game(const char* mode, const char* completed_at, std::vector<std::pair<const char*, Money>> players) {
@@ -57,7 +52,7 @@ Statistics of_archive(const json& archive, StatsMode mode) {
     for (const json& entry : archive) {
         if (auto s = summarize_game(entry)) games.push_back(std::move(*s));
     }
-    return player_statistics(games, mode, test_key);
+    return player_statistics(games, mode);
 }
 
 struct ArchiveCase {
@@ -231,10 +226,10 @@ TEST(PlayerStatistics, FeedingGameByGameGivesTheSameAsTheWholeList) {
                                              {{i % 2 ? "Иван" : "ИВАН", 10 * i - 200}, {"Пётр", 200 - 10 * i}})));
     }
     for (StatsMode mode : {StatsMode::All, StatsMode::Zirk, StatsMode::Kolhoz}) {
-        StatisticsBuilder b(mode, test_key);
+        StatisticsBuilder b(mode);
         for (const GameSummary& g : games) b.add(g);
         const Statistics one = b.result();
-        const Statistics all = player_statistics(games, mode, test_key);
+        const Statistics all = player_statistics(games, mode);
         ASSERT_EQ(one.players.size(), all.players.size());
         for (std::size_t i = 0; i < one.players.size(); ++i) EXPECT_EQ(describe(one.players[i]), describe(all.players[i]));
         EXPECT_EQ(one.games, all.games);
@@ -274,21 +269,21 @@ TEST(StatisticsShareText, HeaderAndOneLinePerPanel) {
     } cases[] = {
         {StatsMode::All,
          "ZIRK Dedora · статистика · ВСЕ ИГРЫ · игр: 2\n"
-         "1. Иван: +1200 ₽ за 2 игры\n"
-         "2. Анна: -200 ₽ за 1 игру\n"
-         "3. Пётр: -1000 ₽ за 1 игру"},
+         "1. \u2068Иван\u2069: +1200 ₽ за 2 игры\n"
+         "2. \u2068Анна\u2069: -200 ₽ за 1 игру\n"
+         "3. \u2068Пётр\u2069: -1000 ₽ за 1 игру"},
         {StatsMode::Zirk,
          "ZIRK Dedora · статистика · ЗИРК · игр: 1\n"
-         "1. Иван: +1000 ₽ за 1 игру\n"
-         "2. Пётр: -1000 ₽ за 1 игру"},
+         "1. \u2068Иван\u2069: +1000 ₽ за 1 игру\n"
+         "2. \u2068Пётр\u2069: -1000 ₽ за 1 игру"},
         {StatsMode::Kolhoz,
          "ZIRK Dedora · статистика · КОЛХОЗ · игр: 1\n"
-         "1. Иван: +200 ₽ за 1 игру\n"
-         "2. Анна: -200 ₽ за 1 игру"},
+         "1. \u2068Иван\u2069: +200 ₽ за 1 игру\n"
+         "2. \u2068Анна\u2069: -200 ₽ за 1 игру"},
     };
-    for (const Case& c : cases) EXPECT_EQ(statistics_share_text(player_statistics(games, c.mode, test_key)), c.text);
+    for (const Case& c : cases) EXPECT_EQ(statistics_share_text(player_statistics(games, c.mode)), c.text);
 
-    EXPECT_EQ(statistics_share_text(player_statistics({}, StatsMode::Kolhoz, test_key)),
+    EXPECT_EQ(statistics_share_text(player_statistics({}, StatsMode::Kolhoz)),
               "ZIRK Dedora · статистика · КОЛХОЗ · игр: 0");
 }
 
@@ -303,8 +298,8 @@ TEST(StatisticsShareText, GamesCountedInRussian) {
     // clang-format on
     for (const Case& c : cases) {
         std::vector<GameSummary> games(static_cast<std::size_t>(c.games), *summarize_game(game("zirk", "d", {{"Иван", 0}})));
-        const std::string text = statistics_share_text(player_statistics(games, StatsMode::All, test_key));
-        EXPECT_EQ(text.substr(text.find('\n') + 1), std::string("1. Иван: 0 ₽ ") + c.tail);
+        const std::string text = statistics_share_text(player_statistics(games, StatsMode::All));
+        EXPECT_EQ(text.substr(text.find('\n') + 1), std::string("1. \u2068Иван\u2069: 0 ₽ ") + c.tail);
     }
 }
 
@@ -314,11 +309,11 @@ TEST(GameResultShareText, AsTheGameWasSettled) {
                        {"players", json::array({{{"name", "Иван"}, {"balance", 350}}, {{"name", "Пётр"}, {"balance", -350}}})}};
     EXPECT_EQ(game_result_share_text(zirk, 900, json::array({{{"from", "Иван"}, {"to", "Пётр"}, {"amount", 350}}})),
               "ZIRK Dedora · ЗИРК · 2026-12-02 21:07\n"
-              "Иван: +350 ₽\n"
-              "Пётр: -350 ₽\n"
+              "\u2068Иван\u2069: +350 ₽\n"
+              "\u2068Пётр\u2069: -350 ₽\n"
               "Стол: 900 ₽\n"
               "Переводы:\n"
-              "Иван → Пётр: 350 ₽");
+              "\u2068Иван\u2069 → \u2068Пётр\u2069: 350 ₽");
 
     const json kolhoz = {{"mode", "kolhoz"},
                          {"created_at", "2026-01-05T09:00:00"},
@@ -327,9 +322,9 @@ TEST(GameResultShareText, AsTheGameWasSettled) {
                                                   {{"name", "Вика"}, {"balance", 0}}})}};
     EXPECT_EQ(game_result_share_text(kolhoz, 0, json::array()),
               "ZIRK Dedora · КОЛХОЗ · 2026-01-05 09:00\n"
-              "Аня: 0 ₽\n"
-              "Боря: 0 ₽\n"
-              "Вика: 0 ₽\n"
+              "\u2068Аня\u2069: 0 ₽\n"
+              "\u2068Боря\u2069: 0 ₽\n"
+              "\u2068Вика\u2069: 0 ₽\n"
               "Стол: 0 ₽\n"
               "Переводы:\n"
               "Никто никому не должен");
@@ -340,40 +335,52 @@ TEST(GameResultShareText, AsTheGameWasSettled) {
                                                  {{"name", "Анна"}, {"balance", -500}}})}};
     EXPECT_EQ(game_result_share_text(three, 1800, json::array({{{"from", "Пётр"}, {"to", "Иван"}, {"amount", 700}}, {{"from", "Анна"}, {"to", "Иван"}, {"amount", 500}}})),
               "ZIRK Dedora · ЗИРК · 2026-03-01 20:00\n"
-              "Иван: +600 ₽\n"
-              "Пётр: -100 ₽\n"
-              "Анна: -500 ₽\n"
+              "\u2068Иван\u2069: +600 ₽\n"
+              "\u2068Пётр\u2069: -100 ₽\n"
+              "\u2068Анна\u2069: -500 ₽\n"
               "Стол: 1800 ₽\n"
               "Переводы:\n"
-              "Пётр → Иван: 700 ₽\n"
-              "Анна → Иван: 500 ₽");
+              "\u2068Пётр\u2069 → \u2068Иван\u2069: 700 ₽\n"
+              "\u2068Анна\u2069 → \u2068Иван\u2069: 500 ₽");
 }
 
 TEST(GameResultShareText, DamagedRecordsStillGiveAnHonestText) {
     const json no_date = {{"mode", "kolhoz"}, {"players", json::array({{{"name", "Иван"}}, 5})}};
     EXPECT_EQ(game_result_share_text(no_date, 100, json{{"not", "a list"}}),
               "ZIRK Dedora · КОЛХОЗ\n"
-              "Иван: 0 ₽\n"
+              "\u2068Иван\u2069: 0 ₽\n"
               "Стол: 100 ₽\n"
               "Переводы:\n"
               "Никто никому не должен");
 }
 
-TEST(ShareTexts, ALineBreakInANameStaysInThePlayersLine) {
+// Whatever a name from a file holds, it keeps to its own place: a line break cannot split
+// the player's line, and no direction control can turn the amount or arrow after it.
+TEST(ShareTexts, ANameCannotMoveTheRestOfItsLine) {
     const json game = {{"mode", "zirk"},
                        {"created_at", "2026-12-02T21:07:00"},
-                       {"players", json::array({{{"name", "Иван\nГрозный"}, {"balance", 350}}, {{"name", "Пётр\r\t"}, {"balance", -350}}})}};
-    EXPECT_EQ(game_result_share_text(game, 900, json::array({{{"from", "Пётр\r\t"}, {"to", "Иван\nГрозный"}, {"amount", 350}}})),
+                       {"players", json::array({{{"name", "Иван\nГрозный"}, {"balance", 350}},
+                                                {{"name", "Пётр\r\t"}, {"balance", -350}},
+                                                {{"name", "\u202eнави"}, {"balance", 0}},
+                                                {{"name", "А\u2069\u202eнна"}, {"balance", 0}}})}};
+    const json transfers = json::array({{{"from", "Пётр\r\t"}, {"to", "Иван\nГрозный"}, {"amount", 350}},
+                                        {{"from", "\u2067\u2069\u2069x"}, {"to", "\u202d\u2066y"}, {"amount", 1}}});
+    EXPECT_EQ(game_result_share_text(game, 900, transfers),
               "ZIRK Dedora · ЗИРК · 2026-12-02 21:07\n"
-              "Иван Грозный: +350 ₽\n"
-              "Пётр  : -350 ₽\n"
+              "\u2068ИванГрозный\u2069: +350 ₽\n"
+              "\u2068Пётр \u2069: -350 ₽\n"
+              "\u2068\u202eнави\u2069: 0 ₽\n"
+              "\u2068А\u202eнна\u2069: 0 ₽\n"
               "Стол: 900 ₽\n"
               "Переводы:\n"
-              "Пётр   → Иван Грозный: 350 ₽");
+              "\u2068Пётр \u2069 → \u2068ИванГрозный\u2069: 350 ₽\n"
+              "\u2068\u2067\u2069x\u2069 → \u2068\u202d\u2066y\u2069: 1 ₽");
     GameSummary summary;
-    summary.players = {{"Иван\nГрозный", 350}};
-    EXPECT_EQ(statistics_share_text(player_statistics({summary}, StatsMode::All, test_key)),
-              "ZIRK Dedora · статистика · ВСЕ ИГРЫ · игр: 1\n1. Иван Грозный: +350 ₽ за 1 игру");
+    summary.players = {{"Иван\nГрозный", 350}, {"\u2069\u202eПётр", -350}};
+    EXPECT_EQ(statistics_share_text(player_statistics({summary}, StatsMode::All)),
+              "ZIRK Dedora · статистика · ВСЕ ИГРЫ · игр: 1\n"
+              "1. \u2068ИванГрозный\u2069: +350 ₽ за 1 игру\n"
+              "2. \u2068\u202eПётр\u2069: -350 ₽ за 1 игру");
 }
 
 }  // namespace

@@ -6,13 +6,10 @@
 #include <limits>
 #include <sstream>
 
-#include "core/setup.h"
 
 using namespace zirk;
 
 namespace {
-
-std::string test_key(std::string_view name) { return lower_utf8(trim_name(name)); }
 
 // A game of the archive: ZIRK or not, then name/balance pairs.
 GameSummary game(bool zirk, std::vector<std::pair<const char*, Money>> players) {
@@ -103,8 +100,8 @@ TEST(TotalsChart, TableOfArchives) {
     };
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Statistics stats = player_statistics(c.games, c.mode, test_key);
-        const TotalsChart chart = totals_chart(c.games, stats, test_key);
+        const Statistics stats = player_statistics(c.games, c.mode);
+        const TotalsChart chart = totals_chart(c.games, stats);
         EXPECT_EQ(chart.games, c.games_shown);
         std::vector<std::string> lines;
         for (const TotalsLine& line : chart.lines) lines.push_back(describe(line));
@@ -123,7 +120,7 @@ TEST(TotalsChart, RunningTotalsBeyondSixtyFourBitsDoNotWrap) {
     const Money big = std::numeric_limits<Money>::max();
     const std::vector<GameSummary> games{game(true, {{"Аня", big}, {"Боря", -big}}),
                                          game(true, {{"Аня", big}, {"Боря", -big}})};
-    const TotalsChart chart = totals_chart(games, player_statistics(games, StatsMode::All, test_key), test_key);
+    const TotalsChart chart = totals_chart(games, player_statistics(games, StatsMode::All));
     ASSERT_EQ(chart.lines.size(), 2u);
     EXPECT_EQ(chart.highest, WideMoney(big) * 2);
     EXPECT_EQ(chart.lowest, -WideMoney(big) * 2);
@@ -131,7 +128,7 @@ TEST(TotalsChart, RunningTotalsBeyondSixtyFourBitsDoNotWrap) {
 
 TEST(TotalsChart, DescriptionNamesEachPlayerWithTheTotal) {
     const std::vector<GameSummary> games{game(true, {{"Аня", 400}, {"Боря", 0}, {"Вика", -400}})};
-    const TotalsChart chart = totals_chart(games, player_statistics(games, StatsMode::All, test_key), test_key);
+    const TotalsChart chart = totals_chart(games, player_statistics(games, StatsMode::All));
     EXPECT_EQ(totals_chart_description(chart), "Аня: +400 ₽\nБоря: 0 ₽\nВика: -400 ₽");
     EXPECT_EQ(totals_chart_description(TotalsChart{}), "");
 }

@@ -243,10 +243,10 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     retype(payments().at(0), QStringLiteral("900"));
     ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
     EXPECT_EQ(top_dialog(), nullptr);
-    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "Боря  →  Аня", "350 ₽", "Вика  →  Аня", "450 ₽",
+    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "\u2068Боря\u2069  →  \u2068Аня\u2069", "350 ₽", "\u2068Вика\u2069  →  \u2068Аня\u2069", "450 ₽",
                                       "ПОДЕЛИТЬСЯ ИТОГОМ", "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
     EXPECT_EQ(label("350 ₽")->font().pixelSize(), 22);
-    EXPECT_EQ(label("Боря  →  Аня")->font().pixelSize(), 16);
+    EXPECT_EQ(label("\u2068Боря\u2069  →  \u2068Аня\u2069")->font().pixelSize(), 16);
     QAbstractButton* save = button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"));
     EXPECT_EQ(qobject_cast<ui::KitButton*>(save)->kind(), ui::ButtonKind::Gold);
     EXPECT_EQ(save->height(), 50) << "button height 54 through _rh";
@@ -275,7 +275,7 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     start();
     EXPECT_EQ(top_dialog(), nullptr);
     EXPECT_EQ(results().size(), 7);
-    EXPECT_TRUE(shows_text("Вика  →  Аня"));
+    EXPECT_TRUE(shows_text("\u2068Вика\u2069  →  \u2068Аня\u2069"));
 }
 
 TEST_F(SettlementScreen, TheResultIsSharedAsTheCalculationShowedIt) {
@@ -288,17 +288,17 @@ TEST_F(SettlementScreen, TheResultIsSharedAsTheCalculationShowedIt) {
     };
     const Case cases[] = {
         {"ZIRK, one winner, two transfers", game_with({200, -50, -150}), "900", {"900", "0", "0"},
-         "ZIRK Dedora · ЗИРК · 2024-05-01 10:00\nАня: +200 ₽\nБоря: -50 ₽\nВика: -150 ₽\nСтол: 900 ₽\n"
-         "Переводы:\nБоря → Аня: 350 ₽\nВика → Аня: 450 ₽"},
+         "ZIRK Dedora · ЗИРК · 2024-05-01 10:00\n\u2068Аня\u2069: +200 ₽\n\u2068Боря\u2069: -50 ₽\n\u2068Вика\u2069: -150 ₽\nСтол: 900 ₽\n"
+         "Переводы:\n\u2068Боря\u2069 → \u2068Аня\u2069: 350 ₽\n\u2068Вика\u2069 → \u2068Аня\u2069: 450 ₽"},
         {"ZIRK, two players, the loser paid the table", game_with({-100, 100}), "300", {"300", "0"},
-         "ZIRK Dedora · ЗИРК · 2024-05-01 10:00\nАня: -100 ₽\nБоря: +100 ₽\nСтол: 300 ₽\n"
-         "Переводы:\nБоря → Аня: 50 ₽"},
-        {"KOLHOZ, all square", game_with({0, 0}, "kolhoz"), "0", {"0", "0"}, "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: 0 ₽\nБоря: 0 ₽\nСтол: 0 ₽\nПереводы:\nНикто никому не должен"},
+         "ZIRK Dedora · ЗИРК · 2024-05-01 10:00\n\u2068Аня\u2069: -100 ₽\n\u2068Боря\u2069: +100 ₽\nСтол: 300 ₽\n"
+         "Переводы:\n\u2068Боря\u2069 → \u2068Аня\u2069: 50 ₽"},
+        {"KOLHOZ, all square", game_with({0, 0}, "kolhoz"), "0", {"0", "0"}, "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\n\u2068Аня\u2069: 0 ₽\n\u2068Боря\u2069: 0 ₽\nСтол: 0 ₽\nПереводы:\nНикто никому не должен"},
         {"KOLHOZ, a zero balance among gains and losses", game_with({300, 0, -100, -200}, "kolhoz"), "1200", {"0", "1200", "0", "0"},
-         "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: +300 ₽\nБоря: 0 ₽\nВика: -100 ₽\nГена: -200 ₽\n"
-         "Стол: 1200 ₽\nПереводы:\nВика → Боря: 400 ₽\nГена → Боря: 500 ₽"},
+         "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\n\u2068Аня\u2069: +300 ₽\n\u2068Боря\u2069: 0 ₽\n\u2068Вика\u2069: -100 ₽\n\u2068Гена\u2069: -200 ₽\n"
+         "Стол: 1200 ₽\nПереводы:\n\u2068Вика\u2069 → \u2068Боря\u2069: 400 ₽\n\u2068Гена\u2069 → \u2068Боря\u2069: 500 ₽"},
         {"KOLHOZ, the table paid in shares, nobody owes", game_with({0, 0, 0}, "kolhoz"), "900", {"300", "300", "300"},
-         "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: 0 ₽\nБоря: 0 ₽\nВика: 0 ₽\nСтол: 900 ₽\n"
+         "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\n\u2068Аня\u2069: 0 ₽\n\u2068Боря\u2069: 0 ₽\n\u2068Вика\u2069: 0 ₽\nСтол: 900 ₽\n"
          "Переводы:\nНикто никому не должен"},
     };
     for (const Case& k : cases) {
@@ -384,8 +384,8 @@ TEST_F(SettlementScreen, TheDesktopSharerPutsTheResultOnTheClipboard) {
     ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
     ASSERT_TRUE(click(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")));
     EXPECT_EQ(clipboard->text().toStdString(),
-              "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\nАня: 0 ₽\nБоря: +50 ₽\nВика: -50 ₽\n"
-              "Стол: 600 ₽\nПереводы:\nАня → Вика: 200 ₽\nБоря → Вика: 150 ₽");
+              "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\n\u2068Аня\u2069: 0 ₽\n\u2068Боря\u2069: +50 ₽\n\u2068Вика\u2069: -50 ₽\n"
+              "Стол: 600 ₽\nПереводы:\n\u2068Аня\u2069 → \u2068Вика\u2069: 200 ₽\n\u2068Боря\u2069 → \u2068Вика\u2069: 150 ₽");
     EXPECT_EQ(take_toast(), "Итог скопирован. Его можно вставить в сообщение.");
 }
 

@@ -304,10 +304,10 @@ TEST_F(StatisticsView, SharingHandsTheExactTextOverAndSaysWhatBecameOfIt) {
     ASSERT_EQ(sharer.shared.size(), 1u);
     EXPECT_EQ(sharer.shared[0],
               "ZIRK Dedora · статистика · ВСЕ ИГРЫ · игр: 6\n"
-              "1. Иван: +1200 ₽ за 5 игр\n"
-              "2. Анна: -100 ₽ за 1 игру\n"
-              "3. Пётр: -1100 ₽ за 6 игр");
-    EXPECT_EQ(toast_and_close(), "Итог скопирован. Его можно вставить в сообщение.");
+              "1. \u2068Иван\u2069: +1200 ₽ за 5 игр\n"
+              "2. \u2068Анна\u2069: -100 ₽ за 1 игру\n"
+              "3. \u2068Пётр\u2069: -1100 ₽ за 6 игр");
+    EXPECT_EQ(toast_and_close(), "Статистика скопирована. Её можно вставить в сообщение.");
 
     ASSERT_TRUE(click(QStringLiteral("КОЛХОЗ")));
     sharer.outcome = platform::ShareOutcome::Failed;
@@ -315,8 +315,8 @@ TEST_F(StatisticsView, SharingHandsTheExactTextOverAndSaysWhatBecameOfIt) {
     ASSERT_EQ(sharer.shared.size(), 2u);
     EXPECT_EQ(sharer.shared[1],
               "ZIRK Dedora · статистика · КОЛХОЗ · игр: 1\n"
-              "1. Пётр: +100 ₽ за 1 игру\n"
-              "2. Анна: -100 ₽ за 1 игру");
+              "1. \u2068Пётр\u2069: +100 ₽ за 1 игру\n"
+              "2. \u2068Анна\u2069: -100 ₽ за 1 игру");
     EXPECT_EQ(toast_and_close(), "Не удалось поделиться статистикой");
 
     // The system's share sheet takes it from there: nothing more to say.
