@@ -3,8 +3,10 @@
 // ball has a tinted button of its own.
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QList>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -170,6 +172,7 @@ void GameScreen::_show_color_picker_dialog() {
     grid->setVerticalSpacing(8);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    QList<QAbstractButton*> keyboard_order;
     for (std::size_t k = 0; k < balls.size(); ++k) {
         const json& ball = balls[k];
         const QString text = QStringLiteral("%1\n%2 ₽").arg(ball_name(ball)).arg(read_int(ball, "cost", 0));
@@ -193,6 +196,7 @@ void GameScreen::_show_color_picker_dialog() {
         const Money position = static_cast<Money>(k);
         QObject::connect(button, &QPushButton::clicked, stage(), [this, position] { _game_action(ScoringAction::Color, position); });
         grid->addWidget(button, static_cast<int>(k / 2), static_cast<int>(k % 2));
+        keyboard_order.push_back(button);
     }
     content->addLayout(grid);
 
@@ -205,6 +209,9 @@ void GameScreen::_show_color_picker_dialog() {
     content->addWidget(close);
     card->add(inner);
     shell_._add_layer(overlay);
+    // The balls and ЗАКРЫТЬ take the keyboard; Escape closes without scoring.
+    keyboard_order.push_back(close);
+    overlay->take_keyboard(keyboard_order, close);
 }
 
 }  // namespace zirk

@@ -210,6 +210,8 @@ void GameScreen::_show_history_dialog() {
         scroll->setMinimumHeight(std::max(LIST_FLOOR_HEIGHT, LIST_MIN_HEIGHT - (needed - room)));
     }
     shell_._add_layer(overlay);
+    // The keyboard stays in the card (no key can score under the dim); the arrows scroll.
+    overlay->take_keyboard({close}, close, scroll);
 }
 
 }  // namespace zirk

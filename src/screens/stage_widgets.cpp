@@ -1,10 +1,10 @@
 #include "screens/stage_widgets.h"
 
-#include <QKeyEvent>
-
+#include <QAbstractSlider>
 #include <QApplication>
-
 #include <QEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
@@ -189,6 +189,9 @@ DialogOverlay::DialogOverlay(double alpha, QWidget* parent) : QWidget(parent), a
     setAttribute(Qt::WA_NoMousePropagation);
 }
 
+// Destroying the card's widgets moves the focus, which must no longer be watched then.
+DialogOverlay::~DialogOverlay() { QObject::disconnect(focus_watch_); }
+
 void DialogOverlay::close_dialog() {
     if (closing_) return;
     closing_ = true;
@@ -199,7 +202,8 @@ void DialogOverlay::close_dialog() {
     if (previous_focus_ && previous_focus_->isVisible()) previous_focus_->setFocus(Qt::OtherFocusReason);
 }
 
-void DialogOverlay::take_keyboard(const QList<QAbstractButton*>& buttons, QAbstractButton* cancel) {
+void DialogOverlay::take_keyboard(const QList<QAbstractButton*>& buttons, QAbstractButton* cancel,
+                                  QAbstractScrollArea* list) {
     previous_focus_ = QApplication::focusWidget();
     for (QAbstractButton* b : buttons) {
         buttons_.push_back(b);
@@ -207,23 +211,79 @@ void DialogOverlay::take_keyboard(const QList<QAbstractButton*>& buttons, QAbstr
         b->installEventFilter(this);
     }
     cancel_ = cancel;
+    list_ = list;
+    if (list != nullptr) list->setFocusPolicy(Qt::NoFocus);
+    focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keep_focus(now); });
     if (cancel != nullptr) cancel->setFocus(Qt::OtherFocusReason);
 }
 
+bool DialogOverlay::on_top() const {
+    const QWidget* holder = parentWidget();
+    if (holder == nullptr) return true;
+    const QObjectList& layers = holder->children();
+    for (qsizetype k = layers.indexOf(const_cast<DialogOverlay*>(this)) + 1; k > 0 && k < layers.size(); ++k) {
+        const auto* later = qobject_cast<const DialogOverlay*>(layers.at(k));
+        if (later != nullptr && !later->closing() && later->isVisible()) return false;
+    }
+    return true;
+}
+
+void DialogOverlay::focus_step(int at, int step, Qt::FocusReason reason) {
+    const int n = static_cast<int>(buttons_.size());
+    if (n == 0) return;
+    const int next = (((at < 0 ? 0 : at) + step) % n + n) % n;
+    if (buttons_[next]) buttons_[next]->setFocus(reason);
+}
+
+void DialogOverlay::keep_focus(QWidget* now) {
+    if (closing_ || !isVisible() || now == nullptr || isAncestorOf(now) || now == window() || !on_top()) return;
+    if (now->window() != window()) return;  // another window (a file chooser) has it
+    QAbstractButton* back = last_focused_ ? last_focused_.data() : cancel_.data();
+    if (back != nullptr && back->isVisible()) back->setFocus(Qt::OtherFocusReason);
+}
+
 bool DialogOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* b = qobject_cast<QAbstractButton*>(watched)) last_focused_ = b;
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress || closing_) return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const int at = static_cast<int>(buttons_.indexOf(qobject_cast<QAbstractButton*>(watched)));
+    QScrollBar* bar = list_ ? list_->verticalScrollBar() : nullptr;
     switch (key->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab: {
-            if (buttons_.isEmpty()) return true;
-            const int n = static_cast<int>(buttons_.size());
             const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-            const int next = ((at < 0 ? 0 : at) + (back ? n - 1 : 1)) % n;
-            if (buttons_[next]) buttons_[next]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            focus_step(at, back ? -1 : 1, back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return true;
         }
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (bar != nullptr) {
+                bar->triggerAction(key->key() == Qt::Key_Up ? QAbstractSlider::SliderSingleStepSub
+                                                            : QAbstractSlider::SliderSingleStepAdd);
+                return true;
+            }
+            focus_step(at, key->key() == Qt::Key_Up ? -1 : 1, Qt::OtherFocusReason);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            // A button would pass the focus along the window's whole chain, under the dim.
+            focus_step(at, key->key() == Qt::Key_Left ? -1 : 1, Qt::OtherFocusReason);
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (bar != nullptr) {
+                const int k = key->key();
+                bar->triggerAction(k == Qt::Key_PageUp     ? QAbstractSlider::SliderPageStepSub
+                                   : k == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                   : k == Qt::Key_Home     ? QAbstractSlider::SliderToMinimum
+                                                           : QAbstractSlider::SliderToMaximum);
+            }
+            return true;
         case Qt::Key_Escape:
         case Qt::Key_Back:
             if (cancel_) cancel_->click();

@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QPixmap>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,15 +88,19 @@ class DialogOverlay : public QWidget {
     Q_OBJECT
 public:
     DialogOverlay(double alpha, QWidget* parent = nullptr);
+    ~DialogOverlay() override;
     double alpha() const { return alpha_; }
     // True once a button of the dialog has asked for its removal.
     bool closing() const { return closing_; }
     // Stops taking presses at once and goes at the end of the frame.
     void close_dialog();
     // Keeps the keyboard in the card: the focus moves to `cancel` (the cancelling or only
-    // button), Tab and Shift+Tab go round `buttons` only, Escape and Back press `cancel`,
-    // Enter and Space press the focused button; on closing the focus goes back.
-    void take_keyboard(const QList<QAbstractButton*>& buttons, QAbstractButton* cancel);
+    // button), Tab and Shift+Tab (and the arrow keys) go round `buttons` only, Escape and
+    // Back press `cancel`, Enter and Space press the focused button; on closing the focus
+    // goes back. With a `list`, Up, Down, Page Up, Page Down, Home and End scroll it. While
+    // the dialog is the top one, a focus that lands anywhere else is taken back to its card.
+    void take_keyboard(const QList<QAbstractButton*>& buttons, QAbstractButton* cancel,
+                       QAbstractScrollArea* list = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,11 +108,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True while no later open dialog lies over this one.
+    bool on_top() const;
+    // Moves the focus `step` buttons on from button `at` (at < 0: from the first).
+    void focus_step(int at, int step, Qt::FocusReason reason);
+    // Brings a focus that left the card back to it.
+    void keep_focus(QWidget* now);
+
     double alpha_;
     bool closing_ = false;
     QList<QPointer<QAbstractButton>> buttons_;
     QPointer<QAbstractButton> cancel_;
+    QPointer<QAbstractButton> last_focused_;
+    QPointer<QAbstractScrollArea> list_;
     QPointer<QWidget> previous_focus_;
+    // The watch on the application's focus; ended before the card's widgets are destroyed.
+    QMetaObject::Connection focus_watch_;
 };
 
 }  // namespace zirk
