@@ -1,15 +1,23 @@
-// The home screen: one full-window picture with six invisible touch areas over it (the two
-// games, the makers' website, the donation page, the completed games and the settings), and
-// on the phone picture a dark band across the strip between the game choices and the links.
+// The home screen: one picture with six invisible touch areas over it (the two games, the
+// makers' website, the donation page, the completed games and the settings), and on the
+// phone picture a dark band across the strip between the game choices and the links. The
+// picture fills the window when their shapes are alike, and is otherwise fitted whole and
+// centred on the backdrop, the touch areas and the band with it.
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
+#include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
 
 #include "screens/home_screen.h"
 #include "screens/stage_widgets.h"
+#include "ui/assets.h"
 
 #ifndef ZIRK_WEBSITE_URL
 #define ZIRK_WEBSITE_URL "https://example.invalid/zirk-dedora-website"
@@ -64,6 +72,48 @@ private:
 };
 
 constexpr Fractions WHOLE{0.0, 0.0, 1.0, 1.0};
+
+// How far the window's shape (its width to its height) may be from the picture's, as a
+// ratio, while the picture still fills the whole window.
+constexpr double FILL_TOLERANCE = 1.05;
+
+// The width : height of a picture of the assets; 0 when it cannot be read.
+double picture_aspect(const QString& path) {
+    const QSize size = QImageReader(asset_path(path)).size();
+    return size.isValid() && size.height() > 0 ? double(size.width()) / size.height() : 0.0;
+}
+
+// A full-window layer that keeps its one child, the picture with everything anchored to it,
+// fitted whole into its area in the picture's proportions and centred.
+class FittedLayer : public QWidget {
+public:
+    FittedLayer(QWidget* child, double aspect) : child_(child), aspect_(aspect) {
+        child->setParent(this);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place() {
+        const double W = width(), H = height();
+        double w = W, h = W / aspect_;
+        if (h > H) {
+            h = H;
+            w = H * aspect_;
+        }
+        const int x0 = static_cast<int>(std::lround((W - w) / 2.0));
+        const int y0 = static_cast<int>(std::lround((H - h) / 2.0));
+        child_->setGeometry(x0, y0, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+    }
+
+    QWidget* child_;
+    double aspect_;
+};
 
 // An invisible touch area over a choice drawn in the picture: transparent at rest, a faint
 // warm tint under the pointer and a slightly stronger one while pressed.
@@ -169,24 +219,43 @@ void HomeScreen::show() {
     }
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomePhone"));
-    auto* picture = new ImageBox(QStringLiteral("assets/ui/home_reference.png"), ImageBox::Fit::Stretch);
+    const QString path = QStringLiteral("assets/ui/home_reference.png");
+    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
     picture->keep_copy_in(shell_.services().cache_dir);
     layer->place(picture, WHOLE);
     layer->place(_home_section_overlay(), WHOLE);
     layer->place(_home_hotspot_layer(false), WHOLE);
-    shell_._add_layer(layer);
+    _add_home_layer(layer, path);
 }
 
 void HomeScreen::_show_home_tablet_portrait() {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomeTablet"));
-    auto* picture = new ImageBox(QStringLiteral("assets/ui/home_tablet_portrait.png"), ImageBox::Fit::Stretch);
+    const QString path = QStringLiteral("assets/ui/home_tablet_portrait.png");
+    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
     picture->keep_copy_in(shell_.services().cache_dir);
     layer->place(picture, WHOLE);
     layer->place(_home_hotspot_layer(true), WHOLE);
-    shell_._add_layer(layer);
+    _add_home_layer(layer, path);
+}
+
+void HomeScreen::_add_home_layer(QWidget* layer, const QString& picture_path) {
+    const QSizeF window = _viewport_size();
+    const double aspect = picture_aspect(picture_path);
+    const double shape = window.height() > 0 && aspect > 0 ? (window.width() / window.height()) / aspect : 1.0;
+    if (shape <= FILL_TOLERANCE && shape >= 1.0 / FILL_TOLERANCE) {
+        shell_._add_layer(layer);  // close enough to the picture's shape: it fills the window
+        return;
+    }
+    // Any other shape: the backdrop across the window, the picture whole and centred on it.
+    auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
+    backdrop->setObjectName(QStringLiteral("Backdrop"));
+    shell_._add_layer(backdrop);
+    auto* fitted = new FittedLayer(layer, aspect);
+    fitted->setObjectName(QStringLiteral("HomeFitted"));
+    shell_._add_layer(fitted);
 }
 
 }  // namespace zirk

@@ -1,6 +1,7 @@
 #pragma once
-// The home screen: one full-window picture with six invisible touch areas over it (the two
-// games, the makers' website, the donation page, the completed games and the settings).
+// The home screen: one picture with six invisible touch areas over it (the two games, the
+// makers' website, the donation page, the completed games and the settings), filling the
+// window or, in a window of another shape, fitted whole into it.
 #include <functional>
 
 #include "screens/screen.h"
@@ -28,6 +29,9 @@ private:
     QWidget* _home_section_overlay();
     // The full-window layer holding the six touch areas of the phone or tablet picture.
     QWidget* _home_hotspot_layer(bool tablet);
+    // Puts the picture's layer on the stage: over the whole window when the window's shape is
+    // within 5 % of the picture's, else fitted whole and centred over the backdrop.
+    void _add_home_layer(QWidget* layer, const QString& picture_path);
 };
 
 }  // namespace zirk

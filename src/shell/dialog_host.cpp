@@ -16,6 +16,7 @@
 
 #include "screens/shell.h"
 #include "screens/stage_widgets.h"
+#include "shell/scaffold.h"
 
 namespace zirk {
 
@@ -40,7 +41,7 @@ DialogFrame make_dialog_frame(Shell& c, double alpha, const QString& name) {
     ui::Card* card = c._premium_card(ui::Accent::Gold);
     card->setObjectName(name + QStringLiteral("Card"));
     card->setMinimumWidth(CARD_MIN_WIDTH);
-    card->setMaximumWidth(std::max(CARD_MIN_WIDTH, c.stage()->width() - 2 * CARD_SIDE_ROOM));
+    card->setMaximumWidth(std::max(CARD_MIN_WIDTH, view_column_width(c) - 2 * CARD_SIDE_ROOM));
     centre->addWidget(card, 0, Qt::AlignCenter);
 
     auto* inner = new QWidget;
@@ -92,7 +93,7 @@ void widen_for_buttons(Shell& c, QWidget* overlay, std::initializer_list<ui::Kit
     const int card_sides = static_cast<int>(std::ceil(style.margin_or_zero(ui::BoxStyle::Left) +
                                                       style.margin_or_zero(ui::BoxStyle::Right)));
     const int wanted = static_cast<int>(row.size()) * widest + 8 * (static_cast<int>(row.size()) - 1) + card_sides;
-    const int room = std::max(CARD_MIN_WIDTH, c.stage()->width() - 2 * CARD_SIDE_ROOM);
+    const int room = std::max(CARD_MIN_WIDTH, view_column_width(c) - 2 * CARD_SIDE_ROOM);
     card->setMinimumWidth(std::clamp(wanted, CARD_MIN_WIDTH, room));
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include "screens/shell.h"
 #include "screens/stage_widgets.h"
@@ -59,6 +60,12 @@ void Scaffold::fit_layers() {
     }
 }
 
+int view_column_width(const Shell& shell) {
+    const int stage_width = shell.stage()->width();
+    if (shell.current_view() == QLatin1String("game") || stage_width <= VIEW_COLUMN_WIDTH) return stage_width;
+    return VIEW_COLUMN_WIDTH;
+}
+
 QVBoxLayout* Scaffold::root(bool scrollable) {
     auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
     backdrop->setObjectName(QStringLiteral("Backdrop"));
@@ -90,9 +97,15 @@ QVBoxLayout* Scaffold::root(bool scrollable) {
         top = 8;
     const int bottom = shell_._is_landscape() ? 8 : top;
 
+    // A view outside a game keeps to a centred column on a wider stage; the backdrop and
+    // the shade still lie across the whole of it.
+    const int room = shell_.stage()->width() - view_column_width(shell_);
+    const int left = side + room / 2;
+    const int right = side + (room - room / 2);
+
     auto* margins = new ui::MarginBox;
     margins->setObjectName(QStringLiteral("ScreenMargins"));
-    margins->set_margins(side, top, side, bottom);
+    margins->set_margins(left, top, right, bottom);
 
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("ContentColumn"));

@@ -19,6 +19,13 @@ namespace zirk {
 
 class Shell;
 
+// The widest a view outside a game lays its content out: in a wider window, a centred column.
+inline constexpr int VIEW_COLUMN_WIDTH = 600;
+
+// The width of the view's column with its side margins, and of the room of the dialogs over
+// it: the stage's, or VIEW_COLUMN_WIDTH for a view outside a game on a wider stage.
+int view_column_width(const Shell& shell);
+
 class Scaffold {
 public:
     explicit Scaffold(Shell& shell) : shell_(shell) {}

@@ -19,6 +19,24 @@ QRect expected_rect(const Rect& f, int w, int h) {
     return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
+// The fractions of the picture's rectangle, where the picture does not fill the window.
+QRect expected_rect(const Rect& f, const QRect& picture) {
+    return expected_rect(f, picture.width(), picture.height()).translated(picture.topLeft());
+}
+
+// The rectangle of a picture of `aspect` (width : height) fitted whole into W x H, centred.
+QRect fitted(double aspect, int W, int h_total) {
+    double w = W, h = W / aspect;
+    if (h > h_total) {
+        h = h_total;
+        w = h_total * aspect;
+    }
+    return QRect(static_cast<int>(std::lround((W - w) / 2)), static_cast<int>(std::lround((h_total - h) / 2)),
+                 static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+}
+
+constexpr double PHONE_PICTURE = 1236.0 / 2745.0;
+
 class HomeScreen : public ControllerTest {
 protected:
     std::size_t clicks() const {
@@ -108,7 +126,7 @@ TEST_F(HomeScreen, HotSpotsCoverTheirRectanglesOnPhoneAndTablet) {
         // clang-format on
         // A tablet still held sideways gets the phone picture and band.
         // clang-format off
-        {960, 600, "assets/ui/home_reference.png", true,
+        {1280, 800, "assets/ui/home_reference.png", true,
          {{0.01, 0.27, 0.99, 0.38}, {0.01, 0.395, 0.99, 0.51}, {0.085, 0.535, 0.915, 0.607},
           {0.085, 0.615, 0.915, 0.685}, {0.085, 0.7, 0.485, 0.77}, {0.515, 0.7, 0.915, 0.77}}},
         {600, 960, "assets/ui/home_tablet_portrait.png", false,
@@ -123,12 +141,14 @@ TEST_F(HomeScreen, HotSpotsCoverTheirRectanglesOnPhoneAndTablet) {
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->path(), QString::fromLatin1(l.picture));
         EXPECT_EQ(picture->fit(), ImageBox::Fit::Stretch);
-        EXPECT_EQ(picture->geometry(), c().rect());
+        // Sideways the picture keeps its shape, fitted whole into the window.
+        const QRect shown = l.w > l.h ? fitted(PHONE_PICTURE, l.w, l.h) : c().rect();
+        EXPECT_EQ(QRect(picture->mapTo(&c(), QPoint(0, 0)), picture->size()), shown);
         EXPECT_EQ(by_name(QStringLiteral("HomeSectionBand")) != nullptr, l.band);
         for (int i = 0; i < 6; ++i) {
             QAbstractButton* b = spot(names[i]);
             ASSERT_NE(b, nullptr) << names[i];
-            EXPECT_EQ(QRect(b->mapTo(&c(), QPoint(0, 0)), b->size()), expected_rect(l.spots[i], l.w, l.h)) << names[i];
+            EXPECT_EQ(QRect(b->mapTo(&c(), QPoint(0, 0)), b->size()), expected_rect(l.spots[i], shown)) << names[i];
             EXPECT_TRUE(b->text().isEmpty());
             EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
             EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
@@ -138,9 +158,50 @@ TEST_F(HomeScreen, HotSpotsCoverTheirRectanglesOnPhoneAndTablet) {
             QWidget* line = by_name(QStringLiteral("HomeSectionBandLine"));
             ASSERT_TRUE(strip && line);
             EXPECT_EQ(QRect(strip->mapTo(&c(), QPoint(0, 0)), strip->size()),
-                      expected_rect({0.055, 0.507, 0.945, 0.531}, l.w, l.h));
+                      expected_rect({0.055, 0.507, 0.945, 0.531}, shown));
             EXPECT_EQ(QRect(line->mapTo(&c(), QPoint(0, 0)), line->size()),
-                      expected_rect({0.34, 0.519, 0.66, 0.5205}, l.w, l.h));
+                      expected_rect({0.34, 0.519, 0.66, 0.5205}, shown));
+        }
+        destroy();
+    }
+}
+
+TEST_F(HomeScreen, ThePictureIsNeverDistorted) {
+    // Within 5 % of the picture's shape it fills the window as it always has; any further
+    // off it is fitted whole and centred on the backdrop.
+    const struct {
+        int w, h;
+        bool fills;
+    } shapes[] = {
+        {412, 915, true}, {360, 780, true},   {395, 915, true},   {432, 915, true},  {380, 915, false},
+        {460, 915, false}, {960, 600, false}, {800, 450, false},  {915, 412, false}, {1280, 800, false},
+    };
+    for (const auto& sh : shapes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(sh.w).arg(sh.h).toStdString());
+        start(sh.w, sh.h);
+        auto* picture = by_name<ImageBox>(QStringLiteral("HomePicture"));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->path(), "assets/ui/home_reference.png");
+        const QRect shown(picture->mapTo(&c(), QPoint(0, 0)), picture->size());
+        auto* backdrop = by_name<ImageBox>(QStringLiteral("Backdrop"));
+        if (sh.fills) {
+            EXPECT_EQ(shown, c().rect());
+            EXPECT_EQ(backdrop, nullptr);
+        } else {
+            EXPECT_EQ(shown, fitted(PHONE_PICTURE, sh.w, sh.h));
+            EXPECT_NEAR(double(shown.width()) / shown.height(), PHONE_PICTURE, 1.0 / shown.height());
+            ASSERT_NE(backdrop, nullptr) << "the rest of the window is left bare";
+            EXPECT_EQ(backdrop->path(), "assets/ui/ui_bg.png");
+            EXPECT_EQ(backdrop->geometry(), c().rect());
+            // Touches follow the picture: its ZIRK choice opens the setup, the window
+            // beside the picture does nothing.
+            sound.plays.clear();
+            const QPoint beside = sh.w > sh.h ? QPoint(shown.left() / 2, sh.h / 3) : QPoint(sh.w / 2, shown.top() / 2);
+            click_at(beside);
+            EXPECT_EQ(c().current_view(), "home");
+            EXPECT_EQ(clicks(), 0u);
+            click_at(shown.topLeft() + QPoint(shown.width() / 2, static_cast<int>(shown.height() * 0.33)));
+            EXPECT_EQ(c().current_view(), "setup");
         }
         destroy();
     }

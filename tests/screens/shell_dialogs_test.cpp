@@ -77,6 +77,27 @@ TEST_F(Dialogs, LongMessagesWrapInsideTheWindowAndBlankLinesStay) {
     EXPECT_GE(m->height(), 3 * m->fontMetrics().height() - 2) << "the blank line is shown";
 }
 
+TEST_F(Dialogs, InAWideWindowTheyKeepToTheViewsColumnOutsideAGame) {
+    // A confirmation whose buttons would widen it well past the column.
+    const QString long_text = QString(QStringLiteral("ПОДТВЕРДИТЬ ")).repeated(6).trimmed();
+    resize(1280, 800);
+    for (const char* view : {"settings", "game"}) {
+        SCOPED_TRACE(view);
+        c()._clear();
+        c().set_current_view(QString::fromLatin1(view));
+        QWidget* overlay = c()._show_premium_confirm(QStringLiteral("Т"), QStringLiteral("Да?"), long_text, [] {});
+        pump();
+        QWidget* card = overlay->findChild<QWidget*>(QStringLiteral("PremiumConfirmOverlayCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_NEAR(card->mapTo(&c(), QPoint(0, 0)).x() + card->width() / 2.0, 640.0, 1.0) << "not centred";
+        if (QLatin1String(view) == QLatin1String("game")) {
+            EXPECT_GT(card->width(), 600) << "the game's dialogs may use the whole window";
+        } else {
+            EXPECT_LE(card->width(), 600 - 2 * 12) << "the card is wider than the view's column";
+        }
+    }
+}
+
 TEST_F(Dialogs, MessagesArePlainText) {
     QWidget* overlay = c()._toast(QStringLiteral("<b>Игрок</b> <img src=x>"));
     pump();

@@ -79,6 +79,9 @@ TEST_F(Scaffold, ClearBoxDetachesAndDefersTheSameWay) {
 struct RootCase {
     int w, h;
     int side, top, bottom, gap;
+    const char* view = "settings";
+    // The width of the column with its side margins, centred: 0 for the whole window.
+    int column = 0;
 };
 
 TEST_F(Scaffold, RootMarginsAndGapBySizeClass) {
@@ -90,26 +93,45 @@ TEST_F(Scaffold, RootMarginsAndGapBySizeClass) {
         {600, 960, 10, 5, 5, 6},    // tablet upright
         {540, 960, 12, 12, 12, 9},  // upright, wide, not a tablet
         {540, 800, 10, 5, 5, 6},    // 0.675: a tablet upright
-        {915, 412, 8, 4, 8, 9},     // landscape compact
-        {800, 450, 10, 4, 8, 9},    // landscape middle band
-        {960, 600, 10, 4, 8, 9},    // landscape tablet
+        // The game fills any window.
+        {915, 412, 8, 4, 8, 9, "game"},    // landscape compact
+        {800, 450, 10, 4, 8, 9, "game"},   // landscape middle band
+        {960, 600, 10, 4, 8, 9, "game"},   // landscape tablet
+        {1280, 800, 10, 4, 8, 9, "game"},  // desktop
+        // Any other view keeps to a centred column 600 wide in a wider window.
+        {915, 412, 8, 4, 8, 9, "settings", 600},
+        {800, 450, 10, 4, 8, 9, "setup", 600},
+        {960, 600, 10, 4, 8, 9, "history", 600},
+        {1280, 800, 10, 4, 8, 9, "settlement", 600},
+        {1281, 800, 10, 4, 8, 9, "resume", 600},
+        {601, 960, 10, 5, 5, 6, "statistics", 600},
+        {700, 1200, 10, 5, 5, 6, "history_copies", 600},
     };
     make(412, 915);
     for (const auto& rc : cases) {
-        SCOPED_TRACE(std::to_string(rc.w) + "x" + std::to_string(rc.h));
+        SCOPED_TRACE(std::to_string(rc.w) + "x" + std::to_string(rc.h) + " " + rc.view);
         resize(rc.w, rc.h);
+        c().set_current_view(QString::fromLatin1(rc.view));
+        const int column = rc.column > 0 ? rc.column : rc.w;
+        const int left = (rc.w - column) / 2 + rc.side;
         for (bool scrolling : {false, true}) {
             c()._clear();
-            QVBoxLayout* column = c()._root(scrolling);
+            QVBoxLayout* box = c()._root(scrolling);
             pump();
-            ASSERT_EQ(column, c().scaffold().screen().data());
-            EXPECT_EQ(column->spacing(), rc.gap);
-            QWidget* filled = scrolling ? static_cast<QWidget*>(c().current_scroll().data()) : column->parentWidget();
+            ASSERT_EQ(box, c().scaffold().screen().data());
+            EXPECT_EQ(box->spacing(), rc.gap);
+            QWidget* filled = scrolling ? static_cast<QWidget*>(c().current_scroll().data()) : box->parentWidget();
             ASSERT_NE(filled, nullptr);
             const QRect area(filled->mapTo(controller.get(), QPoint(0, 0)), filled->size());
-            EXPECT_EQ(area, QRect(rc.side, rc.top, rc.w - 2 * rc.side, rc.h - rc.top - rc.bottom))
+            EXPECT_EQ(area, QRect(left, rc.top, column - 2 * rc.side, rc.h - rc.top - rc.bottom))
                 << (scrolling ? "scroll area" : "column");
             EXPECT_EQ(c().current_scroll().isNull(), !scrolling);
+            // The backdrop and the shade lie across the whole window.
+            for (const char* layer : {"Backdrop", "Shade"}) {
+                QWidget* w = by_name(QString::fromLatin1(layer));
+                ASSERT_NE(w, nullptr) << layer;
+                EXPECT_EQ(w->geometry(), c().rect()) << layer;
+            }
         }
     }
 }

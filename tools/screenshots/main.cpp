@@ -1,5 +1,5 @@
-// zirk-screenshots <out-dir> [scene...]: renders every scene (or the named ones) at the six
-// reference window sizes to <out-dir>/<scene>-<W>x<H>.png, offscreen, and puts the six side
+// zirk-screenshots <out-dir> [scene...]: renders every scene (or the named ones) at the seven
+// reference window sizes to <out-dir>/<scene>-<W>x<H>.png, offscreen, and puts the seven side
 // by side at half size in <out-dir>/sheets/<scene>.png for a quick look.
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +20,8 @@ struct WindowSize {
     int w, h;
 };
 
-// Phone, small phone, tablet upright, phone sideways, wide sideways, tablet sideways.
-constexpr WindowSize SIZES[] = {{412, 915}, {360, 780}, {600, 960}, {915, 412}, {800, 450}, {960, 600}};
+// Phone, small phone, tablet upright, phone sideways, wide sideways, tablet sideways, desktop.
+constexpr WindowSize SIZES[] = {{412, 915}, {360, 780}, {600, 960}, {915, 412}, {800, 450}, {960, 600}, {1280, 800}};
 
 }  // namespace
 

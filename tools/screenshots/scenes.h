@@ -4,7 +4,7 @@
 // being rendered, drives it to the view to picture (presses, direct view calls, dialogs).
 //
 // To add a view: append a Scene to the table in scenes.cpp. Each scene is rendered at the
-// six reference sizes to <out>/<name>-<W>x<H>.png.
+// seven reference sizes to <out>/<name>-<W>x<H>.png.
 #include <functional>
 #include <memory>
 #include <string>
