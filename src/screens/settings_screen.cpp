@@ -1,6 +1,6 @@
 // The settings screen with its three switches, the copy of the archive of completed games
-// (saved into the user's documents; restoring opens the list of copies) and the clearing of
-// the archive.
+// (saved into the user's documents; restoring opens the list of copies), the archive as a
+// table for a spreadsheet (saved there too) and the clearing of the archive.
 #include "screens/settings_screen.h"
 
 #include <memory>
@@ -107,7 +107,7 @@ void SettingsScreen::show() {
                                         read_bool(*cfg, "confirm_finish", true), switch_action("confirm_finish")));
     column->addWidget(game);
 
-    // The two copy buttons are of one kind and of the clearing button's size.
+    // The two copy buttons and the table are of one kind and of the clearing button's size.
     ui::KitButton* save_copy = _button(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ"), ui::ButtonKind::Secondary, 46);
     save_copy->set_font_px(_rf(14));
     QObject::connect(save_copy, &QPushButton::clicked, stage(), [this] { _save_history_copy(); });
@@ -116,6 +116,10 @@ void SettingsScreen::show() {
     restore->set_font_px(_rf(14));
     QObject::connect(restore, &QPushButton::clicked, stage(), [this] { shell_._show_history_copies(); });
     column->addWidget(restore);
+    ui::KitButton* table = _button(QStringLiteral("ЭКСПОРТ В ТАБЛИЦУ"), ui::ButtonKind::Secondary, 46);
+    table->set_font_px(_rf(14));
+    QObject::connect(table, &QPushButton::clicked, stage(), [this] { _save_games_table(); });
+    column->addWidget(table);
 
     ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), ui::ButtonKind::Danger, 46);
     clear->set_font_px(_rf(14));
@@ -127,6 +131,13 @@ void SettingsScreen::_save_history_copy() {
     const HistoryCopySaved saved = shell_.files().keep_history_copy();
     QString message = QString::fromStdString(history_copy_message(saved));
     if (saved.outcome == HistoryCopySaved::Outcome::Written) message += QLatin1Char('\n') + shell_.files().kept_folder_line();
+    shell_._toast(message);
+}
+
+void SettingsScreen::_save_games_table() {
+    const GamesTableSaved saved = shell_.files().keep_games_table();
+    QString message = QString::fromStdString(games_table_message(saved));
+    if (saved.outcome == GamesTableSaved::Outcome::Written) message += QLatin1Char('\n') + shell_.files().kept_folder_line();
     shell_._toast(message);
 }
 

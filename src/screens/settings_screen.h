@@ -1,6 +1,7 @@
 #pragma once
 // The settings screen: the three switches (written at every flip), saving a copy of the
-// archive of completed games, the way to the copies to restore from, and clearing the archive.
+// archive of completed games, the way to the copies to restore from, the archive as a table
+// for a spreadsheet, and clearing the archive.
 #include <functional>
 
 #include "screens/screen.h"
@@ -21,6 +22,8 @@ private:
     // A copy of the archive kept in the user's documents at once; a toast says what became
     // of it and, once saved, in which folder.
     void _save_history_copy();
+    // The archive as a table for a spreadsheet, kept there the same way.
+    void _save_games_table();
 };
 
 }  // namespace zirk

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "storage/archive_games.h"
 #include "storage/data_files.h"
 #include "storage/kept_file.h"
 
@@ -139,6 +140,25 @@ HistoryCopySaved AppFiles::keep_history_copy() const {
     if (folder.isEmpty()) return none;
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
     return zirk::save_history_copy_into(folder_, local_path(folder), now.local_iso);
+}
+
+GamesTableSaved AppFiles::keep_games_table() const {
+    GamesTableSaved result;
+    try {
+        const GamesTable table = load_archived_table(folder_);
+        if (table.games() == 0) {
+            result.outcome = GamesTableSaved::Outcome::Empty;
+            return result;
+        }
+        const QString kept = keep_file(GAMES_TABLE_STEM, GAMES_TABLE_EXTENSION, table.text());
+        if (kept.isEmpty()) return result;
+        result.outcome = GamesTableSaved::Outcome::Written;
+        result.games = table.games();
+        result.file = local_path(kept);
+    } catch (...) {
+        result = GamesTableSaved{};  // out of memory: nothing claimed
+    }
+    return result;
 }
 
 std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/record.h"
+#include "storage/games_table_file.h"
 #include "storage/history_copy.h"
 #include "shell/services.h"
 
@@ -77,6 +78,9 @@ public:
     HistoryCopySaved keep_history_copy() const;
     // The copies of the archive in the folder, newest first.
     std::vector<HistoryCopyFound> kept_history_copies() const;
+    // The archive as a table for a spreadsheet kept there, named GAMES_TABLE_STEM and the
+    // clock's time; nothing is made when the archive holds no game.
+    GamesTableSaved keep_games_table() const;
     json load_settings() const;
     bool save_settings(json& cfg) const;
 

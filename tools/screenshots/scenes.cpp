@@ -321,6 +321,9 @@ const std::vector<Scene>& all_scenes() {
         {"settings-copy-saved", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
              show_settings(s);
              s.press(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ")); }},
+        {"settings-table-saved", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
+             show_settings(s);
+             s.press(QStringLiteral("ЭКСПОРТ В ТАБЛИЦУ")); }},
         {"settings-not-a-copy", [](SceneContext& s) { s.write_json(SETTINGS_PATH, json{{"ui_sounds", true}}); }, [](SceneContext& s) {
              show_settings(s);
              s.press(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"));
