@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -25,6 +26,22 @@ struct OptionEntry {
     std::function<void(StartRequest&, const QString& value)> apply;
 };
 
+// "WIDTHxHEIGHT", each a whole number of pixels from 1 to MAX_WINDOW_SIDE; invalid otherwise.
+constexpr int MAX_WINDOW_SIDE = 16384;
+QSize window_size_of(const QString& text) {
+    const QStringList sides = text.split(QLatin1Char('x'));
+    if (sides.size() != 2) return {};
+    bool w_ok = false, h_ok = false;
+    const int w = sides[0].toInt(&w_ok), h = sides[1].toInt(&h_ok);
+    // toInt takes a sign and spaces, which a size has no use for.
+    const auto plain = [](const QString& side) {
+        return !side.isEmpty() && std::all_of(side.begin(), side.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!w_ok || !h_ok || !plain(sides[0]) || !plain(sides[1])) return {};
+    if (w < 1 || h < 1 || w > MAX_WINDOW_SIDE || h > MAX_WINDOW_SIDE) return {};
+    return QSize(w, h);
+}
+
 // Every option of the app. --help and --version are answered by read_command_line itself.
 // An option that does its work without a window is a Windowless entry whose `apply` sets
 // request.windowless; at most one of them is taken at a time, and with no window option.
@@ -42,6 +59,12 @@ std::vector<OptionEntry> option_table() {
                                                        "scripts and packagers).")),
                      OptionEntry::Kind::Window,
                      [](StartRequest& request, const QString&) { request.quit_after_first_frame = true; }});
+    table.push_back({QCommandLineOption(QStringLiteral("window-size"),
+                                        QStringLiteral("Open the window at SIZE, its width and height in pixels "
+                                                       "(such as 412x915) instead of the usual size."),
+                                        QStringLiteral("SIZE")),
+                     OptionEntry::Kind::Window,
+                     [](StartRequest& request, const QString& size) { request.window_size = window_size_of(size); }});
     table.push_back({QCommandLineOption(QStringLiteral("export-history"),
                                         QStringLiteral("Save a copy of the archive of finished games to FILE, print "
                                                        "what became of it and exit (status 0 when it was saved)."),
@@ -156,6 +179,9 @@ StartRequest read_command_line(const QStringList& arguments) {
         const QStringList values = parser.values(entry.option);
         entry.apply(request, values.isEmpty() ? QString() : values.constLast());
     }
+    if (parser.isSet(QStringLiteral("window-size")) && !request.window_size.isValid())
+        return usage_error(QStringLiteral("--window-size takes the width and height in pixels, such as 412x915 (from 1 to %1 each)")
+                               .arg(MAX_WINDOW_SIDE));
     if (windowless != nullptr) {
         if (window_option != nullptr)
             return usage_error(QStringLiteral("%1 opens no window, so %2 has nothing to do")

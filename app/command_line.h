@@ -5,6 +5,7 @@
 // does its work without a window, answer without a display.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,8 @@ struct StartRequest {
     // The app starts exactly as usual and ends with status 0 as soon as the first frame of its
     // first view has been painted: a check for scripts and packagers that the app can start.
     bool quit_after_first_frame = false;
+    // The size of the window as it first opens; invalid: the usual size.
+    QSize window_size;
     WindowlessCommand windowless;
 };
 

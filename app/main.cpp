@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QScreen>
+#include <QSize>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -165,9 +166,11 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &zirk::app::SingleInstance::raise_requested, &controller,
                      [&controller] { bring_to_front(controller); });
     controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
-    // Upright, as on a phone, and whole on the screen it opens on.
+    // Upright, as on a phone, and whole on the screen it opens on; or as large as asked.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    controller.resize(zirk::app::first_window_size(screen != nullptr ? screen->availableGeometry().size() : QSize()));
+    controller.resize(request.window_size.isValid()
+                          ? request.window_size
+                          : zirk::app::first_window_size(screen != nullptr ? screen->availableGeometry().size() : QSize()));
     controller.show();
     controller.start();
     // A paint before start() would show the empty stage, not the first view.

@@ -1,20 +1,22 @@
 // Start-up as the user feels it: from the moment a program is started (fork and exec, the
 // dynamic loader, static initialisers, QApplication) to its first frame on screen, whole
 // processes, for the app as it is installed (the zirk-dedora binary started with
-// --quit-after-first-frame, over an empty data folder, so that it opens the home view) against the least Qt Widgets program that shows
-// one window of the app's size and ends after its first frame (startup/empty_window.cpp,
-// built beside this benchmark). Targets: the app takes at most 1.25 times the empty
-// window's time and at most 1.2 times its peak memory.
+// --quit-after-first-frame and --window-size) against the least Qt Widgets program that shows
+// one window of the same size and ends after its first frame (startup/empty_window.cpp,
+// built beside this benchmark). Three first views: home (an empty data folder), a running
+// game (its resume view) and a game being settled, each at 412×915, 600×960 and 1920×1080.
+// Targets: every start with the cache folder filled by an earlier one takes at most 1.25
+// times the empty window's time and at most 1.2 times its peak memory; the very first start
+// (an empty cache folder) at most 2.0 times its time.
 //
 // Neither program is changed for the measurement: the frame probe (startup/frame_probe.cpp)
 // is loaded into both with LD_PRELOAD and reports the moment the program made its
-// QApplication, the moment its first frame was on screen and the peak memory (VmHWM) then.
-// The time to the process's end and its peak memory over its whole life are reported too.
-// BM_StartupRatio starts the two programs in turns, so that a busy moment of the machine
-// weighs on both alike, and reports the ratios of the medians: the main figure, for the app
-// as it starts every day, with the home picture's decoded copy already in its cache folder.
-// BM_StartupRatioFirstEver does the same for the very first start (an empty cache folder,
-// so the picture is decoded and its copy made), for scale; it has no target.
+// QApplication, the moment its first frame was on screen and the peak memory (VmHWM) then,
+// and whether that frame showed the view asked for. The time to the process's end and its
+// peak memory over its whole life are reported too. BM_StartupRatio/<view>/<size> starts the
+// two programs in turns, so that a busy moment of the machine weighs on both alike, and
+// reports the ratios of the medians; BM_StartupRatioFirstEver/<view>/<size> does the same
+// with the app's cache folder emptied before each of its starts.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -34,7 +36,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../tools/screenshots/sample_games.h"
+#include "core/settlement.h"
 #include "startup/frame_report.h"
+#include "storage/data_files.h"
 #include "timing.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +50,40 @@ using zirk::bench::median;
 
 constexpr double TIME_TARGET = 1.25;
 constexpr double MEMORY_TARGET = 1.2;
+constexpr double FIRST_EVER_TIME_TARGET = 2.0;
+
+// The first view the app opens, decided by its data folder.
+enum class View {
+    Home,        // no stored game
+    Game,        // a running game: the view that offers to resume it
+    Settlement,  // a game being settled
+};
+
+const char* view_name(View v) {
+    switch (v) {
+        case View::Home: return "home";
+        case View::Game: return "game";
+        case View::Settlement: return "settlement";
+    }
+    return "";
+}
+
+// A widget that the first frame of the view paints.
+const char* view_widget(View v) {
+    switch (v) {
+        case View::Home: return "HomePicture";
+        case View::Game: return "ResumeLogo";
+        case View::Settlement: return "SettlementResults";
+    }
+    return "";
+}
+
+struct WindowSize {
+    int width, height;
+};
+constexpr WindowSize SIZES[] = {{412, 915}, {600, 960}, {1920, 1080}};
+
+std::string size_text(WindowSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 double monotonic_s() {
     timespec ts{};
@@ -59,20 +98,21 @@ struct Sample {
     double to_exit_s = 0;   // start -> the process has ended
     double frame_mib = 0;   // peak memory at the first frame
     double life_mib = 0;    // peak memory over the process's whole life
-    bool home_picture = false;
+    bool expected = false;  // the first frame showed the view asked for
 };
 
 // The folders a child's per-user files go to: fresh and empty for each benchmark, with a
-// data folder that holds no game (so the app opens its home view).
+// data folder that holds the game of the view asked for (none for home).
 class ChildFolders {
 public:
-    ChildFolders() {
+    explicit ChildFolders(View view = View::Home) {
         char pattern[] = "/tmp/zirk-bench-startup-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) std::abort();
         root_ = pattern;
         for (const char* sub : {"data", "config", "runtime"}) fs::create_directories(root_ / sub);
         ::chmod((root_ / "runtime").c_str(), 0700);
         fresh_cache();
+        if (view != View::Home) store_game(view);
     }
     ~ChildFolders() {
         std::error_code ec;
@@ -88,21 +128,32 @@ public:
         fs::create_directories(root_ / "cache");
     }
     const fs::path& root() const { return root_; }
-    // Whether the app has kept a decoded copy of a picture in its cache folder.
-    bool holds_picture_copy() const {
+    // How many decoded copies of pictures the app keeps in its cache folder.
+    int picture_copies() const {
         std::error_code ec;
+        int n = 0;
         for (const auto& entry : fs::directory_iterator(root_ / "cache" / "zirk-dedora" / "pictures", ec)) {
-            if (entry.is_regular_file(ec) && entry.path().extension() == ".pixels") return true;
+            if (entry.is_regular_file(ec) && entry.path().extension() == ".pixels") ++n;
         }
-        return false;
+        return n;
     }
 
 private:
+    // A game of four players a dozen actions in, still running or finished and being settled.
+    void store_game(View view) {
+        zirk::json game = zirk::samples::running_game("kolhoz", {"Иван", "Пётр", "Сергей", "Алексей"}, 12);
+        if (view == View::Settlement) zirk::finish_game(game);
+        const fs::path data = root_ / "data" / "zirk-dedora";
+        fs::create_directories(data);
+        if (!zirk::save_state(data, game)) std::abort();
+    }
+
     fs::path root_;
 };
 
 // Starts `program` with `args` and the probe, and waits for it to end.
-bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<std::string> args, Sample& out) {
+bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<std::string> args, const char* expect,
+                  Sample& out) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     const double started = monotonic_s();
@@ -124,6 +175,7 @@ bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<
         setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
         setenv("LD_PRELOAD", ZIRK_FRAME_PROBE, 1);
         setenv("ZIRK_FRAME_PROBE_FD", std::to_string(fd).c_str(), 1);
+        setenv("ZIRK_FRAME_PROBE_EXPECT", expect, 1);
         const int null_fd = ::open("/dev/null", O_WRONLY);
         if (null_fd >= 0) {  // what the programs print is not start-up
             ::dup2(null_fd, STDOUT_FILENO);
@@ -158,17 +210,20 @@ bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<
     out.to_exit_s = ended - started;
     out.frame_mib = report.peak_mib;
     out.life_mib = double(usage.ru_maxrss) / 1024.0;
-    out.home_picture = report.home_picture != 0;
+    out.expected = report.expected != 0;
     return true;
 }
 
-bool start_empty_window(const ChildFolders& folders, Sample& out, bool text = false) {
-    return spawn_sample(folders, ZIRK_EMPTY_WINDOW, text ? std::vector<std::string>{"--text"} : std::vector<std::string>{},
-                        out);
+bool start_empty_window(const ChildFolders& folders, Sample& out, WindowSize size = SIZES[0], bool text = false) {
+    std::vector<std::string> args{"--window-size", size_text(size)};
+    if (text) args.push_back("--text");
+    return spawn_sample(folders, ZIRK_EMPTY_WINDOW, args, "", out);
 }
 
-bool start_app(const ChildFolders& folders, Sample& out) {
-    return spawn_sample(folders, ZIRK_APP_BINARY, {"--quit-after-first-frame"}, out) && out.home_picture;
+bool start_app(const ChildFolders& folders, Sample& out, View view = View::Home, WindowSize size = SIZES[0]) {
+    return spawn_sample(folders, ZIRK_APP_BINARY, {"--quit-after-first-frame", "--window-size", size_text(size)},
+                        view_widget(view), out) &&
+           out.expected;
 }
 
 struct Figures {
@@ -210,7 +265,7 @@ void BM_StartupTextWindow(benchmark::State& state) {
     Figures figures;
     for (auto _ : state) {
         Sample s;
-        if (!start_empty_window(folders, s, true)) {
+        if (!start_empty_window(folders, s, SIZES[0], true)) {
             state.SkipWithError("the text window did not show its first frame and end with status 0");
             return;
         }
@@ -221,15 +276,12 @@ void BM_StartupTextWindow(benchmark::State& state) {
 }
 
 // One start of the app that fills its cache folder; false (the benchmark skipped) when it
-// failed or kept no copy of the home picture, which would make every later start a first.
-bool warm_up(benchmark::State& state, const ChildFolders& folders) {
+// failed. (How many copies of pictures it kept is reported beside the figures.)
+bool warm_up(benchmark::State& state, const ChildFolders& folders, View view = View::Home,
+             WindowSize size = SIZES[0]) {
     Sample first;
-    if (!start_app(folders, first)) {
-        state.SkipWithError("the app did not show its home view and end with status 0");
-        return false;
-    }
-    if (!folders.holds_picture_copy()) {
-        state.SkipWithError("the app kept no copy of the home picture in its cache folder");
+    if (!start_app(folders, first, view, size)) {
+        state.SkipWithError("the app did not show its first view and end with status 0");
         return false;
     }
     return true;
@@ -273,9 +325,9 @@ void BM_StartupAppFirstEver(benchmark::State& state) {
 
 // The app and the empty window side by side, started in turns; with `first_ever` the app's
 // cache folder is emptied before each of its starts.
-void compare_with_empty_window(benchmark::State& state, bool first_ever) {
-    ChildFolders folders;
-    if (!first_ever && !warm_up(state, folders)) return;
+void compare_with_empty_window(benchmark::State& state, View view, WindowSize size, bool first_ever) {
+    ChildFolders folders(view);
+    if (!first_ever && !warm_up(state, folders, view, size)) return;
     Figures empty, app;
     for (auto _ : state) {
         if (first_ever) {
@@ -284,12 +336,8 @@ void compare_with_empty_window(benchmark::State& state, bool first_ever) {
             state.ResumeTiming();
         }
         Sample a, b;
-        if (!start_empty_window(folders, a) || !start_app(folders, b)) {
-            state.SkipWithError("a program did not show its first frame and end with status 0");
-            return;
-        }
-        if (first_ever && !folders.holds_picture_copy()) {
-            state.SkipWithError("the first start kept no copy of the home picture in its cache folder");
+        if (!start_empty_window(folders, a, size) || !start_app(folders, b, view, size)) {
+            state.SkipWithError("a program did not show its first frame (of the view asked for) and end with status 0");
             return;
         }
         empty.add(a);
@@ -306,27 +354,55 @@ void compare_with_empty_window(benchmark::State& state, bool first_ever) {
     state.counters["memory_ratio"] = memory_ratio;
     state.counters["exit_ratio"] = median(app.to_exit) / std::max(1e-9, median(empty.to_exit));
     state.counters["life_memory_ratio"] = median(app.life_mib) / std::max(1e-9, median(empty.life_mib));
-    if (first_ever) return;
-    state.counters["targets_met"] = (time_ratio <= TIME_TARGET && memory_ratio <= MEMORY_TARGET) ? 1 : 0;
+    state.counters["picture_copies"] = folders.picture_copies();
     char label[96];
-    std::snprintf(label, sizeof label, "time %s %.2fx, memory %s %.2fx", time_ratio <= TIME_TARGET ? "ok" : "OVER",
-                  TIME_TARGET, memory_ratio <= MEMORY_TARGET ? "ok" : "OVER", MEMORY_TARGET);
+    if (first_ever) {
+        state.counters["targets_met"] = time_ratio <= FIRST_EVER_TIME_TARGET ? 1 : 0;
+        std::snprintf(label, sizeof label, "first start: time %s %.1fx",
+                      time_ratio <= FIRST_EVER_TIME_TARGET ? "ok" : "OVER", FIRST_EVER_TIME_TARGET);
+    } else {
+        state.counters["targets_met"] = (time_ratio <= TIME_TARGET && memory_ratio <= MEMORY_TARGET) ? 1 : 0;
+        std::snprintf(label, sizeof label, "time %s %.2fx, memory %s %.2fx", time_ratio <= TIME_TARGET ? "ok" : "OVER",
+                      TIME_TARGET, memory_ratio <= MEMORY_TARGET ? "ok" : "OVER", MEMORY_TARGET);
+    }
     state.SetLabel(label);
 }
-
-// The figure: the app as it starts every day against the empty window.
-void BM_StartupRatio(benchmark::State& state) { compare_with_empty_window(state, false); }
-
-// For scale: the very first start against the empty window.
-void BM_StartupRatioFirstEver(benchmark::State& state) { compare_with_empty_window(state, true); }
 
 BENCHMARK(BM_StartupEmptyWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupTextWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupApp)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupAppFirstEver)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupRatio)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupRatioFirstEver)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// Every view at every size, every day and on the very first start.
+void register_ratios() {
+    for (View view : {View::Home, View::Game, View::Settlement}) {
+        for (WindowSize size : SIZES) {
+            const std::string name = std::string(view_name(view)) + "/" + size_text(size);
+            benchmark::RegisterBenchmark(("BM_StartupRatio/" + name).c_str(),
+                                         [view, size](benchmark::State& state) {
+                                             compare_with_empty_window(state, view, size, false);
+                                         })
+                ->UseManualTime()
+                ->Iterations(25)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_StartupRatioFirstEver/" + name).c_str(),
+                                         [view, size](benchmark::State& state) {
+                                             compare_with_empty_window(state, view, size, true);
+                                         })
+                ->UseManualTime()
+                ->Iterations(9)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    register_ratios();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,8 +4,8 @@
 // window-system events that paint a window. The first one during which any widget was
 // painted is the first frame: once it has been handled, the frame is on screen, and the
 // probe writes the moments and the peak memory (VmHWM) so far into the descriptor named by
-// ZIRK_FRAME_PROBE_FD. It also says whether the frame showed the home picture (a widget
-// named "HomePicture" painted in it).
+// ZIRK_FRAME_PROBE_FD. It also says whether the frame showed the view it was meant to (a
+// widget of the name in ZIRK_FRAME_PROBE_EXPECT painted in it).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +14,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QString>
 #include <QWidget>
 
 #include "startup/frame_report.h"
@@ -61,7 +63,9 @@ void send(const zirk_bench::FrameReport& report) {
 
 class FrameProbe : public QObject {
 public:
-    FrameProbe() { report_.qapp_at = monotonic_s(); }
+    FrameProbe() : expected_(QString::fromLocal8Bit(qgetenv("ZIRK_FRAME_PROBE_EXPECT"))) {
+        report_.qapp_at = monotonic_s();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -70,7 +74,7 @@ protected:
         if (type == QEvent::Paint) {
             if (handing_on_ && watched->isWidgetType()) {
                 painted_ = true;
-                if (watched->objectName() == QLatin1String("HomePicture")) report_.home_picture = 1;
+                if (!expected_.isEmpty() && watched->objectName() == expected_) report_.expected = 1;
             }
             return false;
         }
@@ -94,6 +98,7 @@ protected:
 
 private:
     zirk_bench::FrameReport report_;
+    QString expected_;
     bool handing_on_ = false;
     bool painted_ = false;
     bool done_ = false;

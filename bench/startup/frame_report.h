@@ -6,7 +6,7 @@ struct FrameReport {
     double qapp_at = 0;    // CLOCK_MONOTONIC when the program made its QApplication
     double frame_at = 0;   // CLOCK_MONOTONIC when its first frame was on screen
     double peak_mib = 0;   // VmHWM at that moment
-    int home_picture = 0;  // the frame painted the home picture
+    int expected = 0;      // the frame painted the widget named in ZIRK_FRAME_PROBE_EXPECT
     int ok = 0;
 };
 

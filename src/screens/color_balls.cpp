@@ -73,7 +73,7 @@ ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact
     balls->setSpacing(compact ? -3 : -2);
     const int side = compact ? 14 : 20;
     for (const char* path : {"assets/ui/ball_yellow.png", "assets/ui/ball_red.png", "assets/ui/ball_blue.png"}) {
-        auto* ball = new ImageBox(QString::fromUtf8(path));
+        auto* ball = _picture(QString::fromUtf8(path));
         ball->setObjectName(QStringLiteral("MultiColorBall"));
         ball->setFixedSize(side, side);
         balls->addWidget(ball);

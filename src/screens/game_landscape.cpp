@@ -271,7 +271,7 @@ QWidget* action_head(GameScreen& c, bool zirk) {
     QHBoxLayout* line = hrow(6);
     QWidget* head = bare_box(line, QStringLiteral("GameActionHead"));
     line->addStretch(1);
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = c._picture(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("GameActionLogo"));
     logo->setFixedSize(15, 15);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

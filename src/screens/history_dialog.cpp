@@ -118,7 +118,7 @@ void GameScreen::_show_history_dialog() {
     auto* title_row = new QHBoxLayout;
     title_row->setContentsMargins(0, 0, 0, 0);
     title_row->setSpacing(_rg(8));
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = _picture(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("HistoryLogo"));
     logo->setFixedSize(38, 38);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // its own square in the row

@@ -220,9 +220,8 @@ void HomeScreen::show() {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomePhone"));
     const QString path = QStringLiteral("assets/ui/home_reference.png");
-    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch);
+    auto* picture = _picture(path, ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
-    picture->keep_copy_in(shell_.services().cache_dir);
     layer->place(picture, WHOLE);
     layer->place(_home_section_overlay(), WHOLE);
     layer->place(_home_hotspot_layer(false), WHOLE);
@@ -233,9 +232,8 @@ void HomeScreen::_show_home_tablet_portrait() {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomeTablet"));
     const QString path = QStringLiteral("assets/ui/home_tablet_portrait.png");
-    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch);
+    auto* picture = _picture(path, ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
-    picture->keep_copy_in(shell_.services().cache_dir);
     layer->place(picture, WHOLE);
     layer->place(_home_hotspot_layer(true), WHOLE);
     _add_home_layer(layer, path);
@@ -250,7 +248,7 @@ void HomeScreen::_add_home_layer(QWidget* layer, const QString& picture_path) {
         return;
     }
     // Any other shape: the backdrop across the window, the picture whole and centred on it.
-    auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
+    auto* backdrop = _picture(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
     backdrop->setObjectName(QStringLiteral("Backdrop"));
     shell_._add_layer(backdrop);
     auto* fitted = new FittedLayer(layer, aspect);

@@ -15,7 +15,7 @@ void ResumeScreen::show(const json& state) {
     // the upper part, the two buttons as one block below them.
     column->addStretch(1);
 
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered);
+    auto* logo = _picture(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("ResumeLogo"));
     logo->setFixedHeight(140);
     logo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

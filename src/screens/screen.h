@@ -14,6 +14,7 @@ public:
     ui::Viewport _vp() const override { return shell_._vp(); }
     QWidget* stage() const override { return shell_.stage(); }
     void _play_ui_click() override { shell_._play_ui_click(); }
+    QString _picture_cache_folder() const override { return shell_._picture_cache_folder(); }
 
 protected:
     // After a write of the game (and the rebuild that follows it): the toast at the first

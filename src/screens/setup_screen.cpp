@@ -18,8 +18,8 @@ namespace zirk {
 namespace {
 
 // The logo fitted into a square, proportions kept, centred.
-QWidget* logo_square(int side) {
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered);
+QWidget* logo_square(StageKit& kit, int side) {
+    auto* logo = kit._picture(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("SetupLogo"));
     logo->setFixedSize(side, side);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // keeps its square in a row
@@ -70,7 +70,7 @@ void SetupScreen::show(const SetupStart& opening) {
     QWidget* card = _premium_card(kolhoz ? ui::Accent::Green : ui::Accent::Gold);
     card->setObjectName(QStringLiteral("SetupTitleCard"));
     QWidget* title_row = make_box(Qt::Horizontal, _rg(10));
-    box_of(title_row)->addWidget(logo_square(_phone_layout() ? 46 : 58), 0, Qt::AlignVCenter);
+    box_of(title_row)->addWidget(logo_square(*this, _phone_layout() ? 46 : 58), 0, Qt::AlignVCenter);
     QWidget* title_lines = make_box(Qt::Vertical, 0);
     // clang-format off
     box_of(title_lines)->addWidget(_label(kolhoz ? QStringLiteral("ИГРА В КОЛХОЗ") : QStringLiteral("ИГРА В ЗИРКА"),

@@ -27,6 +27,7 @@ class Shell : public StageKit {
 public:
     // ---- The outside world ----
     virtual const Services& services() const = 0;
+    QString _picture_cache_folder() const override { return services().cache_dir; }
     virtual const AppFiles& files() const = 0;
     virtual Now _now() const = 0;
     virtual Shuffle _shuffle() = 0;

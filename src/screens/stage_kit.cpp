@@ -56,6 +56,12 @@ ui::Card* StageKit::_premium_card(ui::Accent accent, int min_h, bool dense) {
 
 ui::PanelVBox* StageKit::_panel(ui::Accent accent, bool dense) { return ui::panel(_vp(), accent, dense); }
 
+ImageBox* StageKit::_picture(const QString& path, ImageBox::Fit fit, QWidget* parent) {
+    auto* picture = new ImageBox(path, fit, parent);
+    picture->keep_copy_in(_picture_cache_folder());
+    return picture;
+}
+
 ui::Divider* StageKit::_premium_divider() { return ui::premium_divider(); }
 
 ui::KitLabel* StageKit::_number_badge(int index, bool active) { return ui::number_badge(index, active); }

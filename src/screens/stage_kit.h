@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/record.h"
+#include "screens/stage_widgets.h"
 #include "ui/size_classes.h"
 #include "ui/widgets.h"
 
@@ -26,6 +27,8 @@ public:
     virtual ui::Viewport _vp() const = 0;
     virtual QWidget* stage() const = 0;
     virtual void _play_ui_click() = 0;
+    // The folder the pictures keep their decoded copies in (ui/picture_cache.h); empty: none.
+    virtual QString _picture_cache_folder() const = 0;
 
     // ---- Size classes ----
     QSizeF _viewport_size() const;
@@ -52,6 +55,10 @@ public:
     ui::Card* _premium_card(ui::Accent accent = ui::Accent::Gold, int min_h = 0, bool dense = false);
     ui::PanelVBox* _panel(ui::Accent accent = ui::Accent::Green, bool dense = false);
     ui::Divider* _premium_divider();
+    // A picture that keeps its copy, decoded at the size it is drawn at, in the cache folder,
+    // so that later starts read it back instead of decoding the picture.
+    ImageBox* _picture(const QString& path, ImageBox::Fit fit = ImageBox::Fit::KeepAspectCentered,
+                       QWidget* parent = nullptr);
     ui::KitLabel* _number_badge(int index, bool active = false);
     void _style_input(QLineEdit* edit);
     void _set_btn_icon(QPushButton* button, const QString& path);

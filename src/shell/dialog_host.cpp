@@ -104,7 +104,7 @@ DialogFrame message_frame(Shell& c, const QString& title_text, const QString& me
 
     auto* logo_row = new QHBoxLayout;
     logo_row->setContentsMargins(0, 0, 0, 0);
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = c._picture(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("DialogLogo"));
     logo->setFixedSize(46, 46);
     logo_row->addWidget(logo, 0, Qt::AlignCenter);
@@ -167,7 +167,7 @@ QWidget* DialogHost::show_confirm(const QString& title_text, const QString& mess
                                   const QString& confirm_text, std::function<void()> confirmed_cb) {
     DialogFrame frame = make_dialog_frame(shell_, 0.74, QStringLiteral("PremiumConfirmOverlay"));
 
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = shell_._picture(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("DialogLogo"));
     logo->setFixedHeight(44);
     logo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -67,7 +67,7 @@ int view_column_width(const Shell& shell) {
 }
 
 QVBoxLayout* Scaffold::root(bool scrollable) {
-    auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
+    auto* backdrop = shell_._picture(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
     backdrop->setObjectName(QStringLiteral("Backdrop"));
     add_layer(backdrop);
 
@@ -167,7 +167,7 @@ QWidget* Scaffold::header(const QString& title, std::function<void()> back_cb) {
     if (back_cb) QObject::connect(back, &QPushButton::clicked, shell_.stage(), [cb = std::move(back_cb)] { cb(); });
     line->addWidget(back, 0, Qt::AlignVCenter);
 
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = shell_._picture(QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("HeaderLogo"));
     logo->setFixedSize(s.logo, s.logo);
     // An Ignored size policy would let the row lay the brand over the logo.
@@ -193,7 +193,7 @@ QWidget* Scaffold::add_game_watermark(QWidget* host, GameMode mode) {
     auto* layer = new QWidget;
     layer->setObjectName(QStringLiteral("GameWatermark"));
     layer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* logo = new ImageBox(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered, layer);
+    auto* logo = shell_._picture(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered, layer);
     logo->setObjectName(QStringLiteral("GameWatermarkLogo"));
     const double alpha = mode == GameMode::Kolhoz ? 0.05 : 0.055;
     logo->set_modulate(QColor::fromRgbF(1.0f, 1.0f, 1.0f, static_cast<float>(alpha)));

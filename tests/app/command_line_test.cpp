@@ -47,6 +47,14 @@ TEST(CommandLine, AnythingElseIsOneLineOnStandardErrorAndStatusTwo) {
         {{QStringLiteral("stray")}, "stray"},
         {{QStringLiteral("--quit-after-first-frame=yes")}, "--quit-after-first-frame"},
         {{QStringLiteral("--quit-after-first-frame"), QStringLiteral("game.json")}, "game.json"},
+        {{QStringLiteral("--window-size")}, "--window-size"},
+        {{QStringLiteral("--window-size"), QStringLiteral("big")}, "--window-size"},
+        {{QStringLiteral("--window-size=0x915")}, "--window-size"},
+        {{QStringLiteral("--window-size=412x-915")}, "--window-size"},
+        {{QStringLiteral("--window-size=412x915x2")}, "--window-size"},
+        {{QStringLiteral("--window-size=99999x915")}, "--window-size"},
+        {{QStringLiteral("--window-size=+412x915")}, "--window-size"},
+        {{QStringLiteral("--window-size=600x960"), QStringLiteral("--export-history=copy.json")}, "--window-size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -66,16 +74,20 @@ TEST(CommandLine, AnythingElseIsOneLineOnStandardErrorAndStatusTwo) {
 }
 
 TEST(CommandLine, QuitAfterFirstFrameStartsAndEndsCleanly) {
-    const Sandbox sandbox;
-    const Outcome outcome = zirk::app_test::run(sandbox, {QStringLiteral("--quit-after-first-frame")});
-    ASSERT_TRUE(outcome.finished) << "the app did not end after its first frame";
-    EXPECT_FALSE(outcome.crashed);
-    EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
-    EXPECT_EQ(outcome.out, QByteArray());
-    EXPECT_EQ(zirk::app_test::own_lines(outcome.err), QList<QByteArray>()) << outcome.err.toStdString();
-    // It started as usual: the data folder is there, and the lock is given back on the way out.
-    EXPECT_TRUE(QDir(sandbox.data_dir()).exists());
-    EXPECT_FALSE(QFile::exists(QDir(sandbox.data_dir()).filePath(QStringLiteral("zirk_dedora.lock"))));
+    // As usual, and in a window of a size asked for.
+    for (const QStringList& more : {QStringList{}, QStringList{QStringLiteral("--window-size"), QStringLiteral("1920x1080")}}) {
+        SCOPED_TRACE(more.join(u' ').toStdString());
+        const Sandbox sandbox;
+        const Outcome outcome = zirk::app_test::run(sandbox, QStringList{QStringLiteral("--quit-after-first-frame")} + more);
+        ASSERT_TRUE(outcome.finished) << "the app did not end after its first frame";
+        EXPECT_FALSE(outcome.crashed);
+        EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.out, QByteArray());
+        EXPECT_EQ(zirk::app_test::own_lines(outcome.err), QList<QByteArray>()) << outcome.err.toStdString();
+        // It started as usual: the data folder is there, and the lock is given back on the way out.
+        EXPECT_TRUE(QDir(sandbox.data_dir()).exists());
+        EXPECT_FALSE(QFile::exists(QDir(sandbox.data_dir()).filePath(QStringLiteral("zirk_dedora.lock"))));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The home picture's decoded copy in the cache folder, as the home view uses it: the first
-// start decodes the picture and keeps the copy, later starts draw the copy, the frame is
-// the same pixel for pixel either way, a spoilt copy is never drawn and is made again, and
-// a cache folder that cannot be written only makes the start slower.
+// The pictures' decoded copies in the cache folder, as the views use them (the home picture
+// foremost): the first start decodes a picture and keeps the copy, later starts draw the
+// copy, the frame is the same pixel for pixel either way, a spoilt copy is never drawn and
+// is made again, and a cache folder that cannot be written only makes the start slower.
 #include <functional>
 #include <string>
 
@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/settlement.h"
+#include "screens/game_test_support.h"
 #include "screens/support/controller_fixture.h"
 #include "ui/picture_cache.h"
 
@@ -127,8 +129,13 @@ TEST_F(HomePictureCopy, TheFirstStartKeepsTheCopyAndLaterStartsDrawItWithTheSame
             EXPECT_TRUE(same_bytes(bytes_of(copy), made_bytes));
         }
     }
-    // One copy per picture, whatever window sizes the pictures were wanted at.
-    EXPECT_EQ(kept_copies().size(), 2) << kept_copies().join(QStringLiteral(", ")).toStdString();
+    // One copy per picture, whatever window sizes the pictures were wanted at: the two home
+    // pictures, and the backdrop that a window of another shape shows around the picture.
+    QStringList expected;
+    for (const QString& asset : {PHONE, TABLET, QStringLiteral("assets/ui/ui_bg.png")})
+        expected << QFileInfo(copy_of(asset)).fileName();
+    expected.sort();
+    EXPECT_EQ(kept_copies(), expected) << kept_copies().join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(HomePictureCopy, ASpoiltCopyIsNeverDrawnAndIsMadeAgain) {
@@ -215,19 +222,50 @@ TEST_F(HomePictureCopy, ACacheFolderThatCannotBeWrittenStillShowsThePicture) {
     EXPECT_EQ(bytes_of(blocker), QByteArray("x"));
 }
 
-TEST_F(HomePictureCopy, OnlyTheHomePicturesAreKept) {
+// Every picture of every view keeps its copy: the backdrop and the logo as much as the home
+// picture, one copy for each picture.
+TEST_F(HomePictureCopy, EveryPictureOfTheViewsIsKept) {
     start_afresh(WINDOWS[0]);
-    // Views with the backdrop and the logo.
     ASSERT_TRUE(click(QStringLiteral("Настройки")));
     ASSERT_EQ(c().current_view(), "settings");
-    for (ImageBox* box : all<ImageBox>()) {
-        EXPECT_TRUE(box->cache_folder().isEmpty()) << box->path().toStdString() << " is kept in the cache folder";
-    }
+    for (ImageBox* box : all<ImageBox>()) EXPECT_EQ(box->cache_folder(), cache.path()) << box->path().toStdString();
     c()._show_setup(GameMode::Zirk);
     pump();
     ASSERT_FALSE(all<ImageBox>().isEmpty());
-    for (ImageBox* box : all<ImageBox>()) EXPECT_TRUE(box->cache_folder().isEmpty()) << box->path().toStdString();
-    EXPECT_EQ(kept_copies(), QStringList{QFileInfo(copy_of(PHONE)).fileName()});
+    for (ImageBox* box : all<ImageBox>()) EXPECT_EQ(box->cache_folder(), cache.path()) << box->path().toStdString();
+    QStringList expected;
+    for (const QString& asset : {PHONE, QStringLiteral("assets/ui/ui_bg.png"), QStringLiteral("assets/zirk_logo.png")})
+        expected << QFileInfo(copy_of(asset)).fileName();
+    expected.sort();
+    EXPECT_EQ(kept_copies(), expected) << kept_copies().join(QStringLiteral(", ")).toStdString();
+}
+
+// A start into a stored game draws its backdrop and logo from their copies from the second
+// start on, the frame the same pixel for pixel as with no cache folder at all.
+TEST_F(HomePictureCopy, AStartIntoAStoredGameDrawsItsPicturesFromTheirCopies) {
+    for (const bool settling : {false, true}) {
+        SCOPED_TRACE(settling ? "settling" : "running");
+        json game = new_game("kolhoz", {"Иван", "Пётр", "Анна"});
+        if (settling) finish_game(game);
+        const auto start_into_game = [&] {
+            destroy();
+            forget_decoded_pictures();
+            write_state(game);
+            start(412, 915);
+            return grab();
+        };
+        const QString kept = cache_dir;
+        cache_dir.clear();
+        const QImage expected = start_into_game();
+        cache_dir = kept;
+        QDir(cache.filePath(QStringLiteral("pictures"))).removeRecursively();
+        EXPECT_TRUE(same_frame(start_into_game(), expected)) << "the first start, decoding the pictures, drew another frame";
+        EXPECT_TRUE(same_frame(start_into_game(), expected)) << "a start from the copies drew another frame";
+        ImageBox* backdrop = by_name<ImageBox>(QStringLiteral("Backdrop"));
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_TRUE(!backdrop->pixmap().isNull() && backdrop->drawn_from_copy())
+            << "a later start decoded the backdrop again instead of taking its copy";
+    }
 }
 
 }  // namespace
