@@ -37,7 +37,6 @@
 #include "storage/json_text.h"
 #include "timing.h"
 #include "ui/line_chart.h"
-#include "ui/name_key.h"
 #include "widget_bench_main.h"
 
 namespace {
@@ -224,7 +223,7 @@ void BM_ChartWithinTheOpening(benchmark::State& state) {
     const zirk::ArchivedSummaries archive = zirk::load_archived_summaries(folder.path());
     std::vector<zirk::Statistics> stats;
     for (zirk::StatsMode mode : {zirk::StatsMode::All, zirk::StatsMode::Zirk, zirk::StatsMode::Kolhoz}) {
-        stats.push_back(zirk::player_statistics(archive.games, mode, zirk::ui::player_name_key));
+        stats.push_back(zirk::player_statistics(archive.games, mode));
     }
     std::vector<double> opens, charts;
     for (auto _ : state) {
@@ -248,7 +247,7 @@ void BM_ChartWithinTheOpening(benchmark::State& state) {
         }
         const double chart_ms = time_ms([&] {
             for (const zirk::Statistics& s : stats) {
-                benchmark::DoNotOptimize(zirk::totals_chart(archive.games, s, zirk::ui::player_name_key));
+                benchmark::DoNotOptimize(zirk::totals_chart(archive.games, s));
             }
             benchmark::DoNotOptimize(chart->grab());
         });
