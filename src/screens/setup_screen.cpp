@@ -3,13 +3,22 @@
 // this file shows the lists, passes every edit to them and redraws what changed.
 #include "screens/setup_screen.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QLatin1String>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/known_players.h"
 #include "core/setup.h"
 #include "screens/box_holders.h"
 #include "screens/stage_widgets.h"
+#include "ui/name_key.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -57,6 +66,9 @@ void SetupScreen::show(const SetupStart& opening) {
     setup_ = opening.setup;
     const GameMode mode = mode_of_key(setup_.current_mode).value_or(GameMode::Zirk);
     player_rows_ = nullptr;
+    name_fields_.clear();
+    offer_box_ = nullptr;
+    keyboard_room_kept_ = false;
     draw_box_ = nullptr;
     color_ball_rows_ = nullptr;
     ball_cost_edit_ = nullptr;
@@ -92,6 +104,22 @@ void SetupScreen::show(const SetupStart& opening) {
     players_panel->add(player_rows_);
     column->addWidget(players_panel);
     _rebuild_players();
+
+    // Known players are offered under the name field that has the focus, from the archive
+    // as last read; a reading that the archive's change calls for goes on meanwhile and
+    // offers its players once it ends, if this view is still on show.
+    QObject::connect(qApp, &QApplication::focusChanged, player_rows_, [this](QWidget* old, QWidget*) {
+        // A name field that loses the focus because it is being destroyed (the window goes
+        // with the view in it) is a QLineEdit no more: nothing is offered for a view that goes.
+        if (old != nullptr && old->objectName() == QLatin1String("SetupPlayerName") &&
+            qobject_cast<QLineEdit*>(old) == nullptr) {
+            return;
+        }
+        _offer_names();
+    });
+    known_.refresh(shell_.files().folder(), stage(), [this, rows = QPointer<QWidget>(player_rows_)] {
+        if (rows && rows == player_rows_) _offer_names();
+    });
 
     QPushButton* add_player = _button(QStringLiteral("＋  ДОБАВИТЬ ИГРОКА"), ui::ButtonKind::Secondary, 42);
     set_px(add_player, _rf(14));
@@ -161,7 +189,9 @@ void SetupScreen::show(const SetupStart& opening) {
 void SetupScreen::_rebuild_players() {
     QBoxLayout* rows = box_of(player_rows_);
     if (rows == nullptr) return;
+    _hide_offer();
     _clear_box(player_rows_);
+    name_fields_.clear();
     const bool removable = setup_.players.size() > MIN_PLAYERS;
     for (std::size_t i = 0; i < setup_.players.size(); ++i) {
         QWidget* row = make_box(Qt::Horizontal, _rg(7));
@@ -184,7 +214,9 @@ void SetupScreen::_rebuild_players() {
         QObject::connect(name, &QLineEdit::textChanged, stage(), [this, i](const QString& text) {
             setup_.set_player_name(i, text.toStdString());
             _render_draw();
+            _offer_names();
         });
+        name_fields_.push_back(name);
         line->addWidget(name, 1, Qt::AlignVCenter);
 
         if (removable) {
@@ -207,6 +239,79 @@ void SetupScreen::_remove_player(std::size_t index) {
     if (!setup_.remove_player(index)) return;
     _rebuild_players();
     _render_draw();
+}
+
+// ---- Known players ----
+
+void SetupScreen::_hide_offer() {
+    if (!offer_box_) return;
+    if (QBoxLayout* rows = box_of(player_rows_)) rows->removeWidget(offer_box_);
+    offer_box_->setFocusProxy(nullptr);  // else hiding the card would take the field's focus
+    detach_for_deletion(offer_box_);
+    offer_box_ = nullptr;
+}
+
+void SetupScreen::_offer_names() {
+    QBoxLayout* rows = box_of(player_rows_);
+    const auto focused = std::find_if(name_fields_.begin(), name_fields_.end(),
+                                      [](const QPointer<QLineEdit>& f) { return f && f->hasFocus(); });
+    if (rows == nullptr || focused == name_fields_.end()) {
+        // The names are left: the room kept for the keyboard goes with them.
+        if (keyboard_room_kept_) shell_._release_keyboard_room();
+        keyboard_room_kept_ = false;
+        _hide_offer();
+        return;
+    }
+    const auto row = static_cast<std::size_t>(focused - name_fields_.begin());
+    const std::string typed = (*focused)->text().toStdString();
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < setup_.players.size(); ++i) {
+        if (i == row) continue;
+        std::string key = ui::player_name_key(setup_.players[i]);
+        if (!key.empty()) named.push_back(std::move(key));
+    }
+    const std::vector<std::string> offered =
+        offered_players(known_.players(), typed, ui::player_name_key(typed), named);
+    _hide_offer();
+    if (offered.empty()) return;
+
+    // A card of the kit right under the row, which moves the rows below down: it never
+    // covers the field typed into. Its names take no focus, and a press on the card stops
+    // at the field (its focus proxy) instead of handing the focus to the view around it,
+    // so that the field and the on-screen keyboard stay as they are until a name is taken.
+    ui::Card* card = _premium_card(ui::Accent::Gold, 0, true);
+    card->setObjectName(QStringLiteral("SetupOffer"));
+    card->setFocusProxy(*focused);
+    QWidget* names = make_box(Qt::Vertical, _rg(4));
+    for (const std::string& name : offered) {
+        QPushButton* choice = _button(QString::fromStdString(name), ui::ButtonKind::Secondary, 46);
+        choice->setObjectName(QStringLiteral("SetupOfferedName"));
+        choice->setFocusPolicy(Qt::NoFocus);
+        set_px(choice, _rf(15));
+        QObject::connect(choice, &QPushButton::clicked, stage(), [this, row, name] { _take_offer(row, name); });
+        box_of(names)->addWidget(choice);
+    }
+    card->add(names);
+    rows->insertWidget(static_cast<int>(row) + 1, card);
+    offer_box_ = card;
+    // On a phone the field and its names stay in sight above the on-screen keyboard.
+    shell_._keep_above_keyboard(*focused, card);
+    keyboard_room_kept_ = true;
+}
+
+void SetupScreen::_take_offer(std::size_t row, const std::string& name) {
+    if (row >= static_cast<std::size_t>(name_fields_.size()) || !name_fields_[static_cast<int>(row)]) return;
+    name_fields_[static_cast<int>(row)]->setText(QString::fromStdString(name));
+    // On to the next empty field, after this one first; none left: typing is over.
+    const auto count = static_cast<std::size_t>(name_fields_.size());
+    for (std::size_t step = 1; step < count; ++step) {
+        QLineEdit* next = name_fields_[static_cast<int>((row + step) % count)];
+        if (next != nullptr && trim_name(next->text().toStdString()).empty()) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    name_fields_[static_cast<int>(row)]->clearFocus();
 }
 
 // ---- The draw ----

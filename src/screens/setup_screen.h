@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <QList>
 #include <QPointer>
 
 #include "core/setup.h"
+#include "screens/known_players_cache.h"
 #include "screens/screen.h"
 
 class QLineEdit;
@@ -33,6 +35,10 @@ public:
     const std::vector<std::string>& draw_order() const { return setup_.draw_order; }
     const std::vector<ColorBallChoice>& color_balls() const { return setup_.color_balls; }
     QPointer<QLineEdit> ball_cost_edit() const { return ball_cost_edit_; }
+    // The known players of the archive, as last read.
+    const KnownPlayersCache& known_players() const { return known_; }
+    // The list of names offered under the focused name field, when one is on show.
+    QPointer<QWidget> offer_box() const { return offer_box_; }
 
 private:
     void _rebuild_players();
@@ -44,6 +50,10 @@ private:
     void _add_color_ball();
     void _remove_color_ball(std::size_t index);
     Money _next_unused_color_index() const;
+    // The known players offered under the focused name field (or none), and a name taken.
+    void _offer_names();
+    void _hide_offer();
+    void _take_offer(std::size_t row, const std::string& name);
 
     GameSetup setup_;
     // Containers of the view: a widget holding a vertical box.
@@ -51,6 +61,10 @@ private:
     QPointer<QWidget> draw_box_;          // the drawn turn order
     QPointer<QLineEdit> ball_cost_edit_;  // the ball price field
     QPointer<QWidget> color_ball_rows_;   // the coloured-ball rows; none for ZIRK
+    QList<QPointer<QLineEdit>> name_fields_;  // the name field of each row
+    QPointer<QWidget> offer_box_;         // the offered names, under the row they are for
+    bool keyboard_room_kept_ = false;     // room for the on-screen keyboard kept for them
+    KnownPlayersCache known_;
 };
 
 }  // namespace zirk

@@ -55,6 +55,12 @@ public:
     // Lays the faint logo behind `host` (into host's parent); null when host has no parent.
     virtual QWidget* _add_game_watermark(QWidget* host, GameMode mode) = 0;
     virtual void _prepare_numeric_input(QLineEdit* field) = 0;
+    // With a keyboard on the screen, keeps the part of the view from `first` to the end of
+    // `last` (a field and what belongs under it) in sight above the keyboard, room for the
+    // keyboard kept at the column's end, as a focused number field is kept; without one,
+    // nothing. `_release_keyboard_room` gives that room back unless a number field holds it.
+    virtual void _keep_above_keyboard(QWidget* first, QWidget* last) = 0;
+    virtual void _release_keyboard_room() = 0;
 
     // ---- Dialogs (overlays on the stage; each returns its overlay) ----
     virtual QWidget* _show_premium_dialog(const QString& title_text, const QString& message,

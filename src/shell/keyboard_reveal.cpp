@@ -140,6 +140,37 @@ void KeyboardReveal::hide_spacer(QLineEdit* field) {
     if (!keyboard_spacer_.isNull()) keyboard_spacer_->setMinimumHeight(0);
 }
 
+void KeyboardReveal::keep_in_sight(QWidget* first, QWidget* last) {
+    if (!has_on_screen_keyboard(shell_.services()) || scaffold_.scroll().isNull() || first == nullptr) return;
+    ensure_spacer()->setMinimumHeight(reserved_height());
+    if (shell_.services().scheduler == nullptr) return;
+    QPointer<QWidget> top_widget(first), bottom_widget(last != nullptr ? last : first);
+    shell_.services().scheduler->after_frame(shell_.stage(), [this, top_widget, bottom_widget] {
+        QScrollArea* scroll = scaffold_.scroll().data();
+        if (scroll == nullptr || top_widget.isNull() || bottom_widget.isNull()) return;
+        settle_layouts(scroll);
+        QWidget* content = scroll->widget();
+        if (content == nullptr || !content->isAncestorOf(top_widget) || !content->isAncestorOf(bottom_widget)) return;
+        const int top = top_widget->mapTo(content, QPoint(0, 0)).y();
+        const int bottom = bottom_widget->mapTo(content, QPoint(0, bottom_widget->height())).y();
+        // The part of the scroll area the keyboard leaves in sight.
+        QWidget* stage = shell_.stage();
+        QWidget* viewport = scroll->viewport();
+        const int keyboard_top = stage->height() - reserved_height();
+        const int shown = std::clamp(keyboard_top - viewport->mapTo(stage, QPoint(0, 0)).y(), 0, viewport->height());
+        QScrollBar* bar = scroll->verticalScrollBar();
+        if (top < bar->value() || bottom - top > shown) {
+            bar->setValue(top);  // taller than what is in sight: its top at the top
+        } else if (bottom > bar->value() + shown) {
+            bar->setValue(bottom - shown);
+        }
+    });
+}
+
+void KeyboardReveal::release_room() {
+    if (keyboard_focus_.isNull() && !keyboard_spacer_.isNull()) keyboard_spacer_->setMinimumHeight(0);
+}
+
 void KeyboardReveal::prepare_numeric_input(QLineEdit* field) {
     if (field == nullptr) return;
     // The numeric on-screen keyboard, with a minus sign.

@@ -30,6 +30,11 @@ public:
     QWidget* ensure_spacer();
     void reveal(QLineEdit* field);
     void hide_spacer(QLineEdit* field);
+    // Keeps the part of the view from `first` to the end of `last` in the part the keyboard
+    // leaves free (its top at the top when it is taller), with the spacer's room kept; and
+    // gives that room back unless a number field holds it (Shell::_keep_above_keyboard).
+    void keep_in_sight(QWidget* first, QWidget* last);
+    void release_room();
     // The view goes: the spacer and the field it served go with it.
     void forget();
 

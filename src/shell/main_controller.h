@@ -89,6 +89,8 @@ public:
         return scaffold_.add_game_watermark(host, mode);
     }
     void _prepare_numeric_input(QLineEdit* field) override { reveal_.prepare_numeric_input(field); }
+    void _keep_above_keyboard(QWidget* first, QWidget* last) override { reveal_.keep_in_sight(first, last); }
+    void _release_keyboard_room() override { reveal_.release_room(); }
     QWidget* _show_premium_dialog(const QString& title_text, const QString& message,
                                   const QString& action_text) override {
         return dialogs_.show_message(title_text, message, action_text);

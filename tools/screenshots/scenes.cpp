@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include "screens/game_screen.h"
 #include "screens/settlement_screen.h"
+#include "screens/setup_screen.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
@@ -248,6 +250,20 @@ void fill_setup_names(SceneContext& s, const std::vector<std::string>& names) {
     s.settle();
 }
 
+// The setup of ZIRK once the archive's known players have been read, with the focus in the
+// name field of `row` (0 the first), which offers them.
+void setup_offering(SceneContext& s, int row) {
+    s.c()._show_setup(GameMode::Zirk);
+    while (s.c().setup_screen().known_players().loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    s.settle();
+    int k = 0;
+    for (QLineEdit* field : s.c().findChildren<QLineEdit*>()) {
+        if (field->objectName() != QStringLiteral("SetupPlayerName") || !field->isVisible()) continue;
+        if (k++ == row) field->setFocus(Qt::MouseFocusReason);
+    }
+    s.settle();
+}
+
 // A game finished for its settlement: the bank swept up, the status "settlement".
 json settling_game(const std::string& mode, const std::vector<std::string>& names, int actions, int seed) {
     json game = samples::running_game(mode, names, actions, seed);
@@ -455,6 +471,14 @@ const std::vector<Scene>& all_scenes() {
              fill_setup_names(s, {"Аня", "аня"});
              s.press(QStringLiteral("НАЧАТЬ ИГРУ"));
          }},
+        // Known players offered: the most frequent for an empty first field; then, one of
+        // them pressed, for the second field, by a typed prefix, without the one named.
+        {"setup-offer", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) { setup_offering(s, 0); }},
+        {"setup-offer-typed", [](SceneContext& s) { s.write_json(HISTORY_PATH, sample_archive()); }, [](SceneContext& s) {
+             setup_offering(s, 0);
+             s.press(QStringLiteral("Иван"));
+             if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) field->insert(QStringLiteral("А"));
+             s.settle(); }},
         {"setup-overwrite-confirm", [](SceneContext& s) { s.write_json(SAVE_PATH, samples::running_game("zirk", FOUR, 3)); }, [](SceneContext& s) {
              s.c()._show_setup(GameMode::Zirk);
              fill_setup_names(s, TWO);

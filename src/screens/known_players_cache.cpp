@@ -1,0 +1,79 @@
+#include "screens/known_players_cache.h"
+
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <QMetaObject>
+
+#include "storage/archive_games.h"
+#include "storage/data_files.h"
+#include "ui/name_key.h"
+
+namespace zirk {
+
+namespace {
+
+// Nobody when the archive cannot be read whole (no memory for it): the setup offers nothing then.
+std::vector<KnownPlayer> read_known_players(const std::filesystem::path& folder) {
+    try {
+        const ArchivedSummaries archive = load_archived_summaries(folder);
+        return known_players(archive.games, [](std::string_view name) { return ui::player_name_key(name); });
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+struct KnownPlayersCache::Reading {
+    std::thread thread;
+    std::vector<KnownPlayer> players;  // written by the thread before it hands them over
+};
+
+KnownPlayersCache::~KnownPlayersCache() {
+    if (reading_ && reading_->thread.joinable()) reading_->thread.join();
+}
+
+void KnownPlayersCache::refresh(const std::filesystem::path& folder, QObject* owner, std::function<void()> ready) {
+    ready_ = std::move(ready);
+    if (reading_) return;
+    const std::filesystem::path file = folder / HISTORY_PATH;
+    Stamp now;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error) {
+        now.size = size;
+        now.changed = std::filesystem::last_write_time(file, error);
+    }
+    if (read_from_ == now) return;
+    read_from_ = now;
+    if (!now.size) {
+        players_.clear();  // no archive: nobody to offer, nothing to read
+        return;
+    }
+
+    auto reading = std::make_shared<Reading>();
+    reading_ = reading;
+    auto take_in = [this, reading] {
+        if (reading_ != reading) return;
+        if (reading->thread.joinable()) reading->thread.join();
+        players_ = std::move(reading->players);
+        reading_.reset();
+        if (ready_) ready_();
+    };
+    try {
+        reading->thread = std::thread([reading, folder, owner, take_in] {
+            reading->players = read_known_players(folder);
+            QMetaObject::invokeMethod(owner, take_in, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: read here and now.
+        reading->players = read_known_players(folder);
+        take_in();
+    }
+}
+
+}  // namespace zirk

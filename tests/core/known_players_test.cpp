@@ -1,0 +1,76 @@
+// The known players of the archive and the names offered for what a field holds.
+#include "core/known_players.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/setup.h"
+
+namespace zirk {
+namespace {
+
+// The engine's own lower case stands in for the app's key.
+const NameKey kKey = [](std::string_view name) { return lower_utf8(trim_name(name)); };
+
+GameSummary game(std::vector<std::string> names, bool zirk = true) {
+    GameSummary g;
+    g.zirk = zirk;
+    for (std::string& n : names) g.players.push_back(PlayerResult{std::move(n), 0});
+    return g;
+}
+
+std::vector<std::string> names_of(const std::vector<KnownPlayer>& known) {
+    std::vector<std::string> out;
+    for (const KnownPlayer& p : known) out.push_back(p.name + " " + std::to_string(p.games));
+    return out;
+}
+
+TEST(KnownPlayers, MostGamesFirstThenTheMostRecentWithTheNewestSpelling) {
+    // Newest game first.
+    const std::vector<GameSummary> games = {
+        game({"Вика", " аня "}),
+        game({"Гена", "Боря"}, false),
+        game({"Боря", "АНЯ", "аня"}),  // one player twice in one game plays it once
+        game({"Аня", "Вика", "   ", ""}),
+        game({"Дима", "Боря"}),
+    };
+    EXPECT_EQ(names_of(known_players(games, kKey)),
+              (std::vector<std::string>{"аня 3", "Боря 3", "Вика 2", "Гена 1", "Дима 1"}));
+    EXPECT_TRUE(known_players({}, kKey).empty());
+    EXPECT_EQ(names_of(known_players({game({"Я", "Ты"})}, kKey)), (std::vector<std::string>{"Я 1", "Ты 1"}))
+        << "players of one game keep their order in it";
+}
+
+TEST(KnownPlayers, OffersThePlayersWhoseKeyStartsWithWhatIsTyped) {
+    const std::vector<KnownPlayer> known = {
+        {"Боря", "боря", 9}, {"Аня", "аня", 8}, {"Алёна", "алёна", 7}, {"Алена", "алена", 6}, {"Анатолий", "анатолий", 5},
+        {"Антон", "антон", 4}, {"Ангелина", "ангелина", 3}, {"Андрей", "андрей", 2}, {"Артём", "артём", 1},
+    };
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::vector<std::string> named;
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases = {
+        {"an empty field: the most frequent five", "", {}, {"Боря", "Аня", "Алёна", "Алена", "Анатолий"}},
+        {"a prefix", "ан", {}, {"Аня", "Анатолий", "Антон", "Ангелина", "Андрей"}},
+        {"players named elsewhere are left out", "ан", {"аня", "антон"}, {"Анатолий", "Ангелина", "Андрей"}},
+        {"ё is not е", "алё", {}, {"Алёна"}},
+        {"е is not ё", "але", {}, {"Алена"}},
+        {"the whole name is still offered in another spelling", "аня", {}, {"Аня"}},
+        {"the name the field holds as it is is not offered again", "Аня", {}, {}},
+        {"nobody", "я", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(offered_players(known, c.typed, kKey(c.typed), c.named), c.offered);
+    }
+    EXPECT_EQ(offered_players(known, "", "", {}, 2), (std::vector<std::string>{"Боря", "Аня"}));
+}
+
+}  // namespace
+}  // namespace zirk
