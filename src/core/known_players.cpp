@@ -4,11 +4,9 @@
 #include <tuple>
 #include <utility>
 
-#include "core/setup.h"
+#include "core/name_key.h"
 
 namespace zirk {
-
-KnownPlayersBuilder::KnownPlayersBuilder(NameKey key) : key_(std::move(key)) {}
 
 void KnownPlayersBuilder::add(const GameSummary& game) {
     ++games_;
@@ -19,7 +17,7 @@ void KnownPlayersBuilder::add(const GameSummary& game) {
         if (known != by_spelling_.end()) {
             index = known->second;
         } else {
-            std::string key = key_ ? key_(line.name) : trim_name(line.name);
+            std::string key = name_key(line.name);
             if (key.empty()) continue;  // a blank name is nobody
             auto [at, made] = by_key_.try_emplace(key, players_.size());
             if (made) {
@@ -56,21 +54,26 @@ std::vector<KnownPlayer> KnownPlayersBuilder::result() const {
     return out;
 }
 
-std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games, const NameKey& key) {
-    KnownPlayersBuilder builder(key);
+std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games) {
+    KnownPlayersBuilder builder;
     for (const GameSummary& game : games) builder.add(game);
     return builder.result();
 }
 
 std::vector<std::string> offered_players(const std::vector<KnownPlayer>& known, std::string_view typed,
-                                         std::string_view typed_key, const std::vector<std::string>& named,
-                                         std::size_t limit) {
+                                         const std::vector<std::string>& named, std::size_t limit) {
+    const std::string typed_key = name_key(typed);
+    std::vector<std::string> named_keys;
+    for (const std::string& n : named) {
+        std::string key = name_key(n);
+        if (!key.empty()) named_keys.push_back(std::move(key));
+    }
     std::vector<std::string> out;
     for (const KnownPlayer& p : known) {
         if (out.size() >= limit) break;
         if (p.key.compare(0, typed_key.size(), typed_key) != 0) continue;
         if (p.name == typed) continue;
-        if (std::find(named.begin(), named.end(), p.key) != named.end()) continue;
+        if (std::find(named_keys.begin(), named_keys.end(), p.key) != named_keys.end()) continue;
         out.push_back(p.name);
     }
     return out;

@@ -1,7 +1,7 @@
 #pragma once
 // The players met in the archive of completed games, as the setup offers them while a name
 // is typed: gathered from the same summaries the statistics take (newest game first), one
-// per name key, the most frequent first.
+// per name key (see name_key), the most frequent first.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,7 +24,7 @@ struct KnownPlayer {
 // Gathers the known players from the games fed to it, newest first (every mode).
 class KnownPlayersBuilder {
 public:
-    explicit KnownPlayersBuilder(NameKey key);
+    KnownPlayersBuilder() = default;
 
     // Takes in every player of the game whose name is not blank; a player named twice in
     // one game is in it once.
@@ -39,20 +39,19 @@ private:
         std::size_t newest = 0;     // the number of the player's newest game (1: the archive's newest)
         std::size_t last_game = 0;  // the number of the game the player was last met in
     };
-    NameKey key_;
     std::size_t games_ = 0;
     std::vector<Gathered> players_;
     std::unordered_map<std::string, std::size_t> by_key_;
     std::unordered_map<std::string, std::size_t> by_spelling_;  // names met before, as stored
 };
 
-std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games, const NameKey& key);
+std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games);
 
-// The names to offer for a field whose text has the key `typed_key`: those of `known`, in its
-// order, whose key starts with it, but for the keys in `named` (players already named
-// elsewhere) and a name the field already holds as it is (`typed`); `limit` at most.
+// The names to offer for a field that holds `typed`: those of `known`, in its order, whose
+// key starts with the key of `typed`, but for the players of `named` (the names of the
+// other rows) and a name the field already holds as it is; `limit` at most.
 std::vector<std::string> offered_players(const std::vector<KnownPlayer>& known, std::string_view typed,
-                                         std::string_view typed_key, const std::vector<std::string>& named,
+                                         const std::vector<std::string>& named,
                                          std::size_t limit = MAX_OFFERED_PLAYERS);
 
 }  // namespace zirk

@@ -1,7 +1,6 @@
 #include "screens/known_players_cache.h"
 
 #include <new>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -10,7 +9,6 @@
 
 #include "storage/archive_games.h"
 #include "storage/data_files.h"
-#include "ui/name_key.h"
 
 namespace zirk {
 
@@ -20,7 +18,7 @@ namespace {
 std::vector<KnownPlayer> read_known_players(const std::filesystem::path& folder) {
     try {
         const ArchivedSummaries archive = load_archived_summaries(folder);
-        return known_players(archive.games, [](std::string_view name) { return ui::player_name_key(name); });
+        return known_players(archive.games);
     } catch (const std::bad_alloc&) {
         return {};
     }

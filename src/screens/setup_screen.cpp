@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 #include "core/known_players.h"
+#include "core/name_key.h"
 #include "core/setup.h"
 #include "screens/box_holders.h"
 #include "screens/stage_widgets.h"
-#include "ui/name_key.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -264,14 +264,9 @@ void SetupScreen::_offer_names() {
     }
     const auto row = static_cast<std::size_t>(focused - name_fields_.begin());
     const std::string typed = (*focused)->text().toStdString();
-    std::vector<std::string> named;
-    for (std::size_t i = 0; i < setup_.players.size(); ++i) {
-        if (i == row) continue;
-        std::string key = ui::player_name_key(setup_.players[i]);
-        if (!key.empty()) named.push_back(std::move(key));
-    }
-    const std::vector<std::string> offered =
-        offered_players(known_.players(), typed, ui::player_name_key(typed), named);
+    std::vector<std::string> named = setup_.players;
+    if (row < named.size()) named.erase(named.begin() + static_cast<std::ptrdiff_t>(row));
+    const std::vector<std::string> offered = offered_players(known_.players(), typed, named);
     _hide_offer();
     if (offered.empty()) return;
 

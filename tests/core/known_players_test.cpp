@@ -2,18 +2,14 @@
 #include "core/known_players.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/setup.h"
+#include "core/name_key.h"
 
 namespace zirk {
 namespace {
-
-// The engine's own lower case stands in for the app's key.
-const NameKey kKey = [](std::string_view name) { return lower_utf8(trim_name(name)); };
 
 GameSummary game(std::vector<std::string> names, bool zirk = true) {
     GameSummary g;
@@ -37,10 +33,10 @@ TEST(KnownPlayers, MostGamesFirstThenTheMostRecentWithTheNewestSpelling) {
         game({"Аня", "Вика", "   ", ""}),
         game({"Дима", "Боря"}),
     };
-    EXPECT_EQ(names_of(known_players(games, kKey)),
+    EXPECT_EQ(names_of(known_players(games)),
               (std::vector<std::string>{"аня 3", "Боря 3", "Вика 2", "Гена 1", "Дима 1"}));
-    EXPECT_TRUE(known_players({}, kKey).empty());
-    EXPECT_EQ(names_of(known_players({game({"Я", "Ты"})}, kKey)), (std::vector<std::string>{"Я 1", "Ты 1"}))
+    EXPECT_TRUE(known_players({}).empty());
+    EXPECT_EQ(names_of(known_players({game({"Я", "Ты"})})), (std::vector<std::string>{"Я 1", "Ты 1"}))
         << "players of one game keep their order in it";
 }
 
@@ -58,18 +54,20 @@ TEST(KnownPlayers, OffersThePlayersWhoseKeyStartsWithWhatIsTyped) {
     const std::vector<Case> cases = {
         {"an empty field: the most frequent five", "", {}, {"Боря", "Аня", "Алёна", "Алена", "Анатолий"}},
         {"a prefix", "ан", {}, {"Аня", "Анатолий", "Антон", "Ангелина", "Андрей"}},
-        {"players named elsewhere are left out", "ан", {"аня", "антон"}, {"Анатолий", "Ангелина", "Андрей"}},
+        {"players named elsewhere are left out, in any spelling", "ан", {" АНЯ", "антон", ""},
+         {"Анатолий", "Ангелина", "Андрей"}},
         {"ё is not е", "алё", {}, {"Алёна"}},
         {"е is not ё", "але", {}, {"Алена"}},
+        {"ё typed as е and a combining diaeresis", "Але\u0308", {}, {"Алёна"}},
         {"the whole name is still offered in another spelling", "аня", {}, {"Аня"}},
         {"the name the field holds as it is is not offered again", "Аня", {}, {}},
         {"nobody", "я", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(offered_players(known, c.typed, kKey(c.typed), c.named), c.offered);
+        EXPECT_EQ(offered_players(known, c.typed, c.named), c.offered);
     }
-    EXPECT_EQ(offered_players(known, "", "", {}, 2), (std::vector<std::string>{"Боря", "Аня"}));
+    EXPECT_EQ(offered_players(known, "", {}, 2), (std::vector<std::string>{"Боря", "Аня"}));
 }
 
 }  // namespace
