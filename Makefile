@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+ARM64_BUILD ?= build-arm64
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
@@ -18,17 +19,36 @@ DEB_PACKAGES = build-essential cmake pkg-config clang \
 	qt6-base-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev \
 	nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-dejavu-core fonts-droid-fallback qt6-translations-l10n \
-	desktop-file-utils appstream lintian
+	desktop-file-utils appstream lintian \
+	weston qt6-wayland dbus-daemon
+
+# The cross build for 64-bit ARM phones: Debian's cross compiler, the same libraries for
+# arm64 beside the machine's own (multiarch), and the emulator that runs what it builds.
+DEB_ARM64_PACKAGES = crossbuild-essential-arm64 qemu-user-static \
+	qt6-base-dev:arm64 qt6-multimedia-dev:arm64 libgl-dev:arm64 libxkbcommon-dev:arm64 \
+	libgtest-dev:arm64 libgmock-dev:arm64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-asan install package bench fuzz assets screenshots clean
+.PHONY: all deps deps-arm64 configure build build-arm64 run test test-asan test-arm64 install package package-arm64 bench fuzz assets screenshots clean
 
 all: build
 
 # The one place that installs packages.
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+# The other place that installs packages: what the arm64 build needs. The :arm64 libraries
+# must be at the very version of the machine's own, so apt may bring those up to date too.
+deps-arm64: deps
+	@dpkg --print-foreign-architectures | grep -qx arm64 || $(SUDO) dpkg --add-architecture arm64; \
+	missing=""; for p in $(DEB_ARM64_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -62,6 +82,26 @@ install: build
 # The Debian package, $(BUILD)/zirk-dedora_<version>_<arch>.deb.
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The app, its sound module and the engine and storage test programs, cross-built for arm64
+# (no sanitizers, no benchmarks, none of the Qt test programs). Installing and packaging take
+# what is built instead of building everything first.
+$(ARM64_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ARM64_BUILD) --toolchain $(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(CMAKE_FLAGS)
+
+build-arm64: deps-arm64 $(ARM64_BUILD)/CMakeCache.txt
+	cmake --build $(ARM64_BUILD) --target zirk-dedora engine_and_storage_tests -j $(JOBS)
+
+# $(ARM64_BUILD)/zirk-dedora_<version>_arm64.deb, with the files and fields of the amd64 one.
+package-arm64: build-arm64
+	cd $(ARM64_BUILD) && cpack -G DEB
+
+# The arm64 programs under the user-mode emulator: the app's --version and first frame on
+# the offscreen platform, the engine and storage tests, and the package's checks.
+test-arm64: build-arm64
+	cd $(ARM64_BUILD) && QT_QPA_PLATFORM=offscreen QEMU_LD_PREFIX=/ \
+	  ctest --output-on-failure -j $(JOBS) -R '^(core_|storage_|app_emulated_|packaging_)'
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -105,4 +145,4 @@ screenshots: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/zirk-screenshots $(BUILD)/screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(ARM64_BUILD)

@@ -1,6 +1,7 @@
 # `make install` into a temporary DESTDIR with a prefix of its own: exactly the listed files
 # land there, the icons have the sizes their folders say, and the installed program runs.
-# Run as: cmake -DBUILD_DIR=… -DWORK_DIR=… -DAPP_ID=… -DVERSION=… -P check_install.cmake
+# Run as: cmake -DBUILD_DIR=… -DWORK_DIR=… -DAPP_ID=… -DVERSION=… [-DEMULATOR=…] -P check_install.cmake
+# (EMULATOR runs a program built for another machine.)
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 set(prefix /opt/zirk-dedora-check)
 set(root ${WORK_DIR}/root)
@@ -31,7 +32,7 @@ foreach(size ${ZIRK_ICON_SIZES})
   endif()
 endforeach()
 
-execute_process(COMMAND ${root}${prefix}/bin/zirk-dedora --version
+execute_process(COMMAND ${EMULATOR} ${root}${prefix}/bin/zirk-dedora --version
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "zirk-dedora ${VERSION}\n")
   message(FATAL_ERROR "the installed program answers --version with status ${rc}: '${out}' '${err}'")
