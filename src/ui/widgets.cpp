@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include "ui/box_painter.h"
+#include "ui/finger_scroll.h"
 #include "ui/wrapped_text.h"
 
 #include <QAbstractItemView>
@@ -1123,6 +1124,7 @@ QScrollArea* vertical_scroll_area(const QString& name) {
     scroll->setWidgetResizable(true);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    enable_finger_scroll(scroll);
     return scroll;
 }
 
