@@ -176,10 +176,13 @@ int main(int argc, char** argv) {
     // A paint before start() would show the empty stage, not the first view.
     if (quit_after_first_frame) quit_after_first_frame->arm();
     // What the first view does not need waits until it is on screen: the sound system with
-    // the five clips, and the window icon. A run that ends at its first frame ends before.
+    // the five clips, the session bus (the screen kept on, the haptics), and the window icon.
+    // A run that ends at its first frame ends before.
     if (!quit_after_first_frame) {
         zirk::ui::after_first_frame(&controller, [&platform, &controller, &app] {
             platform.sound.load();
+            platform.keep_awake.load();
+            platform.haptics.load();
             set_window_icon(controller);
             // For Qt's own file dialog, shown only on a press.
             zirk::app::install_qt_translation(app);

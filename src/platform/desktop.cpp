@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QMetaObject>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/session_module.h"
 #include "platform/sound_module.h"
 
 namespace zirk::platform {
@@ -50,6 +52,70 @@ void DesktopSoundOutput::load() {
 void DesktopSoundOutput::play(SoundChannel channel, SoundClip clip, double volume_db) {
     load();
     if (output_) output_->play(channel, clip, volume_db);
+}
+
+namespace {
+
+// The session module, loaded once and never unloaded (what it made may go at any time); its
+// entry `name`, or none when it cannot be loaded. Like a session without the services, a
+// missing module only means no screen kept on and no haptics: nothing is said.
+QFunctionPointer session_entry(const char* name) {
+    static bool tried = false;
+    static QLibrary* module = nullptr;
+    if (!tried) {
+        tried = true;
+        const QString path = QDir::cleanPath(QFileInfo(DesktopSoundOutput::module_path()).absolutePath() +
+                                             QLatin1Char('/') + QLatin1String(SESSION_MODULE_FILE));
+        module = new QLibrary(path);
+        if (!module->load()) {
+            delete module;
+            module = nullptr;
+        }
+    }
+    return module != nullptr ? module->resolve(name) : nullptr;
+}
+
+QByteArray application_id() { return QGuiApplication::desktopFileName().toUtf8(); }
+
+}  // namespace
+
+DesktopKeepAwake::DesktopKeepAwake() = default;
+
+DesktopKeepAwake::~DesktopKeepAwake() = default;
+
+void DesktopKeepAwake::load() {
+    if (tried_ || QCoreApplication::instance() == nullptr) return;
+    tried_ = true;
+    auto make = reinterpret_cast<MakeKeepAwake>(session_entry(SESSION_MODULE_KEEP_AWAKE_ENTRY));
+    if (make == nullptr) return;
+    awake_.reset(make(application_id().constData()));
+    if (held_) awake_->hold();
+}
+
+void DesktopKeepAwake::hold() {
+    held_ = true;
+    if (awake_) awake_->hold();
+}
+
+void DesktopKeepAwake::release() {
+    held_ = false;
+    if (awake_) awake_->release();
+}
+
+DesktopHaptics::DesktopHaptics() = default;
+
+DesktopHaptics::~DesktopHaptics() = default;
+
+void DesktopHaptics::load() {
+    if (tried_ || QCoreApplication::instance() == nullptr) return;
+    tried_ = true;
+    auto make = reinterpret_cast<MakeHaptics>(session_entry(SESSION_MODULE_HAPTICS_ENTRY));
+    if (make != nullptr) haptics_.reset(make(application_id().constData()));
+}
+
+void DesktopHaptics::press() {
+    load();
+    if (haptics_) haptics_->press();
 }
 
 bool DesktopOnScreenKeyboard::present() const {

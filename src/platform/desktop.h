@@ -1,6 +1,7 @@
 #pragma once
 // The platform services of a desktop system: playback through Qt Multimedia (in a module
-// loaded when first needed), no orientation control, the system browser, the clipboard for
+// loaded when first needed), the screen kept on and the haptics over the session bus (in a
+// module of their own), no orientation control, the system browser, the clipboard for
 // sharing, the system clock, a randomly seeded shuffle and Qt timers.
 #include <array>
 #include <memory>
@@ -8,6 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
+#include "platform/haptics.h"
+#include "platform/keep_awake.h"
 #include "platform/link_opener.h"
 #include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
@@ -38,6 +41,36 @@ public:
 private:
     bool tried_ = false;
     std::unique_ptr<SoundOutput> output_;
+};
+
+// The screen kept on through the session module (session_module.h), loaded at load(); a hold
+// before that is remembered and asked for at load(). Making it costs nothing.
+class DesktopKeepAwake : public KeepAwake {
+public:
+    DesktopKeepAwake();
+    ~DesktopKeepAwake() override;
+    // Needs a running QCoreApplication. Only the first call does anything.
+    void load();
+    void hold() override;
+    void release() override;
+
+private:
+    bool tried_ = false;
+    bool held_ = false;
+    std::unique_ptr<KeepAwake> awake_;
+};
+
+// The press haptic through the session module, loaded at load() or at the first press.
+class DesktopHaptics : public Haptics {
+public:
+    DesktopHaptics();
+    ~DesktopHaptics() override;
+    void load();
+    void press() override;
+
+private:
+    bool tried_ = false;
+    std::unique_ptr<Haptics> haptics_;
 };
 
 // A desktop window has no orientation of its own to choose: no request is ever made.
@@ -115,6 +148,8 @@ struct DesktopPlatform {
     DesktopFileChooser file_chooser;
     DesktopSharer sharer;
     DesktopUserFolders folders;
+    DesktopKeepAwake keep_awake;
+    DesktopHaptics haptics;
 };
 
 }  // namespace zirk::platform

@@ -9,6 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
+#include "platform/haptics.h"
+#include "platform/keep_awake.h"
 #include "platform/link_opener.h"
 #include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
@@ -31,6 +33,28 @@ public:
         plays.push_back({channel, clip, volume_db});
     }
     std::vector<Play> plays;
+};
+
+// Counts the holds and releases; `held` is whether the screen is being kept on.
+class FakeKeepAwake : public KeepAwake {
+public:
+    void hold() override {
+        ++holds;
+        held = true;
+    }
+    void release() override {
+        ++releases;
+        held = false;
+    }
+    int holds = 0;
+    int releases = 0;
+    bool held = false;
+};
+
+class FakeHaptics : public Haptics {
+public:
+    void press() override { ++presses; }
+    int presses = 0;
 };
 
 // A device that lets the app choose its orientation (unless `control` is turned off).
@@ -174,6 +198,8 @@ struct FakePlatform {
     FakeFileChooser file_chooser;
     FakeSharer sharer;
     FakeUserFolders folders;
+    FakeKeepAwake keep_awake;
+    FakeHaptics haptics;
 };
 
 }  // namespace zirk::platform

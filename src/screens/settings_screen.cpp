@@ -1,4 +1,4 @@
-// The settings screen with its three switches, the copy of the archive of completed games
+// The settings screen with its switches, the copy of the archive of completed games
 // (saved into the user's documents; restoring opens the list of copies), the archive as a
 // table for a spreadsheet (saved there too) and the clearing of the archive.
 #include "screens/settings_screen.h"
@@ -77,7 +77,7 @@ void SettingsScreen::show() {
     column->addWidget(brand);
 
     // One record for the whole screen: every switch changes its own key and writes all of
-    // it, so each write carries the current state of the three switches.
+    // it, so each write carries the current state of every switch.
     auto cfg = std::make_shared<json>(shell_.files().load_settings());
     const auto switch_action = [this, cfg](const char* key) {
         return [this, cfg, key](bool on) {
@@ -96,6 +96,9 @@ void SettingsScreen::show() {
     box->addWidget(_settings_toggle_row(QStringLiteral("Звуки игровых действий"),
                                         QStringLiteral("ZIRK/цветные, белый шар, штраф и Дальше"),
                                         read_bool(*cfg, "game_sounds", true), switch_action("game_sounds")));
+    box->addWidget(_premium_divider());
+    box->addWidget(_settings_toggle_row(QStringLiteral("Вибрация"), QStringLiteral("Короткий отклик телефона при нажатии"),
+                                        read_bool(*cfg, "haptics", true), switch_action("haptics")));
     column->addWidget(sound);
 
     ui::Card* game = _premium_card(ui::Accent::Gold);

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QEvent>
+#include <QHideEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "screens/completed_history_screen.h"
 #include "screens/game_screen.h"
@@ -52,6 +55,8 @@ SetupScreen& MainController::setup_screen() { return screens_->setup; }
 SettlementScreen& MainController::settlement_screen() { return screens_->settlement; }
 
 MainController::~MainController() {
+    if (keeping_awake_ && services_.keep_awake != nullptr) services_.keep_awake->release();
+    keeping_awake_ = false;
     // The view goes while the controller is still whole: a field losing the focus on its
     // way out still reaches the controller's handlers.
     following_size_ = false;
@@ -88,7 +93,37 @@ ui::Viewport MainController::_vp() const {
 
 void MainController::_enter_view(const QString& view, bool gameplay) {
     current_view_ = view;
+    _follow_keep_awake();
     _set_dedora_orientation(gameplay);
+}
+
+// ---- The screen kept on ----
+
+void MainController::_follow_keep_awake() {
+    if (services_.keep_awake == nullptr) return;
+    const bool playing = current_view_ == QLatin1String("game") || current_view_ == QLatin1String("settlement");
+    const bool wanted = playing && isVisible() && !isMinimized();
+    if (wanted == keeping_awake_) return;
+    keeping_awake_ = wanted;
+    if (wanted)
+        services_.keep_awake->hold();
+    else
+        services_.keep_awake->release();
+}
+
+void MainController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _follow_keep_awake();
+}
+
+void MainController::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    _follow_keep_awake();
+}
+
+void MainController::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) _follow_keep_awake();
 }
 
 void MainController::_show_home() {

@@ -119,10 +119,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The Stage's dark ground, painted rather than set in the palette every view would inherit.
     void paintEvent(QPaintEvent* event) override;
+    // A game or the settlement keeps the screen on only while the window shows.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The first steps of every view operation: the view's name, then the orientation.
     void _enter_view(const QString& view, bool gameplay);
+    // Holds the screen on while a game or the settlement is on screen, lets it go otherwise.
+    void _follow_keep_awake();
 
     Services services_;
     AppFiles files_;
@@ -136,6 +142,7 @@ private:
     QSizeF last_game_viewport_size_{0.0, 0.0};
     bool last_game_landscape_ = false;
     bool following_size_ = false;
+    bool keeping_awake_ = false;
     struct Screens;  // one of each screen, made with the shell
     std::unique_ptr<Screens> screens_;
 };

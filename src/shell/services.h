@@ -6,6 +6,8 @@
 
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
+#include "platform/haptics.h"
+#include "platform/keep_awake.h"
 #include "platform/link_opener.h"
 #include "platform/on_screen_keyboard.h"
 #include "platform/orientation.h"
@@ -26,6 +28,8 @@ struct Services {
     platform::Scheduler* scheduler = nullptr;
     platform::FileChooser* file_chooser = nullptr;
     platform::Sharer* sharer = nullptr;
+    platform::KeepAwake* keep_awake = nullptr;  // none: the screen sleeps as the system says
+    platform::Haptics* haptics = nullptr;       // none: presses give no haptic
     // None: the device is taken to have a keyboard on its screen.
     platform::OnScreenKeyboard* keyboard = nullptr;
     // None: there is no folder of the user's to keep files in.
@@ -49,6 +53,8 @@ Services services_of(Platform& platform, const QString& data_dir) {
     s.scheduler = &platform.scheduler;
     s.file_chooser = &platform.file_chooser;
     s.sharer = &platform.sharer;
+    s.keep_awake = &platform.keep_awake;
+    s.haptics = &platform.haptics;
     s.keyboard = &platform.keyboard;
     s.folders = &platform.folders;
     s.data_dir = data_dir;

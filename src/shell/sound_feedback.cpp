@@ -27,6 +27,8 @@ void SoundFeedback::make_players(QWidget* stage) {
 
 void SoundFeedback::play_ui_click() {
     const json settings = files_.load_settings();  // read afresh: a switch counts at the next sound
+    // The haptic goes with every press that clicks, whether the click is heard or not.
+    if (services_.haptics != nullptr && read_bool(settings, "haptics", true)) services_.haptics->press();
     if (!read_bool(settings, "ui_sounds", true)) return;
     if (ui_audio_.isNull()) return;
     ui_audio_->set_clip(platform::SoundClip::UiClick);

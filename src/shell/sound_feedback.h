@@ -1,6 +1,7 @@
 #pragma once
-// The interface click and the game action sounds, on two players that are children of the
-// stage. Each sound asks the settings afresh, so a switch counts from the next sound.
+// The interface click (with the press haptic) and the game action sounds, on two players that
+// are children of the stage. Each sound asks the settings afresh, so a switch counts from the
+// next sound.
 #include <string_view>
 
 #include <QPointer>
@@ -25,6 +26,7 @@ public:
 
     // Makes the two players on `stage`, once.
     void make_players(QWidget* stage);
+    // The click, and the haptic while "haptics" is on.
     void play_ui_click();
     // `action` is the key of a scoring action; "undo" and anything else have no sound.
     void play_game_action_sound(std::string_view action);

@@ -320,6 +320,7 @@ bool clear_history(const fs::path& dir) {
 json default_settings() {
     return json{{"ui_sounds", true},
                 {"game_sounds", true},
+                {"haptics", true},
                 {"confirm_finish", true},
                 {"app_data_id", APP_DATA_ID}};
 }
@@ -328,7 +329,7 @@ json load_settings(const fs::path& dir) {
     json cfg = default_settings();
     const std::optional<json> stored = read_json_file(dir / SETTINGS_PATH, MAX_SETTINGS_BYTES);
     if (!stored || !stored->is_object()) return cfg;
-    for (const char* key : {"ui_sounds", "game_sounds", "confirm_finish"}) {
+    for (const char* key : {"ui_sounds", "game_sounds", "haptics", "confirm_finish"}) {
         cfg[key] = read_bool(*stored, key, true);
     }
     return cfg;

@@ -148,11 +148,12 @@ bool clear_history(const std::filesystem::path& dir);
 
 // ---- The settings ----
 
-// "ui_sounds", "game_sounds" and "confirm_finish" all true, and "app_data_id" APP_DATA_ID.
+// "ui_sounds", "game_sounds", "haptics" and "confirm_finish" all true, and "app_data_id"
+// APP_DATA_ID.
 json default_settings();
 
-// The defaults, with each of the three switches that the file holds as true or false taken
-// from the file. Any other stored value of a switch counts as the default; the file's tag
+// The defaults, with each of the four switches that the file holds as true or false taken
+// from the file (a file of an older version without "haptics" reads it as on). Any other stored value of a switch counts as the default; the file's tag
 // and other keys are ignored; a file over MAX_SETTINGS_BYTES gives the defaults. Never fails.
 json load_settings(const std::filesystem::path& dir);
 

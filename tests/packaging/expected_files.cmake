@@ -1,9 +1,11 @@
 # The files an install holds, below its prefix, and nothing else: the program and its sound
-# module, its desktop entry, the icon at five sizes, the AppStream data, and the README and
-# copyright notice. Sets ZIRK_EXPECTED_FILES from APP_ID and SOUND_MODULE.
+# and session bus modules, its desktop entry, the icon at five sizes, the AppStream data, and
+# the README and copyright notice. Sets ZIRK_EXPECTED_FILES from APP_ID, SOUND_MODULE and
+# SESSION_MODULE.
 set(ZIRK_EXPECTED_FILES
   bin/zirk-dedora
   ${SOUND_MODULE}
+  ${SESSION_MODULE}
   share/applications/${APP_ID}.desktop
   share/metainfo/${APP_ID}.metainfo.xml
   share/doc/zirk-dedora/README.md

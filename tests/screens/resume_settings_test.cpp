@@ -109,10 +109,10 @@ protected:
     }
 };
 
-TEST_F(SettingsScreen, SwitchesStartFromTheFileAndWriteAllFourKeys) {
+TEST_F(SettingsScreen, SwitchesStartFromTheFileAndWriteEveryKey) {
     open();
     EXPECT_EQ(c().current_view(), "settings");
-    for (const char* title : {"Звук кнопок", "Звуки игровых действий", "Подтверждать завершение"}) {
+    for (const char* title : {"Звук кнопок", "Звуки игровых действий", "Вибрация", "Подтверждать завершение"}) {
         ASSERT_NE(toggle(title), nullptr) << title;
         EXPECT_TRUE(toggle(title)->is_on()) << title << " must be on without a settings file";
         EXPECT_GE(toggle(title)->minimumSizeHint().width(), 48);
@@ -127,6 +127,7 @@ TEST_F(SettingsScreen, SwitchesStartFromTheFileAndWriteAllFourKeys) {
     const json written = read_json(SETTINGS_PATH);
     EXPECT_EQ(written, (json{{"ui_sounds", false},
                              {"game_sounds", true},
+                             {"haptics", true},
                              {"confirm_finish", true},
                              {"app_data_id", APP_DATA_ID}}));
 

@@ -423,17 +423,18 @@ TEST(Archive, AFailedWriteIsReportedAndKeepsTheOldArchive) {
 // ---- The settings ----
 
 TEST(Settings, DefaultsAndPartialFiles) {
-    const json defaults = {{"ui_sounds", true}, {"game_sounds", true}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}};
+    const json defaults = {{"ui_sounds", true}, {"game_sounds", true}, {"haptics", true}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}};
     const struct {
         const char* what;
         std::string content;
         json expected;
     } cases[] = {
-        {"only game sounds off", R"({"game_sounds": false})", {{"ui_sounds", true}, {"game_sounds", false}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}}},
+        {"only game sounds off (a file of before vibration)", R"({"game_sounds": false})", {{"ui_sounds", true}, {"game_sounds", false}, {"haptics", true}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}}},
+        {"only vibration off", R"({"haptics": false})", {{"ui_sounds", true}, {"game_sounds", true}, {"haptics", false}, {"confirm_finish", true}, {"app_data_id", APP_DATA_ID}}},
         {"all off, another tag, extra keys",
-         R"({"ui_sounds": false, "game_sounds": false, "confirm_finish": false, "app_data_id": "OTHER", "x": 1})",
-         {{"ui_sounds", false}, {"game_sounds", false}, {"confirm_finish", false}, {"app_data_id", APP_DATA_ID}}},
-        {"values that are not true or false", R"({"ui_sounds": 0, "game_sounds": "false", "confirm_finish": null})",
+         R"({"ui_sounds": false, "game_sounds": false, "haptics": false, "confirm_finish": false, "app_data_id": "OTHER", "x": 1})",
+         {{"ui_sounds", false}, {"game_sounds", false}, {"haptics", false}, {"confirm_finish", false}, {"app_data_id", APP_DATA_ID}}},
+        {"values that are not true or false", R"({"ui_sounds": 0, "game_sounds": "false", "haptics": 1, "confirm_finish": null})",
          defaults},
         {"an array", R"([{"ui_sounds": false}])", defaults},
         {"broken text", R"({"ui_sounds": fal)", defaults},
@@ -447,10 +448,10 @@ TEST(Settings, DefaultsAndPartialFiles) {
         EXPECT_EQ(load_settings(dir.path()), c.expected);
     }
     TempFolder dir;
-    EXPECT_EQ(load_settings(dir.path()), defaults) << "with no file all three switches read as on";
+    EXPECT_EQ(load_settings(dir.path()), defaults) << "with no file every switch reads as on";
 }
 
-TEST(Settings, TheFirstSwitchChangeWritesAllFourKeys) {
+TEST(Settings, TheFirstSwitchChangeWritesEveryKey) {
     TempFolder dir;
     json cfg = load_settings(dir.path());
     cfg["ui_sounds"] = false;
@@ -461,6 +462,7 @@ TEST(Settings, TheFirstSwitchChangeWritesAllFourKeys) {
   "app_data_id": "ZIRK_DEDORA_LOCAL_V1",
   "confirm_finish": true,
   "game_sounds": true,
+  "haptics": true,
   "ui_sounds": false
 })");
     EXPECT_FALSE(load_settings(dir.path())["ui_sounds"]);

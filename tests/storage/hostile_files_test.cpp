@@ -128,8 +128,8 @@ TEST(HostileFiles, LoadersTakeEveryFileAndTheEngineEveryRecordTheyAccept) {
             continue;
         } else {
             const json cfg = load_settings(dir.path());
-            ASSERT_EQ(cfg.size(), 4u);
-            for (const char* key : {"ui_sounds", "game_sounds", "confirm_finish"}) {
+            ASSERT_EQ(cfg.size(), 5u);
+            for (const char* key : {"ui_sounds", "game_sounds", "haptics", "confirm_finish"}) {
                 ASSERT_TRUE(cfg[key].is_boolean()) << key;
             }
             if (bytes.size() > MAX_SETTINGS_BYTES) {

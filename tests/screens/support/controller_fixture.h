@@ -13,6 +13,7 @@
 //
 // Deferred work (idle calls, frame continuations, the 0.14 s relayout, the reveal waits)
 // runs on a virtual time line: nothing happens until advance(seconds) or run_due().
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,9 +63,14 @@ public:
 
     QString data_dir() const { return dir.path(); }
 
+    // Run on the services before the controller is made (a test that hands in a real
+    // service in place of a fake).
+    std::function<void(Services&)> adjust_services;
+
     Services services() {
         Services s = services_of(*this, dir.path());
         s.cache_dir = cache_dir;
+        if (adjust_services) adjust_services(s);
         return s;
     }
 
