@@ -57,14 +57,16 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext& context, 
     if (previous_handler) previous_handler(type, context, message);
 }
 
-// The per-user data folder, made if missing.
+// The per-user data folder, made if missing (what cannot be made or written is told later).
 QString data_folder() {
     const QString data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
-        std::fprintf(stderr, "zirk-dedora: cannot create the data folder %s; games will not be kept.\n",
-                     qPrintable(data_dir));
-    }
+    if (!data_dir.isEmpty()) (void)QDir().mkpath(data_dir);
     return data_dir;
+}
+
+void say_locked_out() {
+    std::fprintf(stderr, "%s\n", zirk::app::DATA_FOLDER_LOCKED_OUT_MESSAGE);
+    std::fflush(stderr);
 }
 
 // A second copy on the same data folder: the open one is asked to come to the front, and this
@@ -82,9 +84,18 @@ int run_windowless(int argc, char** argv, const zirk::app::WindowlessCommand& co
     QCoreApplication core(argc, argv);
     const QString data_dir = data_folder();
     zirk::app::SingleInstance instance(data_dir);
-    if (command.writes_data && instance.claim() == zirk::app::SingleInstance::Claim::HeldByAnother) {
-        std::fputs("zirk-dedora: ZIRK Dedora is open on these files; close it first.\n", stderr);
-        return zirk::app::ALREADY_OPEN_STATUS;
+    if (command.writes_data) {
+        switch (instance.claim()) {
+            case zirk::app::SingleInstance::Claim::Ours: break;
+            case zirk::app::SingleInstance::Claim::HeldByAnother:
+                std::fputs("zirk-dedora: another copy of ZIRK Dedora or a restore is using these files\n", stderr);
+                return zirk::app::ALREADY_OPEN_STATUS;
+            case zirk::app::SingleInstance::Claim::Unavailable:
+                // A folder that takes no writes: the command itself says what failed.
+                if (!zirk::app::data_folder_writable(data_dir)) break;
+                say_locked_out();
+                return zirk::app::ALREADY_OPEN_STATUS;
+        }
     }
     return command.run(data_dir);
 }
@@ -122,15 +133,26 @@ int main(int argc, char** argv) {
     }
 
     const QString data_dir = data_folder();
+    const bool writable = zirk::app::data_folder_writable(data_dir);
     zirk::app::SingleInstance instance(data_dir);
     const zirk::app::SingleInstance::Claim claim = instance.claim();
+    // A folder that takes no writes can hold no lock, and two copies on it write nothing: the
+    // copy runs and says that nothing will be kept. A folder that takes writes but no lock may
+    // have another copy on it: this one touches nothing and only says so.
+    bool locked_out = false;
     switch (claim) {
         case zirk::app::SingleInstance::Claim::Ours: break;
         case zirk::app::SingleInstance::Claim::HeldByAnother: return leave_to_the_open_copy(argc, argv, instance);
         case zirk::app::SingleInstance::Claim::Unavailable:
-            std::fprintf(stderr, "zirk-dedora: cannot lock the data folder (%s); a second copy would not be noticed.\n",
-                         qPrintable(instance.lock_error()));
+            if (writable) {
+                locked_out = true;
+                say_locked_out();
+            }
             break;
+    }
+    if (!writable) {
+        std::fprintf(stderr, "zirk-dedora: cannot write to the data folder %s; games will not be kept.\n",
+                     qPrintable(data_dir));
     }
 
     // The desktop's own file dialog, through its portal where it has one: asked for as Qt's
@@ -162,7 +184,13 @@ int main(int argc, char** argv) {
     // The controller is the window: it fills it and follows every change of its size.
     zirk::MainController controller(services);
     std::optional<zirk::app::QuitAfterFirstFrame> quit_after_first_frame;
-    if (request.quit_after_first_frame) quit_after_first_frame.emplace(&controller);
+    if (request.quit_after_first_frame) {
+        if (locked_out) {
+            quit_after_first_frame.emplace(&controller, [] { QCoreApplication::exit(zirk::app::ALREADY_OPEN_STATUS); });
+        } else {
+            quit_after_first_frame.emplace(&controller);
+        }
+    }
     QObject::connect(&instance, &zirk::app::SingleInstance::raise_requested, &controller,
                      [&controller] { bring_to_front(controller); });
     controller.setWindowTitle(QStringLiteral("ZIRK Dedora"));
@@ -172,21 +200,34 @@ int main(int argc, char** argv) {
                           ? request.window_size
                           : zirk::app::first_window_size(screen != nullptr ? screen->availableGeometry().size() : QSize()));
     controller.show();
-    controller.start();
+    auto start = [&] {
+        controller.start();
+        // What the first view does not need waits until it is on screen: the sound system
+        // with the five clips, the session bus (the screen kept on, the haptics), and the
+        // window icon. A run that ends at its first frame ends before.
+        if (!quit_after_first_frame) {
+            zirk::ui::after_first_frame(&controller, [&platform, &controller, &app] {
+                platform.sound.load();
+                platform.keep_awake.load();
+                platform.haptics.load();
+                set_window_icon(controller);
+                // For Qt's own file dialog, shown only on a press.
+                zirk::app::install_qt_translation(app);
+            });
+        }
+    };
+    if (locked_out) {
+        controller.show_startup_notice(QString::fromUtf8(zirk::app::DATA_FOLDER_LOCKED_OUT_MESSAGE),
+                                       QStringLiteral("ЗАКРЫТЬ"),
+                                       [] { QCoreApplication::exit(zirk::app::ALREADY_OPEN_STATUS); });
+        set_window_icon(controller);
+    } else if (!writable) {
+        controller.show_startup_notice(zirk::app::unwritable_data_folder_message(data_dir), QStringLiteral("ПОНЯТНО"),
+                                       start);
+    } else {
+        start();
+    }
     // A paint before start() would show the empty stage, not the first view.
     if (quit_after_first_frame) quit_after_first_frame->arm();
-    // What the first view does not need waits until it is on screen: the sound system with
-    // the five clips, the session bus (the screen kept on, the haptics), and the window icon.
-    // A run that ends at its first frame ends before.
-    if (!quit_after_first_frame) {
-        zirk::ui::after_first_frame(&controller, [&platform, &controller, &app] {
-            platform.sound.load();
-            platform.keep_awake.load();
-            platform.haptics.load();
-            set_window_icon(controller);
-            // For Qt's own file dialog, shown only on a press.
-            zirk::app::install_qt_translation(app);
-        });
-    }
     return app.exec();
 }

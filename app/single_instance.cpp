@@ -1,6 +1,8 @@
 #include "single_instance.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -110,6 +112,15 @@ QString canonical_folder(const QString& data_dir) {
 
 }  // namespace
 
+QString unwritable_data_folder_message(const QString& data_dir) {
+    return QStringLiteral("Не удалось открыть папку данных для записи: %1. Игры не будут сохраняться.").arg(data_dir);
+}
+
+bool data_folder_writable(const QString& data_dir) {
+    if (data_dir.isEmpty() || !QFileInfo(data_dir).isDir()) return false;
+    return ::access(QFile::encodeName(data_dir).constData(), W_OK | X_OK) == 0;
+}
+
 QString lock_file_path(const QString& data_dir) { return QDir(data_dir).filePath(QStringLiteral("zirk_dedora.lock")); }
 
 QString server_name(const QString& data_dir) {
@@ -138,15 +149,80 @@ SingleInstance::~SingleInstance() {
     }
 }
 
+namespace {
+
+// Holds the data folder itself locked for the moment of a claim, so that two copies starting
+// together never both set aside what stands at the lock's path (one could otherwise set aside
+// the lock file the other has just made and locked). Where the folder cannot be locked the
+// claim goes on without it.
+class FolderGuard {
+public:
+    explicit FolderGuard(const QByteArray& folder) {
+        fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const QDeadlineTimer deadline(2000);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            QThread::msleep(5);
+        }
+    }
+    ~FolderGuard() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderGuard(const FolderGuard&) = delete;
+    FolderGuard& operator=(const FolderGuard&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Moves what stands at `path` (a folder, a pipe, a link, a file that cannot be opened) out of
+// the way under `path` + ".unusable-YYYYMMDD-HHMMSS" (and "-2", "-3"... when taken), as a
+// damaged data file is. 0 when it is gone from the path, else the error.
+int set_aside(const QByteArray& path) {
+    const QByteArray base = path + ".unusable-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+    for (int n = 1; n <= 1000; ++n) {
+        const QByteArray aside = n == 1 ? base : base + '-' + QByteArray::number(n);
+        struct stat taken {};
+        if (::lstat(aside.constData(), &taken) == 0) continue;
+        if (::rename(path.constData(), aside.constData()) == 0) return 0;
+        return errno == ENOENT ? 0 : errno;
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
 SingleInstance::Claim SingleInstance::claim() {
     if (lock_fd_ >= 0) return Claim::Ours;
     const QByteArray path = QFile::encodeName(lock_file_path(data_dir_));
+    const FolderGuard guard(QFile::encodeName(data_dir_));
     for (int attempt = 0; attempt < 10; ++attempt) {
+        // Only a regular file is ever opened: anything else there is set aside unopened.
+        struct stat there {};
+        const bool present = ::lstat(path.constData(), &there) == 0;
+        if (present && !S_ISREG(there.st_mode)) {
+            lock_errno_ = set_aside(path);
+            if (lock_errno_ != 0) return Claim::Unavailable;
+            continue;
+        }
         // Never through a link: the file is truncated and written below.
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (fd < 0) {
             lock_errno_ = errno;
-            return Claim::Unavailable;
+            // A file there that cannot be opened is set aside; a folder in which none can be
+            // made is no place for a lock.
+            if (!present || (lock_errno_ = set_aside(path)) != 0) return Claim::Unavailable;
+            continue;
+        }
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);  // something else took its place meanwhile: looked at again
+            continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             lock_errno_ = errno;
@@ -155,10 +231,7 @@ SingleInstance::Claim SingleInstance::claim() {
         }
         // The lock counts only if the file locked is still the one at the path (the copy that
         // held it may have removed it between this open and this lock).
-        struct stat held {
-        }, there{};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::stat(path.constData(), &there) == 0 &&
-            held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+        if (::stat(path.constData(), &there) == 0 && held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
             // Who holds it, for a person looking: the process id first.
             const QByteArray who = QByteArray::number(qint64(::getpid())) + "\nzirk-dedora\n";
             if (::ftruncate(fd, 0) == 0) (void)!::write(fd, who.constData(), std::size_t(who.size()));
@@ -168,7 +241,7 @@ SingleInstance::Claim SingleInstance::claim() {
         }
         ::close(fd);
     }
-    lock_errno_ = EAGAIN;
+    lock_errno_ = ELOOP;
     return Claim::Unavailable;
 }
 
@@ -176,6 +249,7 @@ QString SingleInstance::lock_error() const {
     switch (lock_errno_) {
         case 0: return {};
         case EWOULDBLOCK: return QStringLiteral("the lock is held by another process");
+        case ELOOP: return QStringLiteral("what stands at the lock's path keeps changing");
         case EACCES:
         case EPERM:
         case EROFS: return QStringLiteral("no permission to create the lock file");

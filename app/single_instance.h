@@ -2,8 +2,11 @@
 //
 // The copy that opens the data folder holds a lock on a file in it for as long as it runs (an
 // advisory lock of the system, which goes with the process however it ends); a lock file
-// left behind by a copy that died (a crash, a kill, a power cut) is then simply taken over. A later copy finds the lock held, asks the running copy over a local
-// socket to bring its window to the front, and ends.
+// left behind by a copy that died (a crash, a kill, a power cut) is then simply taken over.
+// Whatever else stands at the lock's path (a folder, a pipe, a link, a file that cannot be
+// opened) is set aside as a damaged data file is, and a fresh lock file made. A later copy
+// finds the lock held, asks the running copy over a local socket to bring its window to the
+// front, and ends.
 #pragma once
 
 #include <QObject>
@@ -13,8 +16,20 @@ class QSocketNotifier;
 
 namespace zirk::app {
 
-// Exit status of a copy that found another one open on its data folder.
+// Exit status of a copy that found another one open on its data folder, or could not lock it.
 inline constexpr int ALREADY_OPEN_STATUS = 3;
+
+// Said in the window (and on standard error) by a copy that cannot lock its data folder, and
+// by the command-line options then; such a copy touches none of the data.
+inline constexpr const char* DATA_FOLDER_LOCKED_OUT_MESSAGE =
+    "Не удалось открыть данные приложения: папка занята или недоступна.";
+
+// Said in the window, before anything else, when the data folder cannot be written; play goes
+// on without saving.
+QString unwritable_data_folder_message(const QString& data_dir);
+
+// Whether the data folder is there and this process may make files in it.
+bool data_folder_writable(const QString& data_dir);
 
 // The lock file in the data folder.
 QString lock_file_path(const QString& data_dir);
@@ -32,9 +47,11 @@ public:
     enum class Claim {
         Ours,           // this copy now holds the data folder
         HeldByAnother,  // a running copy holds it
-        Unavailable,    // no lock can be made there (no folder, no permission); see lock_error()
+        Unavailable,    // no lock can be made there (no folder, no permission, what stands at
+                        // the lock's path cannot be set aside); see lock_error()
     };
-    // Takes the lock, taking over one left by a copy that is no longer running.
+    // Takes the lock, taking over one left by a copy that is no longer running and setting
+    // aside anything at the lock's path that is not a regular file it can open and lock.
     Claim claim();
     QString lock_error() const;
 

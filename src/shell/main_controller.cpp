@@ -2,7 +2,11 @@
 #include "shell/main_controller.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHideEvent>
@@ -19,6 +23,7 @@
 #include "screens/settings_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
+#include "screens/stage_widgets.h"
 #include "screens/statistics_screen.h"
 
 namespace zirk {
@@ -83,6 +88,23 @@ void MainController::start() {
     } else {
         _show_home();
     }
+}
+
+void MainController::show_startup_notice(const QString& message, const QString& button_text,
+                                         std::function<void()> then) {
+    auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
+    backdrop->setObjectName(QStringLiteral("NoticeBackdrop"));
+    _add_layer(backdrop);
+    QWidget* overlay = _show_premium_dialog(QStringLiteral("ZIRK Dedora"), message, button_text);
+    // The dialog's own handler closes it first; then the app goes on (or ends).
+    auto* button = overlay != nullptr ? overlay->findChild<QAbstractButton*>() : nullptr;
+    if (button == nullptr) return;
+    auto next = std::make_shared<std::function<void()>>(std::move(then));
+    connect(button, &QAbstractButton::clicked, this, [next] {
+        std::function<void()> run = std::move(*next);
+        *next = nullptr;
+        if (run) run();
+    });
 }
 
 ui::Viewport MainController::_vp() const {

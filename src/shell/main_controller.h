@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QSizeF>
+#include <QString>
 #include <QWidget>
 
 #include "screens/shell.h"
@@ -38,6 +39,10 @@ public:
     // Start-up, once placed in the window and sized: follows size changes, makes the sound
     // players, reads the active game file and opens the resume, settlement or home view.
     void start();
+    // What the window shows instead of start() when the data folder is not fit to open: the
+    // message over the backdrop, before any file is read or written, its one button focused;
+    // pressing it (or Escape) runs `then`.
+    void show_startup_notice(const QString& message, const QString& button, std::function<void()> then);
 
     // ---- The state of the shell and its parts ----
     const Services& services() const override { return services_; }

@@ -166,6 +166,7 @@ TEST(HistoryCommands, RestoringWhileTheAppIsOpenIsRefused) {
 
     const Outcome refused = run_bare(sandbox, {QStringLiteral("--import-history"), QStringLiteral("copy.json")});
     EXPECT_EQ(refused.status, zirk::app::ALREADY_OPEN_STATUS);
+    EXPECT_EQ(refused.err.toStdString(), "zirk-dedora: another copy of ZIRK Dedora or a restore is using these files\n");
     EXPECT_EQ(read_bytes(data_of(sandbox) / zirk::HISTORY_PATH), before);
     // Saving a copy only reads the archive and goes ahead.
     const Outcome saved = run_bare(sandbox, {QStringLiteral("--export-history"), QStringLiteral("saved.json")});
@@ -176,6 +177,23 @@ TEST(HistoryCommands, RestoringWhileTheAppIsOpenIsRefused) {
     const Outcome after = run_bare(sandbox, {QStringLiteral("--import-history"), QStringLiteral("copy.json")});
     EXPECT_EQ(after.status, 0) << after.err.toStdString();
     EXPECT_EQ(after.out.toStdString(), "Восстановлено игр: 1.\n");
+}
+
+// A restore holds the data folder as the app does: a second restore meanwhile is refused in
+// words that fit either, and the archive is left to the first.
+TEST(HistoryCommands, ASecondRestoreWaitsForTheFirst) {
+    const Sandbox sandbox;
+    archive_games(sandbox, {game("2024-05-01T21:00:00", "Иван")});
+    write_bytes(root_of(sandbox) / "copy.json", zirk::to_file_text(json::array({game("2024-05-09T21:00:00", "Анна")})));
+    const std::string before = read_bytes(data_of(sandbox) / zirk::HISTORY_PATH);
+    zirk::app::SingleInstance restoring(sandbox.data_dir());  // the lock as a restore running holds it
+    ASSERT_EQ(restoring.claim(), zirk::app::SingleInstance::Claim::Ours);
+
+    const Outcome second = run_bare(sandbox, {QStringLiteral("--import-history"), QStringLiteral("copy.json")});
+    EXPECT_EQ(second.status, zirk::app::ALREADY_OPEN_STATUS);
+    EXPECT_EQ(second.out, QByteArray());
+    EXPECT_EQ(second.err.toStdString(), "zirk-dedora: another copy of ZIRK Dedora or a restore is using these files\n");
+    EXPECT_EQ(read_bytes(data_of(sandbox) / zirk::HISTORY_PATH), before);
 }
 
 }  // namespace

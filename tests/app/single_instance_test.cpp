@@ -3,16 +3,22 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QMap>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "app_process.h"
 #include "single_instance.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -23,6 +29,8 @@ QString lock_path(const Sandbox& sandbox) { return zirk::app::lock_file_path(san
 
 // The process id written in a lock file (its first line), or 0.
 qint64 lock_owner(const Sandbox& sandbox) {
+    const QFileInfo there(lock_path(sandbox));
+    if (!there.isFile() || there.isSymLink()) return 0;  // never blocks on a pipe standing there
     QFile f(lock_path(sandbox));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     return f.readLine().trimmed().toLongLong();
@@ -226,6 +234,96 @@ TEST_F(SingleInstanceTest, ALockNamingAProcessThatIsGoneIsTakenOver) {
     const Outcome check = zirk::app_test::run(sandbox, {QStringLiteral("--quit-after-first-frame")});
     ASSERT_TRUE(check.finished);
     EXPECT_EQ(check.status, 0) << check.err.toStdString();
+}
+
+// Whatever stands where the lock file goes (a folder, a pipe, a link), two copies never run on
+// one data folder: the first sets it aside and takes a fresh lock, the second finds it held.
+TEST_F(SingleInstanceTest, WhateverStandsAtTheLockPathTwoCopiesNeverRun) {
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& lock)> place;
+    };
+    const Case cases[] = {
+        {"a folder", [](const QString& lock) { return QDir().mkpath(lock); }},
+        {"a pipe", [](const QString& lock) { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; }},
+        {"a link to a folder", [](const QString& lock) { return QFile::link(QDir::tempPath(), lock); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(QDir(sandbox.data_dir()).removeRecursively());  // the case before left its files
+        ASSERT_TRUE(QDir().mkpath(sandbox.data_dir()));
+        ASSERT_TRUE(k.place(lock_path(sandbox)));
+
+        std::unique_ptr<QProcess> first = start_open_copy();
+        EXPECT_TRUE(QFileInfo(lock_path(sandbox)).isFile() && !QFileInfo(lock_path(sandbox)).isSymLink());
+        EXPECT_EQ(QDir(sandbox.data_dir())
+                      .entryList({QStringLiteral("zirk_dedora.lock.unusable-*")}, QDir::AllEntries | QDir::System)
+                      .size(),
+                  1);
+        expect_already_open(zirk::app_test::run(sandbox, {}),
+                            "zirk-dedora: ZIRK Dedora is already open; its window was asked to come to the front.\n");
+        EXPECT_EQ(first->state(), QProcess::Running) << "the first copy ended";
+        first->kill();
+        first->waitForFinished(5000);
+    }
+}
+
+// The names and bytes of everything in a folder.
+QMap<QString, QByteArray> contents(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile f(entry.filePath());
+        out.insert(entry.fileName(), entry.isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<not a file>"));
+    }
+    return out;
+}
+
+// What stands at the lock's path cannot be set aside (a folder something is mounted on): the
+// copy says so in one line, ends with status 3 and leaves every file as it was; so does a restore.
+TEST_F(SingleInstanceTest, ACopyThatCannotLockTheFolderTouchesNothing) {
+    ASSERT_TRUE(QDir().mkpath(lock_path(sandbox)));
+    zirk::testing::OverMount mounted(std::filesystem::path(QFile::encodeName(lock_path(sandbox)).toStdString()), 4096);
+    if (!mounted.available()) GTEST_SKIP() << "this system lets no test mount a folder";
+    {
+        QFile state(QDir(sandbox.data_dir()).filePath(QStringLiteral("zirk_dedora_state.json")));
+        ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+        state.write("{\n  \"status\": \"running\"\n}\n");
+        QFile copy(QDir(sandbox.root()).filePath(QStringLiteral("copy.json")));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("[]\n");
+    }
+    const QMap<QString, QByteArray> before = contents(sandbox.data_dir());
+    const QByteArray line = QByteArray(zirk::app::DATA_FOLDER_LOCKED_OUT_MESSAGE) + "\n";
+
+    const Outcome window = zirk::app_test::run(sandbox, {QStringLiteral("--quit-after-first-frame")});
+    ASSERT_TRUE(window.finished);
+    EXPECT_FALSE(window.crashed);
+    EXPECT_EQ(window.status, zirk::app::ALREADY_OPEN_STATUS);
+    EXPECT_EQ(zirk::app_test::own_lines(window.err), QList<QByteArray>{line.chopped(1)});
+    EXPECT_EQ(contents(sandbox.data_dir()), before);
+
+    const Outcome restore = zirk::app_test::run(sandbox, {QStringLiteral("--import-history"), QStringLiteral("copy.json")}, false);
+    ASSERT_TRUE(restore.finished);
+    EXPECT_EQ(restore.status, zirk::app::ALREADY_OPEN_STATUS);
+    EXPECT_EQ(restore.err, line);
+    EXPECT_EQ(restore.out, QByteArray());
+    EXPECT_EQ(contents(sandbox.data_dir()), before);
+}
+
+// A data folder that cannot be made (a file stands in its place): the copy says so and plays on.
+TEST_F(SingleInstanceTest, AFolderThatCannotBeWrittenIsToldAndTheCopyRuns) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sandbox.data_dir()).path()));
+    {
+        QFile in_the_way(sandbox.data_dir());
+        ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+        in_the_way.write("a file, not a folder");
+    }
+    const Outcome check = zirk::app_test::run(sandbox, {QStringLiteral("--quit-after-first-frame")});
+    ASSERT_TRUE(check.finished);
+    EXPECT_EQ(check.status, 0) << check.err.toStdString();
+    EXPECT_EQ(zirk::app_test::own_lines(check.err),
+              QList<QByteArray>{"zirk-dedora: cannot write to the data folder " + QFile::encodeName(sandbox.data_dir()) +
+                                "; games will not be kept."});
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Start-up, the view switch, the orientation policy and the handling of size changes.
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTest>
 
 #include "screens/support/controller_fixture.h"
 
@@ -58,6 +63,46 @@ TEST_F(StartUp, TheStoredFileDecidesTheFirstView) {
             EXPECT_TRUE(controller->game_state().empty()) << "start-up leaves game_state empty on " << c.view;
         }
         destroy();
+    }
+}
+
+// A data folder unfit to open is told over the backdrop before any file is read: the one
+// button has the keyboard, and pressing it (or Escape) goes on as the notice says.
+TEST_F(StartUp, ANoticeBeforeStartUpComesFirstAndItsButtonGoesOn) {
+    struct Case {
+        QString message, button;
+        Qt::Key key;  // none: the button pressed
+    } cases[] = {
+        {"Не удалось открыть папку данных для записи: /нет/такой. Игры не будут сохраняться.", "ПОНЯТНО", Qt::Key_unknown},
+        {"Не удалось открыть папку данных для записи: /нет/такой. Игры не будут сохраняться.", "ПОНЯТНО", Qt::Key_Escape},
+        {"Не удалось открыть данные приложения: папка занята или недоступна.", "ЗАКРЫТЬ", Qt::Key_Return},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message.toStdString() + " " + std::to_string(k.key));
+        write_state(running_game());
+        make();
+        int went_on = 0;
+        c().show_startup_notice(k.message, k.button, [&] {
+            ++went_on;
+            c().start();
+        });
+        pump();
+        ASSERT_EQ(dialogs().size(), 1);
+        EXPECT_EQ(dialog_message(top_dialog()), k.message);
+        EXPECT_NE(by_name(QStringLiteral("NoticeBackdrop")), nullptr);
+        EXPECT_EQ(c().current_view(), "") << "a view was built before the notice was answered";
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->text(), k.button);
+        if (k.key == Qt::Key_unknown) {
+            ASSERT_TRUE(click(k.button));
+        } else {
+            QTest::keyClick(focused, k.key);
+        }
+        pump();
+        EXPECT_EQ(went_on, 1);
+        EXPECT_TRUE(dialogs().isEmpty());
+        EXPECT_EQ(c().current_view(), "resume");
     }
 }
 
