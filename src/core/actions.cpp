@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/name_key.h"
+
 namespace zirk {
 
 namespace {
@@ -74,8 +76,9 @@ ActionResult apply_action(json& record, ScoringAction action, Money color_index,
     json& players = record["players"];
     const Money i = std::clamp<Money>(read_int(record, "current_index", 0), 0, n - 1);
     const Money t = target_index(record, i);
-    const std::string c_name = read_text(players[i], "name", "");
-    const std::string t_name = read_text(players[t], "name", "");
+    // Each name laid out on its own in the log's line: nothing in it turns the amounts after it.
+    const std::string c_name = name_in_line(read_text(players[i], "name", ""));
+    const std::string t_name = name_in_line(read_text(players[t], "name", ""));
     const Money p = read_int(record, "ball_cost", 0);
     const Money b = read_int(record, "bank", 0);
     json before = snapshot(record);

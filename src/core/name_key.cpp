@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utypes.h>
+
+#include "core/record.h"
 
 namespace zirk {
 
@@ -17,39 +20,39 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 constexpr char32_t FSI = 0x2068, PDI = 0x2069;
 constexpr char32_t LRI = 0x2066, RLI = 0x2067;
 
-// The code points of a UTF-8 text; a byte that starts no well-formed sequence (a stray
-// continuation byte, an overlong form, a surrogate, a value beyond U+10FFFF, a cut-off
-// sequence) becomes one U+FFFD.
+// The code point that starts at byte `i` of a UTF-8 text, `i` moved past it; a byte that starts
+// no well-formed sequence (a stray continuation byte, an overlong form, a surrogate, a value
+// beyond U+10FFFF, a cut-off sequence) is one U+FFFD.
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    std::size_t len = 0;
+    char32_t c = 0, least = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2, c = b & 0x1F, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3, c = b & 0x0F, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4, c = b & 0x07, least = 0x10000;
+    }
+    bool ok = len != 0 && i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+        const auto n = static_cast<unsigned char>(text[i + k]);
+        ok = (n & 0xC0) == 0x80;
+        c = (c << 6) | (n & 0x3F);
+    }
+    ok = ok && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    i += ok ? len : 1;
+    return ok ? c : REPLACEMENT;
+}
+
 std::u32string decode(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t len = 0;
-        char32_t c = 0, least = 0;
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2, c = b & 0x1F, least = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3, c = b & 0x0F, least = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4, c = b & 0x07, least = 0x10000;
-        }
-        bool ok = len != 0 && i + len <= text.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto n = static_cast<unsigned char>(text[i + k]);
-            ok = (n & 0xC0) == 0x80;
-            c = (c << 6) | (n & 0x3F);
-        }
-        ok = ok && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        out.push_back(ok ? c : REPLACEMENT);
-        i += ok ? len : 1;
-    }
+    for (std::size_t i = 0; i < text.size();) out.push_back(next_code_point(text, i));
     return out;
 }
 
@@ -88,14 +91,18 @@ bool drawn_as_nothing(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
 }
 
+// What clean_name keeps of a character: a tab is a space; a control character, nothing.
+std::optional<char32_t> kept(char32_t c) {
+    if (c == U'\t') return U' ';
+    if (is_control(c)) return std::nullopt;
+    return c;
+}
+
 std::u32string cleaned(std::string_view text) {
     std::u32string out;
-    for (char32_t c : decode(text)) {
-        if (c == U'\t') {
-            out.push_back(U' ');
-        } else if (!is_control(c)) {
-            out.push_back(c);
-        }
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const auto c = kept(next_code_point(text, i))) out.push_back(*c);
     }
     return out;
 }
@@ -158,6 +165,26 @@ std::u16string case_folded(const std::u16string& text) {
     });
 }
 
+// True for a character that sets or changes a direction: a right-to-left letter, an Arabic
+// digit, a direction embedding, override or isolate.
+bool turns_direction(char32_t c) {
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_ARABIC_NUMBER:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_POP_DIRECTIONAL_ISOLATE: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 std::string clean_name(std::string_view text) { return encode(cleaned(text)); }
@@ -216,6 +243,30 @@ std::string isolated_name(std::string_view name) {
     // The closing isolate also ends every embedding and override the name left open.
     append_utf8(out, PDI);
     return out;
+}
+
+std::string shown_name(std::string_view name) {
+    // Only as much of a long name is looked at as is shown.
+    std::string out;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = kept(next_code_point(name, i));
+        if (!c) continue;
+        if (count == SHOWN_TEXT_LIMIT) return out + "…";
+        append_utf8(out, *c);
+        ++count;
+    }
+    return out;
+}
+
+std::string read_shown_name(const json& obj, std::string_view key) { return shown_name(read_text(obj, key, "")); }
+
+std::string name_in_line(std::string_view name) {
+    const std::u32string text = cleaned(name);
+    for (char32_t c : text) {
+        if (turns_direction(c)) return isolated_name(name);
+    }
+    return encode(text);
 }
 
 }  // namespace zirk

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/record.h"
+
 namespace zirk {
 
 // The text with every control character dropped (C0, DEL, C1, the line and paragraph
@@ -36,5 +38,17 @@ std::string name_key(std::string_view name);
 // name that closes nothing of its own left out, so no direction control of the name can
 // reach past it and the amounts and arrows beside it stay where they are.
 std::string isolated_name(std::string_view name);
+
+// A name from a file as a view shows it: cleaned (see clean_name), then cut as shown_text
+// cuts a text (the first SHOWN_TEXT_LIMIT characters and "…").
+std::string shown_name(std::string_view name);
+
+// obj[key] taken as text (see read_text, "" when missing) as a view shows a name (shown_name).
+std::string read_shown_name(const json& obj, std::string_view key);
+
+// The name as it stands inside a line on screen: as isolated_name when anything in it could
+// turn the direction of what follows (a right-to-left letter, a direction control), else
+// cleaned and nothing more, so that ordinary names are laid out exactly as typed.
+std::string name_in_line(std::string_view name);
 
 }  // namespace zirk

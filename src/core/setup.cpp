@@ -113,7 +113,7 @@ SetupStart next_game_setup(const json& record) {
     setup.players.clear();
     for (const json& player : read_array(record, "players")) {
         if (setup.players.size() >= MAX_PLAYERS) break;
-        if (player.is_object()) setup.players.push_back(read_text(player, "name", ""));
+        if (player.is_object()) setup.players.push_back(clean_name(read_text(player, "name", "")));
     }
     while (setup.players.size() < MIN_PLAYERS) setup.players.emplace_back();
 

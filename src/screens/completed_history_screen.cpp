@@ -9,6 +9,7 @@
 //    from the start;
 //  - a panel is one widget that paints its box and its few lines itself, exactly as a kit
 //    panel holding kit labels would, and it is made only when it comes into view.
+#include "core/name_key.h"
 #include "screens/completed_history_screen.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ constexpr int LINE_FONT = 12;
 // "%s → %s: %d ₽"
 QString transfer_line(const ArchivedTransfer& transfer) {
     return QStringLiteral("%1 → %2: %3 ₽")
-        .arg(QString::fromStdString(shown_text(transfer.from)), QString::fromStdString(shown_text(transfer.to)),
+        .arg(QString::fromStdString(name_in_line(shown_name(transfer.from))),
+             QString::fromStdString(name_in_line(shown_name(transfer.to))),
              QString::number(transfer.amount));
 }
 
@@ -114,7 +116,7 @@ HistoryEntryTexts history_entry_texts(const ArchivedGame& game) {
             names << QStringLiteral("…");
             break;
         }
-        names << QString::fromStdString(shown_text(name));
+        names << QString::fromStdString(name_in_line(shown_name(name)));
     }
     add(names.join(QStringLiteral(", ")), LineKind::Names);
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "core/name_key.h"
 #include "screens/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/panel_vbox.h"
@@ -175,7 +176,7 @@ void keep_whole_text(ui::KitButton* button) {
     button->setMinimumWidth(static_cast<int>(std::ceil(need + text_w)));
 }
 
-QString name_of(const json& player) { return QString::fromStdString(read_shown_text(player, "name", "")); }
+QString name_of(const json& player) { return QString::fromStdString(read_shown_name(player, "name")); }
 
 // On the phone a name is never cut off at once, and never widens its column: `label` fits
 // the space that `box`, kept `box_h` high, leaves it. It may grow by what the box has to

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/name_key.h"
 #include "screens/game_screen.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -75,7 +76,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
     stack->add(caption);
-    ui::KitLabel* name = _label(QString::fromStdString(read_shown_text(current, "name", "")), s.name_font, ui::TEXT, true);
+    ui::KitLabel* name = _label(QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     // A name too wide for the card goes onto more lines (a single word too long for a line
     // is cut off at the card's edge): it never widens the screen past the window.

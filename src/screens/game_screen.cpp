@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/name_key.h"
 #include "core/actions.h"
 #include "core/game.h"
 #include "core/settlement.h"
@@ -27,10 +28,6 @@ namespace {
 
 const QColor ROSTER_ZERO{0xd0, 0xd5, 0xd1};
 const QColor BANK_CAPTION{0xd9, 0x9a, 0x92};
-
-QString text_of_key(const json& obj, const char* key, const char* def) {
-    return QString::fromStdString(read_shown_text(obj, key, def));  // cut for display
-}
 
 // A label for a metric panel; the caption sits at the bottom of its half and the value
 // at the top of its own, so that the pair stands in the middle of the panel.
@@ -67,7 +64,7 @@ MetricValues metric_values(GameMode mode, const json& state, const json& target)
         return {StageKit::_money(read_int(state, "bank", 0)),
                 QStringLiteral("%1 / %2").arg(read_int(state, "ball_cost", 0)).arg(read_int(state, "zirk_cost", 0))};
     }
-    return {StageKit::_money(read_int(state, "ball_cost", 0)), text_of_key(target, "name", "")};
+    return {StageKit::_money(read_int(state, "ball_cost", 0)), QString::fromStdString(read_shown_name(target, "name"))};
 }
 
 ui::PanelVBox* metric_panel(GameScreen& c, ui::Accent accent, const QString& caption,
@@ -336,7 +333,7 @@ bool GameScreen::_update_live_view() {
     const json& target = list[static_cast<std::size_t>(target_index(game_state(), i))];
 
     // The current player.
-    if (!set_label_text(v.card_name, text_of_key(current, "name", ""))) return false;
+    if (!set_label_text(v.card_name, QString::fromStdString(read_shown_name(current, "name")))) return false;
     const Money balance = read_int(current, "balance", 0);
     if (!set_label_text(v.card_balance, _money(balance))) return false;
     set_label_color(v.card_balance, _card_balance_color(balance));
@@ -425,7 +422,8 @@ QString GameScreen::_game_direction_text() const {
 QString GameScreen::_game_meta_text() const {
     const json& list = read_array(game_state(), "players");
     const auto next = static_cast<std::size_t>(_game_next_index());
-    const QString name = next < list.size() ? text_of_key(list[next], "name", "") : QString();
+    const QString name =
+        next < list.size() ? QString::fromStdString(name_in_line(read_shown_name(list[next], "name"))) : QString();
     return QStringLiteral("СЛЕДУЮЩИЙ: %1  •  ХОД: %2").arg(name, _game_direction_text());
 }
 
@@ -480,7 +478,7 @@ ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool 
     badge->setFixedSize(sizes.badge_w, sizes.badge_h);
     line->addWidget(badge, 0, Qt::AlignVCenter);
 
-    ui::KitLabel* name = _label(text_of_key(player, "name", ""), sizes.font, is_current ? ui::GREEN : ui::TEXT);
+    ui::KitLabel* name = _label(QString::fromStdString(read_shown_name(player, "name")), sizes.font, is_current ? ui::GREEN : ui::TEXT);
     name->setObjectName(QStringLiteral("RosterName"));
     name->set_clip_text(true);
     name->set_wrap_fixed(false);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/name_key.h"
 #include "screens/game_screen.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -105,7 +106,7 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
     who->add(caption);
     ui::KitLabel* name =
-        ui::cut_at_end(_label(QString::fromStdString(read_shown_text(current, "name", "")), s.name_font, ui::TEXT, true));
+        ui::cut_at_end(_label(QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true));
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     who->add(name);
     who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -89,7 +89,7 @@ void SettlementScreen::show(const json& state) {
         QWidget* line = make_box(Qt::Horizontal, 8);
         line->setObjectName(QStringLiteral("SettlementBalanceLine"));
         const Money balance = read_int(player, "balance", 0);
-        box_of(line)->addWidget(fitted_name(_label(QString::fromStdString(read_shown_text(player, "name", "")), 16, ui::TEXT)), 1);
+        box_of(line)->addWidget(fitted_name(_label(QString::fromStdString(read_shown_name(player, "name")), 16, ui::TEXT)), 1);
         QLabel* amount = _label(_money(balance), 16, balance >= 0 ? ui::GREEN : ui::RED);
         amount->setObjectName(QStringLiteral("SettlementBalance"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -120,7 +120,7 @@ void SettlementScreen::show(const json& state) {
     for (std::size_t k = 0; k < count; ++k) {
         QWidget* line = make_box(Qt::Horizontal, 8);
         line->setObjectName(QStringLiteral("SettlementPaymentLine"));
-        const QString name = QString::fromStdString(read_shown_text(players_list[k], "name", ""));
+        const QString name = QString::fromStdString(read_shown_name(players_list[k], "name"));
         QLabel* name_label = fitted_name(_label(name, 15, ui::TEXT));
         box_of(line)->addWidget(name_label, 1, Qt::AlignVCenter);
         const Money shown = k < stored_payments.size() ? to_whole(stored_payments[k], 0) : 0;
@@ -177,10 +177,10 @@ void SettlementScreen::_calculate_settlement_ui() {
     for (const json& transfer : result.transfers) {
         ui::PanelVBox* panel = _panel(ui::Accent::Green);
         panel->setObjectName(QStringLiteral("SettlementTransfer"));
-        // Each name in an isolate of its own: no direction control in one can turn the arrow.
+        // Each name laid out on its own: nothing in one can turn the arrow.
         const QString names = QStringLiteral("%1  →  %2")
-                                  .arg(QString::fromStdString(isolated_name(read_shown_text(transfer, "from", ""))),
-                                       QString::fromStdString(isolated_name(read_shown_text(transfer, "to", ""))));
+                                  .arg(QString::fromStdString(name_in_line(read_shown_name(transfer, "from"))),
+                                       QString::fromStdString(name_in_line(read_shown_name(transfer, "to"))));
         panel->add(fitted_name(_label(names, 16, ui::TEXT, true)));
         panel->add(_label(QStringLiteral("%1 ₽").arg(read_int(transfer, "amount", 0)), 22, ui::GOLD, true));
         area->addWidget(panel);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLatin1String>
 #include <QLineEdit>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include "core/known_players.h"
@@ -36,6 +37,22 @@ QWidget* logo_square(StageKit& kit, int side) {
 }
 
 void set_px(QWidget* w, int px) { ui::set_font_px(w, px); }
+
+// What a name field keeps of what is typed or pasted into it: no control character (a line
+// break in a pasted text goes, a tab becomes a space), the caret staying where it was.
+class NameCleaner : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const std::string typed = input.toStdString();
+        const std::string cleaned = clean_name(typed);
+        if (cleaned != typed) {
+            pos = static_cast<int>(QString::fromStdString(clean_name(input.left(pos).toStdString())).size());
+            input = QString::fromStdString(cleaned);
+        }
+        return Acceptable;
+    }
+};
 
 // A number field of the setup screen: numeric keyboard, kit look, keyboard-safe.
 // The longest name a player can type (a name from a file is only cut for display).
@@ -209,6 +226,7 @@ void SetupScreen::_rebuild_players() {
         name->setAccessibleName(QStringLiteral("Имя игрока %1").arg(i + 1));
         name->setPlaceholderText(QStringLiteral("Имя игрока"));
         name->setMaxLength(MAX_NAME_LENGTH);
+        name->setValidator(new NameCleaner(name));
         name->setText(QString::fromStdString(setup_.players[i]));
         name->setFixedHeight(_rh(44));
         QObject::connect(name, &QLineEdit::textChanged, stage(), [this, i](const QString& text) {

@@ -93,6 +93,31 @@ TEST(NameText, ANameStandsIsolatedAmongOtherText) {
         {"Иван\nГрозный", "\u2068ИванГрозный\u2069"},
     };
     for (const Case& c : cases) EXPECT_EQ(isolated_name(c.name), c.isolated) << c.name;
+
+    // On screen only a name that could turn what follows it needs the isolate.
+    const Case in_line[] = {
+        {"Иван", "Иван"},
+        {"Ив\nан", "Иван"},
+        {"Anna 2", "Anna 2"},
+        {"אבי", "\u2068אבי\u2069"},
+        {"Али ١٢", "\u2068Али ١٢\u2069"},  // Arabic digits
+        {"\u202eнави", "\u2068\u202eнави\u2069"},
+        {"Иван\u2069", "\u2068Иван\u2069"},
+    };
+    for (const Case& c : in_line) EXPECT_EQ(name_in_line(c.name), c.isolated) << c.name;
+}
+
+TEST(NameText, AViewShowsANameFromAFileCleanedAndCut) {
+    std::string long_name;
+    for (int i = 0; i < 250; ++i) long_name += "я\x01";
+    std::string cut;
+    for (std::size_t i = 0; i < SHOWN_TEXT_LIMIT; ++i) cut += "я";
+    EXPECT_EQ(shown_name(long_name), cut + "…");
+    EXPECT_EQ(shown_name(std::string(5000, '\n') + "Аня\tМ"), "Аня М") << "what is dropped does not count";
+    EXPECT_EQ(shown_name(cut), cut);
+    EXPECT_EQ(read_shown_name(json{{"name", "Б\u2028оря"}}, "name"), "Боря");
+    EXPECT_EQ(read_shown_name(json{{"name", 5}}, "name"), "5");
+    EXPECT_EQ(read_shown_name(json::array(), "name"), "");
 }
 
 // What the setup takes as two players the statistics keep as two, and what the setup

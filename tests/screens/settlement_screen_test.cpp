@@ -243,10 +243,10 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     retype(payments().at(0), QStringLiteral("900"));
     ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
     EXPECT_EQ(top_dialog(), nullptr);
-    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "\u2068Боря\u2069  →  \u2068Аня\u2069", "350 ₽", "\u2068Вика\u2069  →  \u2068Аня\u2069", "450 ₽",
+    EXPECT_EQ(results(), QStringList({"ИТОГОВЫЕ ПЕРЕВОДЫ", "Боря  →  Аня", "350 ₽", "Вика  →  Аня", "450 ₽",
                                       "ПОДЕЛИТЬСЯ ИТОГОМ", "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"}));
     EXPECT_EQ(label("350 ₽")->font().pixelSize(), 22);
-    EXPECT_EQ(label("\u2068Боря\u2069  →  \u2068Аня\u2069")->font().pixelSize(), 16);
+    EXPECT_EQ(label("Боря  →  Аня")->font().pixelSize(), 16);
     QAbstractButton* save = button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"));
     EXPECT_EQ(qobject_cast<ui::KitButton*>(save)->kind(), ui::ButtonKind::Gold);
     EXPECT_EQ(save->height(), 50) << "button height 54 through _rh";
@@ -275,7 +275,7 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     start();
     EXPECT_EQ(top_dialog(), nullptr);
     EXPECT_EQ(results().size(), 7);
-    EXPECT_TRUE(shows_text("\u2068Вика\u2069  →  \u2068Аня\u2069"));
+    EXPECT_TRUE(shows_text("Вика  →  Аня"));
 }
 
 TEST_F(SettlementScreen, TheResultIsSharedAsTheCalculationShowedIt) {
@@ -325,7 +325,8 @@ TEST_F(SettlementScreen, TheResultIsSharedAsTheCalculationShowedIt) {
             panels << QStringLiteral("%1: %2").arg(QString(shown.at(i)).replace(QStringLiteral("  →  "), QStringLiteral(" → ")),
                                                    shown.at(i + 1));
         }
-        const QString tail = k.text.section(QStringLiteral("Переводы:\n"), 1);
+        // The share sets every name in an isolate; the panels need none for these names.
+        const QString tail = k.text.section(QStringLiteral("Переводы:\n"), 1).remove(QChar(0x2068)).remove(QChar(0x2069));
         if (!panels.isEmpty()) {
             EXPECT_EQ(panels.join(QLatin1Char('\n')).toStdString(), tail.toStdString());
         }
