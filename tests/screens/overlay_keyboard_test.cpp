@@ -53,6 +53,13 @@ TEST_F(OverlayKeyboard, EveryOverlayHoldsTheKeyboardUntilItCloses) {
     const OverlayCase cases[] = {
         {"a message", zirk, "", "ПЛЮС", [](MainController& m) { m._toast(QStringLiteral("Проверка")); },
          {"ПОНЯТНО"}, "ПОНЯТНО"},
+        {"a message with an offer", zirk, "", "ПЛЮС",
+         [](MainController& m) {
+             m._show_premium_offer(QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Проверка"),
+                                   QStringLiteral("НОВАЯ ИГРА С ТЕМИ ЖЕ"), [] { ADD_FAILURE() << "a key took the offer"; },
+                                   QStringLiteral("ГОТОВО"));
+         },
+         {"НОВАЯ ИГРА С ТЕМИ ЖЕ", "ГОТОВО"}, "ГОТОВО"},
         {"the finishing confirmation", zirk, "ЗАВЕРШИТЬ ИГРУ", "", nullptr, {"ОТМЕНА", "ЗАВЕРШИТЬ"}, "ОТМЕНА"},
         {"the leaving confirmation", zirk, "", "ШТРАФ",
          [](MainController& m) { m.game_screen()._confirm_leave_game(); }, {"ОТМЕНА", "ВЫЙТИ"}, "ОТМЕНА"},

@@ -58,7 +58,11 @@ MainController& SceneContext::start(int w, int h) {
     controller_->resize(w, h);
     controller_->show();
     settle();
-    controller_->start();
+    if (notice_message.isEmpty()) {
+        controller_->start();
+    } else {
+        controller_->show_startup_notice(notice_message, notice_button, [] {});
+    }
     settle();
     return *controller_;
 }
@@ -305,6 +309,19 @@ const std::vector<Scene>& all_scenes() {
     static const std::vector<Scene> scenes = {
         // Home (no data files: start-up opens it).
         {"home", {}, {}},
+        {"startup-unwritable-folder",
+         [](SceneContext& s) {
+             s.notice_message = QStringLiteral(
+                 "Не удалось открыть папку данных для записи: /home/player/.local/share/zirk-dedora. Игры не будут сохраняться.");
+             s.notice_button = QStringLiteral("ПОНЯТНО");
+         },
+         {}},
+        {"startup-locked-out",
+         [](SceneContext& s) {
+             s.notice_message = QStringLiteral("Не удалось открыть данные приложения: папка занята или недоступна.");
+             s.notice_button = QStringLiteral("ЗАКРЫТЬ");
+         },
+         {}},
         {"home-link-failed", [](SceneContext& s) { s.links.result = false; },
          [](SceneContext& s) { s.press(QStringLiteral("Сайт разработчиков")); }},
 

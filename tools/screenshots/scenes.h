@@ -36,6 +36,10 @@ public:
     // Writes a data file (SAVE_PATH, HISTORY_PATH, SETTINGS_PATH) the way the app does.
     void write_json(const char* file_name, const json& value);
 
+    // A notice the window shows instead of start-up (a data folder unfit to open): its
+    // message and button; start() then shows it rather than starting.
+    QString notice_message, notice_button;
+
     // ---- Start-up and driving ----
     // Makes the controller W x H, shows it offscreen and runs its start-up.
     MainController& start(int w, int h);
