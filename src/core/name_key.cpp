@@ -205,7 +205,43 @@ std::string trim_name(std::string_view text) {
     return name_is_blank(out) ? std::string() : out;
 }
 
+namespace {
+
+// The key of a name of Latin letters, digits, signs, spaces and the Cyrillic letters of
+// U+0400-U+045F only, the names nearly every player types, worked out without ICU: none of
+// these characters composes with another or folds to more than one, so the key is the name
+// with its capitals made small. Nothing when the name holds any other character.
+std::optional<std::string> plain_name_key(std::string_view name) {
+    std::string key;
+    key.reserve(name.size());
+    bool space = false;
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t c = next_code_point(name, i);
+        if (c == U'\t' || c == U' ') {
+            space = true;
+            continue;
+        }
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;  // control characters are dropped
+        if (c >= 'A' && c <= 'Z') {
+            c += 0x20;
+        } else if (c >= 0x400 && c <= 0x40F) {
+            c += 0x50;  // Ѐ..Џ, Ё among them
+        } else if (c >= 0x410 && c <= 0x42F) {
+            c += 0x20;  // А..Я
+        } else if (!(c < 0x7F || (c >= 0x430 && c <= 0x45F))) {
+            return std::nullopt;
+        }
+        if (space && !key.empty()) key.push_back(' ');
+        space = false;
+        append_utf8(key, c);
+    }
+    return key;
+}
+
+}  // namespace
+
 std::string name_key(std::string_view name) {
+    if (std::optional<std::string> plain = plain_name_key(name)) return *plain;
     std::u32string visible;
     for (char32_t c : cleaned(name)) {
         if (!drawn_as_nothing(c)) visible.push_back(c);
