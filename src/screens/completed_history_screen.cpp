@@ -31,6 +31,7 @@
 
 #include "storage/archive_games.h"
 #include "ui/box_painter.h"
+#include "ui/labels.h"
 #include "ui/wrapped_text.h"
 
 namespace zirk {
@@ -233,57 +234,6 @@ private:
     std::vector<Drawn> lines_;
 };
 
-// ---- Measuring ----
-
-// How far the drawn marks of a text rise above its font's ascent and sink below its descent,
-// in whole pixels (what KitLabel::ink_room works out for a label), from the marks of its
-// characters one by one: a line's marks are the union of those of its characters. Only for
-// texts whose every character comes from the font itself and stands on its own (no combining
-// mark, no surrogate pair, no control character); false otherwise.
-bool ink_by_character(const QString& text, const QFont& font, int& above, int& below) {
-    struct Ink {
-        bool own = false;  // drawn from the font itself and standing on its own
-        double top = 0.0, bottom = 0.0;
-        bool empty = true;
-    };
-    static QHash<quint64, Ink> known;  // per pixel size and character, for the life of the app
-    static QHash<int, QFontMetricsF> metrics;
-    const int px = font.pixelSize();
-    auto fm_at = metrics.find(px);
-    if (fm_at == metrics.end()) fm_at = metrics.insert(px, QFontMetricsF(font));
-    const QFontMetricsF& fm = *fm_at;
-    double top = 0.0, bottom = 0.0;
-    bool any = false;
-    for (const QChar ch : text) {
-        const quint64 key = (static_cast<quint64>(px) << 16) | ch.unicode();
-        auto at = known.constFind(key);
-        if (at == known.constEnd()) {
-            Ink ink;
-            ink.own = !ch.isSurrogate() && !ch.isMark() && ch.category() != QChar::Other_Control &&
-                      ch.category() != QChar::Other_Format && !ch.isNonCharacter() && fm.inFont(ch);
-            if (ink.own) {
-                const QRectF r = fm.tightBoundingRect(QString(ch));
-                ink.empty = r.isEmpty();
-                ink.top = r.top();
-                ink.bottom = r.bottom();
-            }
-            at = known.insert(key, ink);
-        }
-        if (!at->own) return false;
-        if (at->empty) continue;
-        top = any ? std::min(top, at->top) : at->top;
-        bottom = any ? std::max(bottom, at->bottom) : at->bottom;
-        any = true;
-    }
-    above = below = 0;
-    if (any) {
-        constexpr double SLACK = 1e-6;
-        above = std::max(0, static_cast<int>(std::ceil(-top - fm.ascent() - SLACK)));
-        below = std::max(0, static_cast<int>(std::ceil(bottom - fm.descent() - SLACK)));
-    }
-    return true;
-}
-
 // ---- The list ----
 
 // The panels of the archive, one under the other with the column's gap between them. Its
@@ -407,7 +357,7 @@ LineMetrics HistoryList::one_line_metrics(const QString& text, LineKind kind) co
     key.erase(std::unique(key.begin(), key.end()), key.end());
     key += QChar(0x1f) + QString::number(font_of(kind));
     LineMetrics m;
-    if (!text.isEmpty() && ink_by_character(text, fonts_[index_of(kind)], m.ink_above, m.ink_below)) {
+    if (!text.isEmpty() && ui::ink_by_character(text, fonts_[index_of(kind)], m.ink_above, m.ink_below)) {
         // One font: the line box of that font and the marks of the characters.
         m.height = line_height_[index_of(kind)] + m.ink_above + m.ink_below;
         return m;
@@ -430,7 +380,7 @@ LineMetrics HistoryList::wrapped_metrics(const QString& text, LineKind kind, dou
     if (found != wrapped_cache_.constEnd()) return *found;
     LineMetrics m;
     // Lines far wider than any character of the font: broken as the label breaks them.
-    if (inner_w >= 8.0 * font_of(kind) && ink_by_character(text, fonts_[index_of(kind)], m.ink_above, m.ink_below)) {
+    if (inner_w >= 8.0 * font_of(kind) && ui::ink_by_character(text, fonts_[index_of(kind)], m.ink_above, m.ink_below)) {
         m.height = ui::wrapped_text_height(text, fonts_[index_of(kind)], static_cast<double>(std::lround(inner_w))) +
                    m.ink_above + m.ink_below;
         wrapped_cache_.insert(key, m);
