@@ -16,7 +16,7 @@
 #include <QShowEvent>
 
 #include "screens/completed_history_screen.h"
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/history_copies_screen.h"
 #include "screens/home_screen.h"
 #include "screens/resume_screen.h"

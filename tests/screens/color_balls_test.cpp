@@ -1,6 +1,6 @@
 // The KOLHOZ colour control: the ball images, the tinted single-colour button, the
 // three-ball button and the picker with its grid, tints, scoring and ЗАКРЫТЬ.
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/game_test_support.h"
 
 #include "screens/stage_widgets.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/game_test_support.h"
 
 namespace zirk::testing {

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/game_test_support.h"
 #include "screens/stage_widgets.h"
 

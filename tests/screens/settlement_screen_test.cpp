@@ -16,7 +16,7 @@
 #include <sys/resource.h>
 
 #include "platform/desktop.h"
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
 #include "storage/json_text.h"

@@ -14,7 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
 #include "screens/stage_widgets.h"

@@ -1,7 +1,7 @@
 // The game screen frame: preparing the record and the scaffold, choosing the layout, the
 // pieces every layout shows (balance colours, metrics, roster rows, the controls), the
 // scoring and undo wiring to the engine, and the leave and finish flows.
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/name_key.h"
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 

@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"

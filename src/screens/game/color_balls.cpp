@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/widgets.h"
 

@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "core/name_key.h"
-#include "screens/game_screen.h"
+#include "screens/game/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
