@@ -201,6 +201,7 @@ QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& curre
     who->add(caption);
     ui::KitLabel* name = c._label(name_of(current), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
+    c.built().card_name = name;
     if (!s.phone) {
         ui::cut_at_end(name);
         who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -212,6 +213,7 @@ QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& curre
     ui::KitLabel* money = c._label(GameScreen::_money(balance), s.balance_font,
                                    GameScreen::_card_balance_color(balance));
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
+    c.built().card_balance = money;
     money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     money->setMinimumWidth(s.balance_min_w);
     money->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -300,6 +302,7 @@ QWidget* meta_line(GameScreen& c, const LandscapeSizes& s) {
     meta->setMinimumHeight(s.meta_h);
     ui::KitLabel* text = c._label(c._game_meta_text(), s.meta_font, ui::MUTED, true);
     text->setObjectName(QStringLiteral("GameMetaText"));
+    c.built().meta = text;
     // On the phone it fits the panel (the next player's name is not cut off at once); on the
     // tablet it stays on one line, cut off at its end.
     if (!s.phone) ui::cut_at_end(text);

@@ -78,6 +78,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     stack->add(caption);
     ui::KitLabel* name = _label(QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
+    built_.card_name = name;
     // A name too wide for the card goes onto more lines (a single word too long for a line
     // is cut off at the card's edge): it never widens the screen past the window.
     name->set_wrap_fixed(true);
@@ -86,6 +87,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     const Money balance = read_int(current, "balance", 0);
     ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
+    built_.card_balance = money;
     stack->add(money);
     ui::set_shrink(stack, Qt::Vertical, ui::Place::Center);
     card->add(stack);
@@ -122,6 +124,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     // 4. The direction of play.
     ui::KitLabel* direction = _label(QStringLiteral("ХОД: ") + _game_direction_text(), 10, DIRECTION_COLOR, true);
     direction->setObjectName(QStringLiteral("GameDirection"));
+    built_.direction = direction;
     column->addWidget(direction);
 
     // 5. The zone spacer: all the spare height, so that the controls stand at the bottom;

@@ -1,6 +1,6 @@
 // The game screen frame: preparing the record and the scaffold, choosing the layout, the
-// pieces every layout shows (balance colours, metrics, roster rows, the controls), the
-// scoring and undo wiring to the engine, and the leave and finish flows.
+// update in place, the scoring and undo wiring to the engine, and the leave and finish flows
+// (the pieces every layout shows are in game_pieces.cpp).
 #include "screens/game/game_screen.h"
 
 #include <algorithm>
@@ -19,69 +19,13 @@
 #include "core/actions.h"
 #include "core/game.h"
 #include "core/settlement.h"
+#include "screens/game/game_pieces.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
 namespace zirk {
 
 namespace {
-
-const QColor ROSTER_ZERO{0xd0, 0xd5, 0xd1};
-const QColor BANK_CAPTION{0xd9, 0x9a, 0x92};
-
-// A label for a metric panel; the caption sits at the bottom of its half and the value
-// at the top of its own, so that the pair stands in the middle of the panel.
-ui::KitLabel* metric_label(GameScreen& c, const QString& text, int font, const QColor& color, bool upper) {
-    ui::KitLabel* label = c._label(text, font, color, true);
-    label->setAlignment(Qt::AlignHCenter | (upper ? Qt::AlignBottom : Qt::AlignTop));
-    label->setSizePolicy(label->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    return label;
-}
-
-// Centres a one-line label's text while it fits and shows its start, cut off at its end,
-// once it does not.
-class StartWhenCut : public QObject {
-public:
-    explicit StartWhenCut(QLabel* label) : QObject(label) { label->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            auto* label = static_cast<QLabel*>(watched);
-            const bool cut = label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
-            const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
-            label->setAlignment(vertical | (cut ? Qt::AlignLeft : Qt::AlignHCenter));
-        }
-        return false;
-    }
-};
-
-// The values of the two metric panels: the ZIRK bank and prices, or the KOLHOZ white-ball
-// price and the player who pays.
-struct MetricValues {
-    QString left, right;
-};
-MetricValues metric_values(GameMode mode, const json& state, const json& target) {
-    if (mode == GameMode::Zirk) {
-        return {StageKit::_money(read_int(state, "bank", 0)),
-                QStringLiteral("%1 / %2").arg(read_int(state, "ball_cost", 0)).arg(read_int(state, "zirk_cost", 0))};
-    }
-    return {StageKit::_money(read_int(state, "ball_cost", 0)), QString::fromStdString(read_shown_name(target, "name"))};
-}
-
-ui::PanelVBox* metric_panel(GameScreen& c, ui::Accent accent, const QString& caption,
-                            const QColor& caption_color, int caption_font, const QString& value,
-                            const QColor& value_color, int value_font, bool clip_value) {
-    ui::PanelVBox* panel = c._panel(accent, true);
-    panel->add(metric_label(c, caption, caption_font, caption_color, true));
-    ui::KitLabel* value_label = metric_label(c, value, value_font, value_color, false);
-    value_label->setObjectName(QStringLiteral("GameMetricValue"));
-    value_label->set_clip_text(clip_value);
-    if (clip_value) {
-        value_label->set_wrap_fixed(false);  // one line, cut off at its end
-        new StartWhenCut(value_label);
-    }
-    panel->add(value_label);
-    return panel;
-}
 
 // Whether the items of a standing (non-scrolling) content column need more height than
 // the window gives it, wrapped texts included. Then the controls at the bottom would be
@@ -185,6 +129,8 @@ void GameScreen::show(const json& state, bool scrolling) {
     const json& current = list[static_cast<std::size_t>(i)];
     const json& target = list[static_cast<std::size_t>(target_index(game_state(), i))];
 
+    built_ = GameWidgets{};
+    built_.rows.resize(list.size());
     if (!upright) {
         if (_landscape_tablet()) {
             _show_game_tablet_landscape(column, mode, i, list, current, target);
@@ -254,58 +200,31 @@ struct GameScreen::LiveView {
     QVBoxLayout* column = nullptr;  // lives as long as column_host
     bool standing_phone = false;    // the phone portrait column without a scroll area
     QPointer<QScrollArea> scroll;
-    QPointer<ui::KitLabel> card_name, card_balance, metric_left, metric_right, meta, direction;
-    struct Row {
-        QPointer<ui::PanelVBox> panel;
-        QPointer<ui::KitLabel> badge, name, balance;
-        bool current = false;
-    };
-    std::vector<Row> rows;
-    std::vector<QPointer<ui::KitButton>> logs;
+    GameWidgets widgets;
+    std::vector<bool> current;  // whether each roster row shows its player as the current one
 };
 
 void GameScreen::_remember_live_view(QVBoxLayout* column, bool standing_phone) {
     QWidget* host = column->parentWidget();
     if (host == nullptr) return;
+    const GameWidgets& w = built_;
+    if (!w.card_name || !w.card_balance || !w.metric_left || !w.metric_right) return;
+    for (const GameWidgets::RosterRow& row : w.rows) {
+        if (!row.panel || !row.badge || !row.name || !row.balance) return;
+    }
     auto v = std::make_shared<LiveView>();
     v->size = _viewport_size();
     v->shape = view_shape(game_state());
     for (QObject* child : stage()->children()) {
-        if (auto* w = qobject_cast<QWidget*>(child)) v->layers.emplace_back(w);
+        if (auto* layer = qobject_cast<QWidget*>(child)) v->layers.emplace_back(layer);
     }
     v->column_host = host;
     v->column = column;
     v->standing_phone = standing_phone;
     v->scroll = shell_.current_scroll();
-    v->card_name = host->findChild<ui::KitLabel*>(QStringLiteral("CurrentPlayerName"));
-    v->card_balance = host->findChild<ui::KitLabel*>(QStringLiteral("CurrentPlayerBalance"));
-    auto metric_value = [host](const char* panel) -> ui::KitLabel* {
-        auto* box = host->findChild<QWidget*>(QLatin1String(panel));
-        return box != nullptr ? box->findChild<ui::KitLabel*>(QStringLiteral("GameMetricValue")) : nullptr;
-    };
-    v->metric_left = metric_value("GameMetricLeft");
-    v->metric_right = metric_value("GameMetricRight");
-    v->meta = host->findChild<ui::KitLabel*>(QStringLiteral("GameMetaText"));
-    v->direction = host->findChild<ui::KitLabel*>(QStringLiteral("GameDirection"));
+    v->widgets = w;
     const Money current = read_int(game_state(), "current_index", 0);
-    v->rows.resize(read_array(game_state(), "players").size());
-    for (ui::PanelVBox* panel : host->findChildren<ui::PanelVBox*>(QStringLiteral("RosterRow"))) {
-        auto* badge = panel->findChild<ui::KitLabel*>(QStringLiteral("RosterBadge"));
-        if (badge == nullptr) return;
-        const int k = badge->text().toInt() - 1;
-        if (k < 0 || static_cast<std::size_t>(k) >= v->rows.size() || v->rows[static_cast<std::size_t>(k)].panel) {
-            return;
-        }
-        v->rows[static_cast<std::size_t>(k)] = {panel, badge,
-                                                panel->findChild<ui::KitLabel*>(QStringLiteral("RosterName")),
-                                                panel->findChild<ui::KitLabel*>(QStringLiteral("RosterBalance")),
-                                                k == current};
-    }
-    for (const LiveView::Row& row : v->rows) {
-        if (!row.panel || !row.name || !row.balance) return;
-    }
-    for (ui::KitButton* log : host->findChildren<ui::KitButton*>(QStringLiteral("Game_log"))) v->logs.emplace_back(log);
-    if (!v->card_name || !v->card_balance || !v->metric_left || !v->metric_right) return;
+    for (std::size_t k = 0; k < w.rows.size(); ++k) v->current.push_back(static_cast<Money>(k) == current);
     live_ = std::move(v);
 }
 
@@ -328,29 +247,31 @@ bool GameScreen::_update_live_view() {
 
     const Money i = read_int(game_state(), "current_index", 0);
     const json& list = read_array(game_state(), "players");
-    if (list.size() != v.rows.size()) return false;
+    GameWidgets& w = v.widgets;
+    if (list.size() != w.rows.size()) return false;
     const json& current = list[static_cast<std::size_t>(i)];
     const json& target = list[static_cast<std::size_t>(target_index(game_state(), i))];
 
     // The current player.
-    if (!set_label_text(v.card_name, QString::fromStdString(read_shown_name(current, "name")))) return false;
+    if (!w.card_name || !w.card_balance) return false;
+    if (!set_label_text(w.card_name, QString::fromStdString(read_shown_name(current, "name")))) return false;
     const Money balance = read_int(current, "balance", 0);
-    if (!set_label_text(v.card_balance, _money(balance))) return false;
-    set_label_color(v.card_balance, _card_balance_color(balance));
+    if (!set_label_text(w.card_balance, _money(balance))) return false;
+    set_label_color(w.card_balance, _card_balance_color(balance));
 
     // The roster.
-    for (std::size_t k = 0; k < v.rows.size(); ++k) {
-        LiveView::Row& row = v.rows[k];
+    for (std::size_t k = 0; k < w.rows.size(); ++k) {
+        GameWidgets::RosterRow& row = w.rows[k];
         if (!row.panel || !row.name || !row.balance || !row.badge) return false;
         const bool is_current = static_cast<Money>(k) == i;
-        if (row.current != is_current) {
+        if (v.current[k] != is_current) {
             ui::BoxStyle style = row.panel->panel_style.value_or(ui::BoxStyle{});
             style.border_color = ui::panel_style(_vp(), is_current ? ui::Accent::Green : ui::Accent::Muted, true)
                                      .border_color;
             row.panel->set_panel_style(style);
             row.badge->set_box_style(ui::number_badge_style(is_current));
             set_label_color(row.name, is_current ? ui::GREEN : ui::TEXT);
-            row.current = is_current;
+            v.current[k] = is_current;
         }
         const Money money = read_int(list[k], "balance", 0);
         if (!set_label_text(row.balance, _money(money))) return false;
@@ -359,22 +280,23 @@ bool GameScreen::_update_live_view() {
 
     // The metrics, the turn line and the log's count.
     const MetricValues values = metric_values(mode, game_state(), target);
-    if (!set_label_text(v.metric_left, values.left) || !set_label_text(v.metric_right, values.right)) return false;
-    if (v.meta && !set_label_text(v.meta, _game_meta_text())) return false;
-    if (v.direction && !set_label_text(v.direction, QStringLiteral("ХОД: ") + _game_direction_text())) return false;
+    if (!w.metric_left || !w.metric_right) return false;
+    if (!set_label_text(w.metric_left, values.left) || !set_label_text(w.metric_right, values.right)) return false;
+    if (w.meta && !set_label_text(w.meta, _game_meta_text())) return false;
+    if (w.direction && !set_label_text(w.direction, QStringLiteral("ХОД: ") + _game_direction_text())) return false;
     const QString tip = QStringLiteral("Последние действия: %1").arg(read_array(game_state(), "history").size());
-    for (const QPointer<ui::KitButton>& log : v.logs) {
+    for (const QPointer<ui::KitButton>& log : w.logs) {
         if (!log) return false;
         if (!log->toolTip().isEmpty() && log->toolTip() != tip) log->setToolTip(tip);
     }
 
     // What a build would sweep away: every dialog, picker or message over the game.
     for (QObject* child : stage()->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr) continue;
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget == nullptr) continue;
         const bool of_the_view = std::any_of(v.layers.begin(), v.layers.end(),
-                                             [w](const QPointer<QWidget>& layer) { return layer == w; });
-        if (!of_the_view) detach_for_deletion(w);
+                                             [widget](const QPointer<QWidget>& layer) { return layer == widget; });
+        if (!of_the_view) detach_for_deletion(widget);
     }
     for (QLayout* layout : v.column_host->findChildren<QLayout*>()) layout->invalidate();
     // A build shows the top of a scrolling column.
@@ -395,154 +317,6 @@ bool GameScreen::_save_and_show_game() {
         return saved;
     }
     return shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });
-}
-
-// ---- What every layout shows ----
-
-QColor GameScreen::_card_balance_color(Money balance) {
-    if (balance > 0) return ui::GREEN;
-    if (balance < 0) return ui::RED;
-    return ui::GOLD;
-}
-
-QColor GameScreen::_roster_balance_color(Money balance) {
-    if (balance > 0) return ui::GREEN;
-    if (balance < 0) return ui::RED;
-    return ROSTER_ZERO;
-}
-
-Money GameScreen::_game_next_index() const {
-    return next_index(game_state(), read_int(game_state(), "current_index", 0));
-}
-
-QString GameScreen::_game_direction_text() const {
-    return QString::fromStdString(direction_title(game_state()));
-}
-
-QString GameScreen::_game_meta_text() const {
-    const json& list = read_array(game_state(), "players");
-    const auto next = static_cast<std::size_t>(_game_next_index());
-    const QString name =
-        next < list.size() ? QString::fromStdString(name_in_line(read_shown_name(list[next], "name"))) : QString();
-    return QStringLiteral("СЛЕДУЮЩИЙ: %1  •  ХОД: %2").arg(name, _game_direction_text());
-}
-
-QWidget* GameScreen::_game_metrics_row(GameMode mode, const json& target, const GameMetricSizes& sizes) {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("GameMetrics"));
-    row->setMinimumHeight(sizes.row_min_h);
-    // Its own height only: the panels centre their texts in it without asking the column
-    // for more.
-    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(sizes.gap);
-    ui::PanelVBox* left = nullptr;
-    ui::PanelVBox* right = nullptr;
-    const MetricValues values = metric_values(mode, game_state(), target);
-    if (mode == GameMode::Zirk) {
-        left = metric_panel(*this, ui::Accent::Red, QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
-                            sizes.caption_font, values.left, ui::RED, sizes.money_font, false);
-        right = metric_panel(*this, ui::Accent::Green, QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
-                             sizes.caption_font, values.right, ui::TEXT, sizes.pair_font, false);
-    } else {
-        left = metric_panel(*this, ui::Accent::Green, QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
-                            values.left, ui::GREEN, sizes.money_font, false);
-        right = metric_panel(*this, ui::Accent::Gold, QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
-                             sizes.caption_font, values.right, ui::GOLD, sizes.target_font, sizes.clip_target);
-    }
-    left->setObjectName(QStringLiteral("GameMetricLeft"));
-    right->setObjectName(QStringLiteral("GameMetricRight"));
-    // Equal shares of the row whatever the texts need.
-    for (ui::PanelVBox* panel : {left, right}) {
-        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(panel, 1);
-    }
-    return row;
-}
-
-ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool is_current,
-                                            const GameRosterSizes& sizes) {
-    ui::PanelVBox* panel = _panel(is_current ? ui::Accent::Green : ui::Accent::Muted, sizes.dense);
-    panel->setObjectName(QStringLiteral("RosterRow"));
-    panel->setMinimumHeight(sizes.panel_min_h);
-
-    auto* content = new QWidget;
-    content->setMinimumHeight(sizes.content_min_h);
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(sizes.gap);
-
-    ui::KitLabel* badge = _number_badge(index, is_current);
-    badge->setObjectName(QStringLiteral("RosterBadge"));
-    badge->setFixedSize(sizes.badge_w, sizes.badge_h);
-    line->addWidget(badge, 0, Qt::AlignVCenter);
-
-    ui::KitLabel* name = _label(QString::fromStdString(read_shown_name(player, "name")), sizes.font, is_current ? ui::GREEN : ui::TEXT);
-    name->setObjectName(QStringLiteral("RosterName"));
-    name->set_clip_text(true);
-    name->set_wrap_fixed(false);
-    name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    line->addWidget(name, 1);
-
-    const Money balance = read_int(player, "balance", 0);
-    ui::KitLabel* money = _label(_money(balance), sizes.font, _roster_balance_color(balance));
-    money->setObjectName(QStringLiteral("RosterBalance"));
-    money->setMinimumWidth(sizes.balance_min_w);
-    money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    money->setSizePolicy(QSizePolicy::Minimum, money->sizePolicy().verticalPolicy());
-    line->addWidget(money, 0);
-
-    panel->add(content);
-    return panel;
-}
-
-namespace {
-
-// The inventory of the game controls, by GameControl. A scoring control runs its action.
-struct ControlEntry {
-    const char* name;  // the object name is "Game_" and this
-    const char* text;
-    ui::ButtonKind kind;
-    const char* icon;  // "" for none
-    std::optional<ScoringAction> action;
-};
-
-constexpr ControlEntry CONTROLS[] = {
-    /* Zirk */ {
-        .name = "zirk", .text = "ZIRK", .kind = ui::ButtonKind::Zirk, .icon = "assets/ui/ball_black.png", .action = ScoringAction::Zirk},
-    /* Plus */ {.name = "plus", .text = "ПЛЮС", .kind = ui::ButtonKind::Primary, .icon = "assets/ui/icon_plus.png", .action = ScoringAction::Plus},
-    /* Penalty */ {.name = "penalty", .text = "ШТРАФ", .kind = ui::ButtonKind::Danger, .icon = "assets/ui/icon_penalty.png", .action = ScoringAction::Penalty},
-    /* Next */ {.name = "next", .text = "ДАЛЬШЕ", .kind = ui::ButtonKind::Next, .icon = "assets/ui/icon_next.png", .action = ScoringAction::Next},
-    /* Reverse */ {.name = "reverse", .text = "РЕВЕРС", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_reverse.png", .action = ScoringAction::Reverse},
-    /* Undo */ {.name = "undo", .text = "ОТМЕНА", .kind = ui::ButtonKind::Secondary, .icon = "assets/ui/icon_undo.png", .action = std::nullopt},
-    /* Log */ {.name = "log", .text = "ДЕЙСТВИЯ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
-    /* Finish */ {.name = "finish", .text = "ЗАВЕРШИТЬ ИГРУ", .kind = ui::ButtonKind::Secondary, .icon = "", .action = std::nullopt},
-};
-
-}  // namespace
-
-ui::KitButton* GameScreen::_game_control(GameControl control, int height, bool play_click) {
-    const ControlEntry& entry = CONTROLS[static_cast<std::size_t>(control)];
-    ui::ButtonKind kind = entry.kind;
-    if (control == GameControl::Plus && !is_zirk(game_state())) kind = ui::ButtonKind::Kolhoz;
-    ui::KitButton* button = _button(QString::fromUtf8(entry.text), kind, height, play_click);
-    button->setObjectName(QStringLiteral("Game_") + QLatin1String(entry.name));
-    if (entry.icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(entry.icon));
-
-    if (entry.action) {
-        const ScoringAction action = *entry.action;
-        QObject::connect(button, &QPushButton::clicked, stage(), [this, action] { _game_action(action); });
-    } else if (control == GameControl::Undo) {
-        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _undo_action(); });
-    } else if (control == GameControl::Log) {
-        button->setToolTip(
-            QStringLiteral("Последние действия: %1").arg(read_array(game_state(), "history").size()));
-        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _show_history_dialog(); });
-    } else {
-        QObject::connect(button, &QPushButton::clicked, stage(), [this] { _request_finish_game(); });
-    }
-    return button;
 }
 
 // ---- Scoring and undo ----

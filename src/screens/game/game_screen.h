@@ -2,10 +2,14 @@
 // The game screen: the frame (record, scaffold, choice of layout), its four layouts (phone
 // and tablet, upright and sideways), the pieces every layout shows, the scoring and undo
 // wiring to the engine, the leave and finish flows, the coloured-ball controls with their
-// picker, and the action log dialog. Defined in game_screen.cpp, game_phone_portrait.cpp,
-// game_tablet_portrait.cpp, game_landscape.cpp, color_balls.cpp and history_dialog.cpp.
+// picker, and the action log dialog. Defined in game_screen.cpp, game_pieces.cpp,
+// game_phone_portrait.cpp, game_tablet_portrait.cpp, game_landscape.cpp, color_balls.cpp and
+// history_dialog.cpp (all in src/screens/game).
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QPointer>
 
 #include "core/actions.h"
 #include "screens/screen.h"
@@ -24,6 +28,20 @@ enum class GameControl {
     Undo,
     Log,
     Finish
+};
+
+// The widgets of a game view that show the record's values, as its layout made them: the
+// update in place sets them through this, without looking anything up.
+struct GameWidgets {
+    QPointer<ui::KitLabel> card_name, card_balance;  // the current player's name and balance
+    QPointer<ui::KitLabel> metric_left, metric_right;  // the values of the two metric panels
+    QPointer<ui::KitLabel> meta, direction;            // the turn line, where the layout has one
+    struct RosterRow {
+        QPointer<ui::PanelVBox> panel;
+        QPointer<ui::KitLabel> badge, name, balance;
+    };
+    std::vector<RosterRow> rows;  // by player index
+    std::vector<QPointer<ui::KitButton>> logs;
 };
 
 class GameScreen : public Screen {
@@ -92,8 +110,12 @@ public:
     // The single-colour button when exactly one ball is configured, else the multi-colour one.
     ui::KitButton* _kolhoz_color_control(int height, int single_font, bool multiline, bool compact);
 
+    // What the layout being built has made so far.
+    GameWidgets& built() { return built_; }
+
 private:
     json& game_state() const { return shell_.game_state(); }
+    GameWidgets built_;
 
     // What the view on show was built from, and its widgets that show the record's values;
     // empty unless the last build was a whole game view.

@@ -108,12 +108,14 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     ui::KitLabel* name =
         ui::cut_at_end(_label(QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true));
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
+    built_.card_name = name;
     who->add(name);
     who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     card_line->addWidget(who, 1);
     const Money balance = read_int(current, "balance", 0);
     ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
+    built_.card_balance = money;
     money->setMinimumWidth(82);
     money->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     card_line->addWidget(money, 0, Qt::AlignVCenter);
@@ -138,6 +140,7 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     meta->setMinimumHeight(s.meta_h);
     ui::KitLabel* meta_text = ui::cut_at_end(_label(_game_meta_text(), s.meta_font, ui::MUTED, true));
     meta_text->setObjectName(QStringLiteral("GameMetaText"));
+    built_.meta = meta_text;
     meta->add(meta_text);
     column->addWidget(meta);
 

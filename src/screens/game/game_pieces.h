@@ -1,0 +1,18 @@
+#pragma once
+// What the files of the game screen share besides the screen's class: the texts and values
+// both a build and an update in place put into the view.
+#include <QString>
+
+#include "core/game.h"
+#include "core/record.h"
+
+namespace zirk {
+
+// The values of the two metric panels: the ZIRK bank and prices, or the KOLHOZ white-ball
+// price and the player who pays.
+struct MetricValues {
+    QString left, right;
+};
+MetricValues metric_values(GameMode mode, const json& state, const json& target);
+
+}  // namespace zirk
