@@ -3,7 +3,10 @@
 // engine runs every operation the screens offer over whatever they accept, keeping money
 // whole. (The sanitizer build runs this too, so undefined behaviour anywhere fails it.)
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,12 @@
 #include "support/hostile_files.h"
 
 namespace zirk {
+namespace testing {
+
+// A failing case of the table is named by what it holds.
+void PrintTo(const HostileFile& c, std::ostream* out) { *out << c.what << " (" << c.file << ")"; }
+
+}  // namespace testing
 namespace {
 
 using testing::HostileFile;
@@ -86,62 +95,90 @@ void play_everything(json record) {
     }
 }
 
-TEST(HostileFiles, LoadersTakeEveryFileAndTheEngineEveryRecordTheyAccept) {
-    const std::vector<HostileFile> corpus = testing::hostile_corpus();
-    ASSERT_GT(corpus.size(), 500u);
-    std::map<std::string, int> per_file;
-    for (const HostileFile& c : corpus) {
-        SCOPED_TRACE(c.what);
-        ++per_file[c.file];
-        TempFolder dir;
-        const std::string bytes = c.bytes();
-        write_bytes(dir / c.file, bytes);
+// The corpus, made once per test program: each case makes its bytes only when it runs.
+const std::vector<HostileFile>& corpus() {
+    static const std::vector<HostileFile> cases = testing::hostile_corpus();
+    return cases;
+}
 
-        if (c.file == SAVE_PATH) {
-            const LoadedState loaded = read_state(dir.path());
-            ASSERT_TRUE(loaded.record.is_object());
-            EXPECT_EQ(loaded.record, load_state(dir.path()));
-            const bool good = !loaded.record.empty() && !record_damaged(loaded.record);
-            EXPECT_EQ(loaded.condition, good ? StoredState::game : StoredState::unreadable);
-            if (bytes.size() > MAX_STATE_BYTES) {
-                EXPECT_TRUE(loaded.record.empty()) << "a file over the limit was read";
-            }
-            play_everything(loaded.record);
-            if (loaded.condition == StoredState::unreadable) {
-                ASSERT_TRUE(set_aside_state(dir.path(), "2024-05-01T21:30:05"));
-                EXPECT_EQ(read_bytes(dir / (std::string(UNREADABLE_STATE_PREFIX) + "20240501-213005")), bytes);
-                EXPECT_EQ(read_state(dir.path()).condition, StoredState::none);
-                continue;
-            }
-        } else if (c.file == HISTORY_PATH) {
-            const json archive = load_completed_history(dir.path());
-            ASSERT_TRUE(archive.is_array());
-            for (const json& entry : archive) play_everything(entry);
-            json game = testing::hostile_base_game("zirk", "completed");
-            ASSERT_TRUE(append_history(dir.path(), game, "2024-05-01T21:30:05"));
-            const json after = load_completed_history(dir.path());
-            ASSERT_FALSE(after.empty());
-            EXPECT_EQ(after[0], game);
-            if (!archive.empty()) {
-                EXPECT_EQ(after.size(), archive.size() + 1) << "an archived game was lost";
-            }
-            continue;
-        } else {
-            const json cfg = load_settings(dir.path());
-            ASSERT_EQ(cfg.size(), 5u);
-            for (const char* key : {"ui_sounds", "game_sounds", "haptics", "confirm_finish"}) {
-                ASSERT_TRUE(cfg[key].is_boolean()) << key;
-            }
-            if (bytes.size() > MAX_SETTINGS_BYTES) {
-                EXPECT_EQ(cfg, default_settings()) << "a file over the limit was read";
-            }
-        }
-        EXPECT_TRUE(read_bytes(dir / c.file) == bytes) << "reading changed the file";
-    }
+TEST(HostileFiles, TheCorpusReachesEveryDataFile) {
+    ASSERT_GT(corpus().size(), 500u);
+    std::map<std::string, int> per_file;
+    for (const HostileFile& c : corpus()) ++per_file[c.file];
     EXPECT_GT(per_file[SAVE_PATH], 100);
     EXPECT_GT(per_file[HISTORY_PATH], 50);
     EXPECT_GT(per_file[SETTINGS_PATH], 10);
 }
+
+// One case of the corpus per test, so that ctest can run shards of the table side by side.
+class HostileFileCase : public ::testing::TestWithParam<HostileFile> {};
+
+TEST_P(HostileFileCase, LoadersTakeTheFileAndTheEngineEveryRecordTheyAccept) {
+    const HostileFile& c = GetParam();
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const std::string bytes = c.bytes();
+    write_bytes(dir / c.file, bytes);
+
+    if (c.file == SAVE_PATH) {
+        const LoadedState loaded = read_state(dir.path());
+        ASSERT_TRUE(loaded.record.is_object());
+        EXPECT_EQ(loaded.record, load_state(dir.path()));
+        const bool good = !loaded.record.empty() && !record_damaged(loaded.record);
+        EXPECT_EQ(loaded.condition, good ? StoredState::game : StoredState::unreadable);
+        if (bytes.size() > MAX_STATE_BYTES) {
+            EXPECT_TRUE(loaded.record.empty()) << "a file over the limit was read";
+        }
+        play_everything(loaded.record);
+        if (loaded.condition == StoredState::unreadable) {
+            ASSERT_TRUE(set_aside_state(dir.path(), "2024-05-01T21:30:05"));
+            EXPECT_EQ(read_bytes(dir / (std::string(UNREADABLE_STATE_PREFIX) + "20240501-213005")), bytes);
+            EXPECT_EQ(read_state(dir.path()).condition, StoredState::none);
+            return;
+        }
+    } else if (c.file == HISTORY_PATH) {
+        const json archive = load_completed_history(dir.path());
+        ASSERT_TRUE(archive.is_array());
+        for (const json& entry : archive) play_everything(entry);
+        json game = testing::hostile_base_game("zirk", "completed");
+        ASSERT_TRUE(append_history(dir.path(), game, "2024-05-01T21:30:05"));
+        const json after = load_completed_history(dir.path());
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after[0], game);
+        if (!archive.empty()) {
+            EXPECT_EQ(after.size(), archive.size() + 1) << "an archived game was lost";
+        }
+        return;
+    } else {
+        const json cfg = load_settings(dir.path());
+        ASSERT_EQ(cfg.size(), 5u);
+        for (const char* key : {"ui_sounds", "game_sounds", "haptics", "confirm_finish"}) {
+            ASSERT_TRUE(cfg[key].is_boolean()) << key;
+        }
+        if (bytes.size() > MAX_SETTINGS_BYTES) {
+            EXPECT_EQ(cfg, default_settings()) << "a file over the limit was read";
+        }
+    }
+    EXPECT_TRUE(read_bytes(dir / c.file) == bytes) << "reading changed the file";
+}
+
+// "12_a_name_of_a_million_letters_in_one_word_running": the number keeps names apart.
+std::string case_name(const ::testing::TestParamInfo<HostileFile>& info) {
+    std::string name = std::to_string(info.index);
+    bool gap = true;
+    for (const char ch : info.param.what) {
+        const bool word = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        if (word) {
+            if (gap) name += '_';
+            name += ch;
+        }
+        gap = !word;
+        if (name.size() >= 72) break;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HostileFileCase, ::testing::ValuesIn(corpus()), case_name);
 
 // What the biggest cases must give: the limits of the readers, not only their survival.
 TEST(HostileFiles, TheLargestFilesAreRefusedOrTakenAsTheLimitsSay) {
@@ -158,7 +195,7 @@ TEST(HostileFiles, TheLargestFilesAreRefusedOrTakenAsTheLimitsSay) {
         {"-9223372036854775808 in every numeric field (kolhoz, settlement)", StoredState::game},
     };
     int seen = 0;
-    for (const HostileFile& c : testing::hostile_corpus()) {
+    for (const HostileFile& c : corpus()) {
         const auto want = expected.find(c.what);
         if (want == expected.end()) continue;
         SCOPED_TRACE(c.what);
