@@ -82,9 +82,16 @@ TEST(SoundPlayer, StartsItsClipOnItsChannel) {
     EXPECT_DOUBLE_EQ(out.plays[1].volume_db, -4.0);
 }
 
-TEST(DesktopOrientation, OffersNoControl) {
+// A desktop window turns with nothing: whatever is asked, the orientation stays the
+// system's, and the shell (which asks only where there is control) is told so.
+TEST(DesktopOrientation, AnyRequestLeavesTheSystemsOrientation) {
     DesktopOrientation o;
-    EXPECT_FALSE(o.has_control());
+    for (const ScreenOrientation wanted :
+         {ScreenOrientation::SensorAny, ScreenOrientation::SensorPortrait, ScreenOrientation::Unspecified}) {
+        o.request(wanted);
+        EXPECT_FALSE(o.has_control());
+        EXPECT_EQ(o.current(), ScreenOrientation::Unspecified) << static_cast<int>(wanted);
+    }
 }
 
 TEST(DesktopLinkOpener, RefusesTextThatIsNoLink) {

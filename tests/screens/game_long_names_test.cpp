@@ -3,7 +3,6 @@
 // player's name, the next player's name in the meta line and the KOLHOZ target's name are not
 // cut off at once: they wrap, then step their font down to 8 inside their fixed space, and only
 // then lose their end.
-#include <QDir>
 #include <QFontMetricsF>
 
 #include "screens/game_layout_probe.h"
@@ -133,28 +132,6 @@ TEST_F(GameLongNamesTest, ButtonsKeepTheirWidthsAndWholeTextsAndNamesFitTheirSpa
                     if (length <= 35) {
                         EXPECT_FALSE(name_texts(zirk).front()->fit().cut) << "the current player's name is cut off";
                     }
-                    destroy();
-                }
-            }
-        }
-    }
-}
-
-// Renders the boards of the cases above into $ZIRK_PNG_DIR (for looking at them).
-TEST_F(GameLongNamesTest, DISABLED_RenderBoards) {
-    const QString out = qEnvironmentVariable("ZIRK_PNG_DIR", QStringLiteral("/tmp/zirk-long-names"));
-    QDir().mkpath(out);
-    for (const bool zirk : {true, false}) {
-        for (const QSize window : {QSize(915, 412), QSize(800, 450)}) {
-            for (const int length : {20, 30, 35, 60}) {
-                for (const bool one_word : {true, false}) {
-                    open_stored_game(*this, game_of(zirk, names_of(length, one_word)), window.width(), window.height());
-                    save_png(out + QStringLiteral("/%1-%2-%3-%4x%5.png")
-                                       .arg(zirk ? QStringLiteral("zirk") : QStringLiteral("kolhoz"))
-                                       .arg(length)
-                                       .arg(one_word ? QStringLiteral("word") : QStringLiteral("words"))
-                                       .arg(window.width())
-                                       .arg(window.height()));
                     destroy();
                 }
             }

@@ -99,10 +99,13 @@ TEST_F(Dialogs, InAWideWindowTheyKeepToTheViewsColumnOutsideAGame) {
 }
 
 TEST_F(Dialogs, MessagesArePlainText) {
-    QWidget* overlay = c()._toast(QStringLiteral("<b>Игрок</b> <img src=x>"));
+    const QString marked_up = QStringLiteral("<b>Игрок</b> <img src=x>");
+    QWidget* overlay = c()._toast(marked_up);
     pump();
     auto* m = overlay->findChild<QLabel*>(QStringLiteral("DialogMessage"));
+    ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->textFormat(), Qt::PlainText);
+    EXPECT_EQ(m->text(), marked_up) << "the message is shown as typed, its tags as letters";
 }
 
 TEST_F(Dialogs, ButtonClicksThenCloses) {

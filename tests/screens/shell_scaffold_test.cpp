@@ -506,43 +506,5 @@ TEST_F(NumberFields, RevealTimingConstants) {
     EXPECT_DOUBLE_EQ(KeyboardReveal::REVEAL_SECOND_WAIT_SECONDS, 0.35);
 }
 
-// Renders the scaffold and the dialogs at the reference sizes into $ZIRK_PNG_DIR.
-TEST_F(Scaffold, DISABLED_RenderReferenceSizes) {
-    const QString out = qEnvironmentVariable("ZIRK_PNG_DIR", QStringLiteral("/tmp/zirk-shell-png"));
-    QDir().mkpath(out);
-    const QSize sizes[] = {{412, 915}, {360, 780}, {600, 960}, {915, 412}, {800, 450}, {960, 600}};
-    for (const QSize s : sizes) {
-        make(s.width(), s.height());
-        const QString tag = QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-        c().set_current_view(QStringLiteral("settings"));
-        c()._clear();
-        QVBoxLayout* column = c()._root(true);
-        c()._header(QStringLiteral("НАСТРОЙКИ"), [] {});
-        ui::Card* card = c()._premium_card(ui::Accent::Gold);
-        card->add(c()._label(QStringLiteral("Содержимое экрана")));
-        column->addWidget(card);
-        auto* e = new ui::KitLineEdit;
-        e->setText(QStringLiteral("0"));
-        c()._style_input(e);
-        c()._prepare_numeric_input(e);
-        column->addWidget(e);
-        column->addWidget(c()._button(QStringLiteral("КНОПКА")));
-        pump();
-        save_png(out + QStringLiteral("/scaffold_") + tag + QStringLiteral(".png"));
-        c()._toast(QStringLiteral("Введите имена всех игроков. Длинное сообщение переносится по словам внутри карточки."));
-        save_png(out + QStringLiteral("/toast_") + tag + QStringLiteral(".png"));
-        c()._show_premium_confirm(QStringLiteral("НОВАЯ ИГРА"), QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),
-                                  QStringLiteral("НАЧАТЬ НОВУЮ"), [] {});
-        save_png(out + QStringLiteral("/confirm_") + tag + QStringLiteral(".png"));
-        c().set_current_view(QStringLiteral("game"));
-        c()._clear();
-        QVBoxLayout* game = c()._root(false);
-        c()._header(QStringLiteral("ЗИРК"), [] {});
-        game->addStretch(1);
-        c()._add_game_watermark(game->parentWidget(), GameMode::Zirk);
-        save_png(out + QStringLiteral("/game_frame_") + tag + QStringLiteral(".png"));
-    }
-}
-
 }  // namespace
 }  // namespace zirk::testing

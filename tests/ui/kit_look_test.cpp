@@ -173,8 +173,9 @@ TEST(KitLook, GalleryRendersAndEachShadowIsComputedOnce) {
     EXPECT_GT(after_first, 0) << "boxes were drawn without any shadow";
     const QImage again = render_gallery({412, 915});
     EXPECT_EQ(shadow_cache_count(), after_first) << "a rebuild computed shadows again instead of reusing them";
-    const QImage wide = render_gallery({915, 412});
     ASSERT_FALSE(phone.isNull());
+    EXPECT_TRUE(again == phone) << "the boxes drawn with the kept shadows look other than the first time";
+    const QImage wide = render_gallery({915, 412});
     ASSERT_FALSE(wide.isNull());
     phone.save(QStringLiteral(ZIRK_BINARY_DIR "/kit_gallery_412x915.png"));
     wide.save(QStringLiteral(ZIRK_BINARY_DIR "/kit_gallery_915x412.png"));
