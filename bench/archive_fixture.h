@@ -1,12 +1,36 @@
 #pragma once
-// The archive the storage benchmarks work on: copies of the largest record the app writes.
+// The archive the storage benchmarks work on: copies of the largest record the app writes,
+// and the scratch folder their files go to.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/record.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 
 namespace zirk::bench {
+
+// A fresh folder under the system's temporary folder, on a real file system (every atomic
+// write includes its fsync), removed at exit. Its name is kept in plain storage so that
+// the clean-up at exit never touches a destroyed object.
+inline const std::filesystem::path& scratch_folder() {
+    static char name[4096];
+    static const std::filesystem::path folder = [] {
+        const std::string pattern = (std::filesystem::temp_directory_path() / "zirk-bench-XXXXXX").string();
+        if (pattern.size() >= sizeof name) std::abort();
+        std::copy(pattern.begin(), pattern.end(), name);
+        if (::mkdtemp(name) == nullptr) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(name, ec);
+        });
+        return std::filesystem::path(name);
+    }();
+    return folder;
+}
 
 inline json snapshot(int turn) {
     static const char* names[] = {"Иван", "Пётр", "Анна", "Сергей", "Ёлкин"};

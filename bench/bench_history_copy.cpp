@@ -24,6 +24,7 @@
 #include "storage/data_files.h"
 #include "storage/history_copy.h"
 #include "storage/json_text.h"
+#include "archive_fixture.h"
 #include "timing.h"
 
 namespace fs = std::filesystem;
@@ -33,31 +34,7 @@ namespace {
 
 using zirk::bench::median;
 
-// The folder's name is kept in plain storage so that the clean-up at exit never touches a
-// destroyed object.
-char g_folder[4096];
-
-const fs::path& bench_folder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "zirk-bench-copy-XXXXXX").string();
-        if (pattern.size() >= sizeof g_folder) std::abort();
-        std::copy(pattern.begin(), pattern.end(), g_folder);
-        if (::mkdtemp(g_folder) == nullptr) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(g_folder, ec);
-        });
-        return fs::path(g_folder);
-    }();
-    return folder;
-}
-
-json snapshot(int turn) {
-    static const char* names[] = {"Иван", "Пётр", "Анна", "Сергей", "Ёлкин"};
-    json players = json::array();
-    for (int k = 0; k < 5; ++k) players.push_back({{"name", names[k]}, {"balance", (k - turn % 5) * 150}});
-    return {{"players", players}, {"bank", 0}, {"current_index", turn % 5}, {"direction", turn % 3 ? 1 : -1}};
-}
+const fs::path& bench_folder() { return bench::scratch_folder(); }
 
 // A local time `minutes` after the start of 2024, in months of 28 days: distinct and in
 // order for the few months an archive of the benchmark spans.
@@ -70,38 +47,11 @@ std::string stamp(int minutes) {
     return text;
 }
 
-// The largest record the app archives: five players, a full log of twenty entries each
-// with its snapshot, four coloured balls and the settlement fields.
+// The largest record the app archives, completed `minutes` after the start of 2024.
 json full_game(int minutes) {
-    json record = {{"version", 4},
-                   {"app_data_id", APP_DATA_ID},
-                   {"mode", "kolhoz"},
-                   {"ball_cost", 100},
-                   {"zirk_cost", 200},
-                   {"bank", 0},
-                   {"current_index", 2},
-                   {"direction", 1},
-                   {"created_at", stamp(minutes - 160)},
-                   {"completed_at", stamp(minutes)},
-                   {"status", "completed"},
-                   {"table_cost", 1800},
-                   {"payments", json::array({1800, 0, 0, 0, 0})}};
-    record["players"] = snapshot(7)["players"];
-    record["color_balls"] = json::array({{{"name", "Красный"}, {"hex", "#d43d38"}, {"cost", 150}},
-                                         {{"name", "Синий"}, {"hex", "#2a6fdb"}, {"cost", 200}},
-                                         {{"name", "Жёлтый"}, {"hex", "#e6c229"}, {"cost", 250}},
-                                         {{"name", "Зелёный"}, {"hex", "#11c979"}, {"cost", 300}}});
-    json log = json::array();
-    for (int i = 0; i < 20; ++i) {
-        log.push_back({{"type", "color"},
-                       {"timestamp", 1714589400.125 + i * 37.5},
-                       {"time_text", "21:30:00"},
-                       {"text", "Сергей: Красный +150 ₽ (с Анна)"},
-                       {"before", snapshot(i)}});
-    }
-    record["history"] = log;
-    record["settlement"] = json::array({{{"from", "Пётр"}, {"to", "Иван"}, {"amount", 460}},
-                                        {{"from", "Анна"}, {"to", "Сергей"}, {"amount", 120}}});
+    json record = bench::full_record();
+    record["created_at"] = stamp(minutes - 160);
+    record["completed_at"] = stamp(minutes);
     return record;
 }
 

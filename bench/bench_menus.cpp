@@ -24,6 +24,7 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "widget_bench_main.h"
+#include "window_stage.h"
 
 namespace {
 
@@ -74,40 +75,7 @@ ArchiveFolder& folder_of(int games) {
     return *slot;
 }
 
-// A started controller as a window of its own.
-struct Stage : public zirk::platform::FakePlatform {
-    explicit Stage(const QString& data_dir, int w = 412, int h = 915) {
-        services = zirk::services_of(*this, data_dir);
-        controller = std::make_unique<zirk::MainController>(services);
-        controller->resize(w, h);
-        controller->show();
-        settle();
-        controller->start();
-        settle();
-    }
-    ~Stage() {
-        controller.reset();
-        settle();
-    }
-    // Layouts, the panels made as they come into view, deletions of the old view.
-    void settle() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    // Until nothing is left to do: the scroll area fits its content in over a few rounds of
-    // posted events (the list's height, then the scroll bar and the narrower width), and the
-    // view is open only once that has settled and been painted.
-    void settle_fully() {
-        settle();
-        QEventLoop loop;
-        for (int round = 0; round < 50 && loop.processEvents(QEventLoop::AllEvents); ++round) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    zirk::Services services;
-    std::unique_ptr<zirk::MainController> controller;
-};
+using Stage = zirk::bench::WindowStage;
 
 void BM_ParseArchive(benchmark::State& state) {
     ArchiveFolder& folder = folder_of(static_cast<int>(state.range(0)));

@@ -37,6 +37,7 @@
 #include "storage/json_text.h"
 #include "timing.h"
 #include "ui/line_chart.h"
+#include "window_stage.h"
 #include "widget_bench_main.h"
 
 namespace {
@@ -87,38 +88,14 @@ ArchiveFolder& folder_of(int games) {
     return *slot;
 }
 
-struct Stage : public zirk::platform::FakePlatform {
-    explicit Stage(const QString& data_dir, int w = 412, int h = 915) {
-        services = zirk::services_of(*this, data_dir);
-        controller = std::make_unique<zirk::MainController>(services);
-        controller->resize(w, h);
-        controller->show();
-        settle();
-        controller->start();
-        settle();
-    }
-    ~Stage() {
-        controller.reset();
-        settle();
-    }
-    // Until nothing is left to do: the layouts (the scroll area fits its content in over a
-    // few rounds), the deletion of the view left behind, and the window's repaint.
-    void settle() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QEventLoop loop;
-        for (int round = 0; round < 50 && loop.processEvents(QEventLoop::AllEvents); ++round) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+struct Stage : public zirk::bench::WindowStage {
+    using WindowStage::WindowStage;
     QAbstractButton* entry() const {
         for (QAbstractButton* b : controller->findChildren<QAbstractButton*>(QStringLiteral("HistoryStatistics"))) {
             if (b->isVisible()) return b;
         }
         return nullptr;
     }
-    zirk::Services services;
-    std::unique_ptr<zirk::MainController> controller;
 };
 
 void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
@@ -129,7 +106,7 @@ void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
         // The completed-games screen, as the user has it before the press (not timed).
         state.PauseTiming();
         stage.controller->_show_completed_history();
-        stage.settle();
+        stage.settle_fully();
         QAbstractButton* entry = stage.entry();
         state.ResumeTiming();
         if (entry == nullptr) {
@@ -138,7 +115,7 @@ void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
         }
         const double open_ms = time_ms([&] {
             entry->click();
-            stage.settle();
+            stage.settle_fully();
         });
         if (stage.controller->current_view() != QLatin1String("statistics")) state.SkipWithError("view not opened");
         const double scan_ms = time_ms([&] {

@@ -16,85 +16,17 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 
+#include "archive_fixture.h"
+
 namespace fs = std::filesystem;
 using namespace zirk;
 
 namespace {
 
-// The folder's name is kept in plain storage so that the clean-up at exit never touches a
-// destroyed object.
-char g_bench_folder[4096];
+using bench::archive_text;
+using bench::full_record;
 
-const fs::path& bench_folder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "zirk-bench-XXXXXX").string();
-        if (pattern.size() >= sizeof g_bench_folder) std::abort();
-        std::copy(pattern.begin(), pattern.end(), g_bench_folder);
-        if (::mkdtemp(g_bench_folder) == nullptr) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(g_bench_folder, ec);
-        });
-        return fs::path(g_bench_folder);
-    }();
-    return folder;
-}
-
-json snapshot(int turn) {
-    static const char* names[] = {"Иван", "Пётр", "Анна", "Сергей", "Ёлкин"};
-    json players = json::array();
-    for (int k = 0; k < 5; ++k) players.push_back({{"name", names[k]}, {"balance", (k - turn % 5) * 150}});
-    return {{"players", players}, {"bank", 0}, {"current_index", turn % 5}, {"direction", turn % 3 ? 1 : -1}};
-}
-
-// The largest record the app writes: five players, a full log of twenty entries each with
-// its snapshot, four coloured balls and the settlement fields.
-json full_record() {
-    json record = {{"version", 4},
-                   {"app_data_id", APP_DATA_ID},
-                   {"mode", "kolhoz"},
-                   {"ball_cost", 100},
-                   {"zirk_cost", 200},
-                   {"bank", 0},
-                   {"current_index", 2},
-                   {"direction", 1},
-                   {"created_at", "2024-05-01T21:00:00"},
-                   {"completed_at", "2024-05-01T23:40:00"},
-                   {"status", "completed"},
-                   {"table_cost", 1800},
-                   {"payments", json::array({1800, 0, 0, 0, 0})}};
-    record["players"] = snapshot(7)["players"];
-    record["color_balls"] = json::array({{{"name", "Красный"}, {"hex", "#d43d38"}, {"cost", 150}},
-                                         {{"name", "Синий"}, {"hex", "#2a6fdb"}, {"cost", 200}},
-                                         {{"name", "Жёлтый"}, {"hex", "#e6c229"}, {"cost", 250}},
-                                         {{"name", "Зелёный"}, {"hex", "#11c979"}, {"cost", 300}}});
-    json log = json::array();
-    for (int i = 0; i < 20; ++i) {
-        log.push_back({{"type", "color"},
-                       {"timestamp", 1714589400.125 + i * 37.5},
-                       {"time_text", "21:30:00"},
-                       {"text", "Сергей: Красный +150 ₽ (с Анна)"},
-                       {"before", snapshot(i)}});
-    }
-    record["history"] = log;
-    record["settlement"] = json::array({{{"from", "Пётр"}, {"to", "Иван"}, {"amount", 460}},
-                                        {{"from", "Анна"}, {"to", "Сергей"}, {"amount", 120}}});
-    return record;
-}
-
-// The text of an archive of `games` copies of the full record, exactly as the app writes it.
-std::string archive_text(int games) {
-    const std::string alone = to_file_text(json::array({full_record()}));
-    const std::string entry = alone.substr(2, alone.size() - 4);
-    std::string text = "[\n";
-    text.reserve(static_cast<std::size_t>(games) * (entry.size() + 2) + 4);
-    for (int i = 0; i < games; ++i) {
-        if (i > 0) text += ",\n";
-        text += entry;
-    }
-    text += "\n]";
-    return text;
-}
+const fs::path& bench_folder() { return bench::scratch_folder(); }
 
 void put_plain(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
