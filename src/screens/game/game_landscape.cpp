@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/name_key.h"
+#include "screens/game/game_pieces.h"
 #include "screens/game/game_screen.h"
 #include "screens/stage_widgets.h"
 #include "ui/panel_vbox.h"
@@ -130,18 +131,6 @@ QHBoxLayout* hrow(int gap) {
     auto* layout = new QHBoxLayout;
     layout->setSpacing(gap);
     return layout;
-}
-
-// A row of controls sharing its width equally, at least `min_h` high.
-QWidget* button_row(const QString& name, int min_h, int gap, std::initializer_list<QWidget*> items) {
-    QHBoxLayout* line = hrow(gap);
-    QWidget* row = bare_box(line, name);
-    row->setMinimumHeight(min_h);
-    for (QWidget* item : items) {
-        item->setSizePolicy(QSizePolicy::Ignored, item->sizePolicy().verticalPolicy());
-        line->addWidget(item, 1);
-    }
-    return row;
 }
 
 // A row or button that keeps its own height in the column.
@@ -327,7 +316,7 @@ QWidget* action_row(GameScreen& c, bool zirk, const LandscapeSizes& s) {
         keep_whole_text(plus);
         keep_whole_text(penalty);
     }
-    QWidget* row = button_row(QStringLiteral("GameActionRow"), s.action_h, s.gap, {first, plus, penalty});
+    QWidget* row = controls_row(QStringLiteral("GameActionRow"), s.action_h, s.gap, false, {first, plus, penalty});
     // On the phone the row and its controls take all the spare height of the column.
     if (!s.phone) keep_height(row);
     return row;
@@ -384,11 +373,11 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     controls->addWidget(keep_height(sized(c._game_control(GameControl::Next, s.next_h, false), s.next_font)));
     ui::KitButton* reverse = sized(c._game_control(GameControl::Reverse, s.secondary_h, true), s.secondary_font);
     ui::KitButton* undo = sized(c._game_control(GameControl::Undo, s.secondary_h, true), s.secondary_font);
-    controls->addWidget(keep_height(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, s.gap, {reverse, undo})));
+    controls->addWidget(keep_height(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, s.gap, false, {reverse, undo})));
     ui::KitButton* log = sized(c._game_control(GameControl::Log, s.service_h, true), s.service_font);
     if (s.phone) log->setToolTip(QString());
     ui::KitButton* finish = sized(c._game_control(GameControl::Finish, s.service_h, true), s.service_font);
-    controls->addWidget(keep_height(button_row(QStringLiteral("GameServiceRow"), s.service_h, s.gap, {log, finish})));
+    controls->addWidget(keep_height(controls_row(QStringLiteral("GameServiceRow"), s.service_h, s.gap, false, {log, finish})));
     // The tablet keeps its controls at their own heights; what is left stays empty below.
     if (!s.phone) controls->addStretch(1);
     action->add(controls_box);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/name_key.h"
+#include "screens/game/game_pieces.h"
 #include "screens/game/game_screen.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -42,21 +43,6 @@ const QColor DIRECTION_COLOR{0x7f, 0x8c, 0x84};
 const PhonePortraitSizes& sizes_for(std::size_t players) {
     const std::size_t n = std::clamp<std::size_t>(players, 2, 5);
     return SIZES[n - 2];
-}
-
-// A row of controls sharing its width equally.
-QWidget* button_row(const QString& name, int min_h, std::initializer_list<QWidget*> items) {
-    auto* row = new QWidget;
-    row->setObjectName(name);
-    row->setMinimumHeight(min_h);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(ROW_GAP);
-    for (QWidget* item : items) {
-        item->setSizePolicy(QSizePolicy::Ignored, item->sizePolicy().verticalPolicy());
-        line->addWidget(item, 1);
-    }
-    return row;
 }
 
 }  // namespace
@@ -155,7 +141,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
         first = _kolhoz_color_control(action_h, 12, true, false);
         penalty->set_font_px(14);
     }
-    column->addWidget(button_row(QStringLiteral("GameActionRow"), s.action_h, {first, plus, penalty}));
+    column->addWidget(controls_row(QStringLiteral("GameActionRow"), s.action_h, ROW_GAP, false, {first, plus, penalty}));
 
     // 7. ДАЛЬШЕ across the width.
     ui::KitButton* next = _game_control(GameControl::Next, _game_secondary_h(s.next_h), false);
@@ -167,14 +153,14 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     ui::KitButton* undo = _game_control(GameControl::Undo, _game_secondary_h(s.secondary_h), true);
     reverse->set_font_px(12);
     undo->set_font_px(12);
-    column->addWidget(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, {reverse, undo}));
+    column->addWidget(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, ROW_GAP, false, {reverse, undo}));
 
     // 9. The action log and finishing.
     ui::KitButton* log = _game_control(GameControl::Log, _game_secondary_h(SERVICE_H), true);
     ui::KitButton* finish = _game_control(GameControl::Finish, _game_secondary_h(SERVICE_H), true);
     log->set_font_px(11);
     finish->set_font_px(11);
-    column->addWidget(button_row(QStringLiteral("GameServiceRow"), SERVICE_H, {log, finish}));
+    column->addWidget(controls_row(QStringLiteral("GameServiceRow"), SERVICE_H, ROW_GAP, false, {log, finish}));
 }
 
 }  // namespace zirk

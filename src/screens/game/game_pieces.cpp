@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QObject>
 #include <QPushButton>
+#include <QSizePolicy>
+#include <QWidget>
 
 #include "core/actions.h"
 #include "core/name_key.h"
@@ -24,6 +26,24 @@ MetricValues metric_values(GameMode mode, const json& state, const json& target)
                 QStringLiteral("%1 / %2").arg(read_int(state, "ball_cost", 0)).arg(read_int(state, "zirk_cost", 0))};
     }
     return {StageKit::_money(read_int(state, "ball_cost", 0)), QString::fromStdString(read_shown_name(target, "name"))};
+}
+
+QWidget* controls_row(const QString& name, int height, int gap, bool exactly, std::initializer_list<QWidget*> items) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    if (exactly) {
+        row->setFixedHeight(height);
+    } else {
+        row->setMinimumHeight(height);
+    }
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(gap);
+    for (QWidget* item : items) {
+        item->setSizePolicy(QSizePolicy::Ignored, exactly ? QSizePolicy::Fixed : item->sizePolicy().verticalPolicy());
+        line->addWidget(item, 1);
+    }
+    return row;
 }
 
 namespace {

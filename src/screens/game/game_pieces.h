@@ -1,10 +1,14 @@
 #pragma once
 // What the files of the game screen share besides the screen's class: the texts and values
 // both a build and an update in place put into the view.
+#include <initializer_list>
+
 #include <QString>
 
 #include "core/game.h"
 #include "core/record.h"
+
+class QWidget;
 
 namespace zirk {
 
@@ -14,5 +18,9 @@ struct MetricValues {
     QString left, right;
 };
 MetricValues metric_values(GameMode mode, const json& state, const json& target);
+
+// A row of controls sharing its width equally, `gap` apart: at least `height` high, or, with
+// `exactly`, that high with controls of a fixed height.
+QWidget* controls_row(const QString& name, int height, int gap, bool exactly, std::initializer_list<QWidget*> items);
 
 }  // namespace zirk

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/name_key.h"
+#include "screens/game/game_pieces.h"
 #include "screens/game/game_screen.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -67,21 +68,6 @@ ui::KitButton* fixed(ui::KitButton* button, int height, int font) {
     button->setFixedHeight(height);
     if (font > 0) button->set_font_px(font);
     return button;
-}
-
-// A row of controls sharing its width equally, exactly `height` high.
-QWidget* button_row(const QString& name, int height, std::initializer_list<QWidget*> items) {
-    auto* row = new QWidget;
-    row->setObjectName(name);
-    row->setFixedHeight(height);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(ROW_GAP);
-    for (QWidget* item : items) {
-        item->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        line->addWidget(item, 1);
-    }
-    return row;
 }
 
 }  // namespace
@@ -190,7 +176,7 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
         fixed(_game_control(GameControl::Penalty, s.action_h, false), s.action_h, s.action_font);
     plus->set_icon_max_width(ICON_MAX_W);
     penalty->set_icon_max_width(ICON_MAX_W);
-    column->addWidget(button_row(QStringLiteral("GameActionRow"), s.action_h, {first, plus, penalty}));
+    column->addWidget(controls_row(QStringLiteral("GameActionRow"), s.action_h, ROW_GAP, true, {first, plus, penalty}));
 
     // 7. ДАЛЬШЕ across the width.
     column->addWidget(fixed(_game_control(GameControl::Next, s.next_h, false), s.next_h, s.next_font));
@@ -200,7 +186,7 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
         fixed(_game_control(GameControl::Reverse, s.secondary_h, false), s.secondary_h, s.secondary_font);
     ui::KitButton* undo =
         fixed(_game_control(GameControl::Undo, s.secondary_h, false), s.secondary_h, s.secondary_font);
-    column->addWidget(button_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, {reverse, undo}));
+    column->addWidget(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, ROW_GAP, true, {reverse, undo}));
 
     // 9. Finishing, last.
     column->addWidget(
