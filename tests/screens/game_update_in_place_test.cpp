@@ -3,7 +3,9 @@
 // names, descriptions and geometry of every accessible object). One window is only pressed
 // (its view is updated in place wherever that is possible); a second window builds the
 // record anew after each press; the two are compared at every step, in every layout.
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -145,65 +147,83 @@ bool press(ControllerHarness& h, const std::string& step) {
     return true;
 }
 
-class GameUpdateInPlaceTest : public ::testing::Test {};
+// One window size and one game: cases of their own, which ctest runs in shards side by side.
+struct InPlaceCase {
+    std::size_t layout, game;
+};
 
-TEST_F(GameUpdateInPlaceTest, EveryActionAndUndoLeavesTheViewABuildOfTheRecordGives) {
-    for (const Layout& layout : LAYOUTS) {
-        for (const Game& game : games()) {
-            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(layout.w).arg(layout.h).arg(game.title).toStdString());
-            // The pointer rests outside both windows: no control under it shows its hover look.
-            QCursor::setPos(5000, 5000);
-            ControllerHarness pressed, built;
-            pressed.start(layout.w, layout.h);
-            built.start(layout.w, layout.h);
-            pressed.c()._show_game(game.record());
-            built.c()._show_game(game.record());
-            {
-                // The two windows agree to begin with.
-                const ViewPicture a = picture(pressed), b = picture(built);
-                ASSERT_EQ(a.tree, b.tree);
-                ASSERT_TRUE(a.pixels == b.pixels) << "at the start, the pixels differ in " << differing_area(a.pixels, b.pixels);
-            }
-            int in_place = 0, steps = 0;
-            for (Step step : STEPS) {
-                SCOPED_TRACE(step);
-                // A scrolled column: a build shows its top.
-                if (QScrollArea* scroll = pressed.c().current_scroll()) scroll->verticalScrollBar()->setValue(40);
-                QPointer<QWidget> card = pressed.by_name<QWidget>(QStringLiteral("CurrentPlayerCard"));
-                const json before = pressed.c().game_state();
-                ASSERT_TRUE(press(pressed, step));
-                const ViewPicture after_press = picture(pressed);
-                ASSERT_EQ(pressed.c().current_view(), "game");
-                // An undo with nothing to undo only says so, over the view as it was; the
-                // next press sweeps its message away.
-                if (pressed.c().game_state() == before) continue;
-                ++steps;
-                if (card && card->isVisible()) ++in_place;
+std::vector<InPlaceCase> in_place_cases() {
+    std::vector<InPlaceCase> cases;
+    for (std::size_t l = 0; l < std::size(LAYOUTS); ++l) {
+        for (std::size_t g = 0; g < games().size(); ++g) cases.push_back({l, g});
+    }
+    return cases;
+}
 
-                const json record = pressed.c().game_state();
-                built.c()._show_game(record);
-                const ViewPicture after_build = picture(built);
-                EXPECT_EQ(built.c().game_state(), record);
-                ASSERT_TRUE(after_press.tree == after_build.tree) << first_difference(after_press.tree, after_build.tree).toStdString();
-                ASSERT_TRUE(after_press.pixels == after_build.pixels)
-                    << "the pixels differ in " << differing_area(after_press.pixels, after_build.pixels);
-                // The press returned with its record on disk.
-                const json stored = pressed.read_json(SAVE_PATH);
-                EXPECT_EQ(stored.value("players", json()), record["players"]);
-                EXPECT_EQ(stored.value("current_index", json()), record["current_index"]);
-                EXPECT_EQ(stored.value("history", json()).size(), record["history"].size());
-            }
-            // Plain names fit their places at every turn: those views are never built anew
-            // (sideways on a phone the meta line wraps by its text, and a text that crosses
-            // the wrapping length is built anew).
-            const bool phone_sideways = layout.w > layout.h && layout.w >= 1.72 * layout.h;
-            if (std::string(game.title) != "zirk_4_long_names" && !(layout.w == 360 && layout.h == 640) &&
-                !phone_sideways) {
-                EXPECT_EQ(in_place, steps);
-            }
-        }
+class GameUpdateInPlaceTest : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(GameUpdateInPlaceTest, EveryActionAndUndoLeavesTheViewABuildOfTheRecordGives) {
+    const Layout& layout = LAYOUTS[GetParam().layout];
+    const Game& game = games()[GetParam().game];
+    SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(layout.w).arg(layout.h).arg(game.title).toStdString());
+    // The pointer rests outside both windows: no control under it shows its hover look.
+    QCursor::setPos(5000, 5000);
+    ControllerHarness pressed, built;
+    pressed.start(layout.w, layout.h);
+    built.start(layout.w, layout.h);
+    pressed.c()._show_game(game.record());
+    built.c()._show_game(game.record());
+    {
+        // The two windows agree to begin with.
+        const ViewPicture a = picture(pressed), b = picture(built);
+        ASSERT_EQ(a.tree, b.tree);
+        ASSERT_TRUE(a.pixels == b.pixels) << "at the start, the pixels differ in " << differing_area(a.pixels, b.pixels);
+    }
+    int in_place = 0, steps = 0;
+    for (Step step : STEPS) {
+        SCOPED_TRACE(step);
+        // A scrolled column: a build shows its top.
+        if (QScrollArea* scroll = pressed.c().current_scroll()) scroll->verticalScrollBar()->setValue(40);
+        QPointer<QWidget> card = pressed.by_name<QWidget>(QStringLiteral("CurrentPlayerCard"));
+        const json before = pressed.c().game_state();
+        ASSERT_TRUE(press(pressed, step));
+        const ViewPicture after_press = picture(pressed);
+        ASSERT_EQ(pressed.c().current_view(), "game");
+        // An undo with nothing to undo only says so, over the view as it was; the
+        // next press sweeps its message away.
+        if (pressed.c().game_state() == before) continue;
+        ++steps;
+        if (card && card->isVisible()) ++in_place;
+
+        const json record = pressed.c().game_state();
+        built.c()._show_game(record);
+        const ViewPicture after_build = picture(built);
+        EXPECT_EQ(built.c().game_state(), record);
+        ASSERT_TRUE(after_press.tree == after_build.tree) << first_difference(after_press.tree, after_build.tree).toStdString();
+        ASSERT_TRUE(after_press.pixels == after_build.pixels)
+            << "the pixels differ in " << differing_area(after_press.pixels, after_build.pixels);
+        // The press returned with its record on disk.
+        const json stored = pressed.read_json(SAVE_PATH);
+        EXPECT_EQ(stored.value("players", json()), record["players"]);
+        EXPECT_EQ(stored.value("current_index", json()), record["current_index"]);
+        EXPECT_EQ(stored.value("history", json()).size(), record["history"].size());
+    }
+    // Plain names fit their places at every turn: those views are never built anew
+    // (sideways on a phone the meta line wraps by its text, and a text that crosses
+    // the wrapping length is built anew).
+    const bool phone_sideways = layout.w > layout.h && layout.w >= 1.72 * layout.h;
+    if (std::string(game.title) != "zirk_4_long_names" && !(layout.w == 360 && layout.h == 640) &&
+        !phone_sideways) {
+        EXPECT_EQ(in_place, steps);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SizesAndGames, GameUpdateInPlaceTest, ::testing::ValuesIn(in_place_cases()),
+                         [](const ::testing::TestParamInfo<InPlaceCase>& case_info) {
+                             const Layout& l = LAYOUTS[case_info.param.layout];
+                             return std::to_string(l.w) + "x" + std::to_string(l.h) + "_" +
+                                    games()[case_info.param.game].title;
+                         });
 
 }  // namespace
 }  // namespace zirk::testing

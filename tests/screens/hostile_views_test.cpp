@@ -6,6 +6,9 @@
 // bench/bench_hostile_views.cpp.)
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <QFile>
 
 #include "screens/support/controller_fixture.h"
 #include "support/hostile_files.h"
@@ -86,44 +89,66 @@ protected:
     }
 };
 
-TEST_F(HostileViews, EveryViewOpensOverEveryHostileFileWithinTheMemoryBoundAndShowsCutTexts) {
-    if (!reset_peak()) GTEST_SKIP() << "the peak memory of the process cannot be reset here";
-    // The views over a normal file first: the floor the bound is measured from.
-    write_state(hostile_base_game("zirk", "running"));
-    open_every_view(SAVE_PATH);
-    const double before_normal = resident_mib();
-    reset_peak();
-    write_state(hostile_base_game("kolhoz", "running"));
-    open_every_view(SAVE_PATH);
-    const double normal = peak_mib() - before_normal;
-
-    int cases = 0;
+// The cases of one wrong field each are many and small; their every-field forms stay.
+std::vector<HostileFile> view_cases() {
+    std::vector<HostileFile> cases;
     for (const HostileFile& h : hostile_corpus()) {
-        // The cases of one wrong field each are many and small; their every-field forms stay.
         if (h.what.find(" as a ") != std::string::npos && h.what.rfind("every", 0) != 0) continue;
-        SCOPED_TRACE(h.what);
-        ++cases;
-        {
-            const std::string bytes = h.bytes();
-            write_file(h.file.c_str(), bytes);
-        }
-        QFile::remove(path_of(h.file == SAVE_PATH ? HISTORY_PATH : SAVE_PATH));
-        const double base = resident_mib();
-        ASSERT_TRUE(reset_peak());
-        const int longest = open_every_view(h.file);
-        const double used = peak_mib() - base;
-#if !defined(__SANITIZE_ADDRESS__)
-        // (The sanitizer build pads and quarantines every allocation: the bound is the app's.)
-        EXPECT_LE(used, normal + 100.0) << "MiB over the views of a normal file: " << used - normal;
-#else
-        (void)used;
-        (void)normal;
-#endif
-        EXPECT_LE(longest, 260) << "a text from the file was shown whole";
-        for (const char* name : {SAVE_PATH, HISTORY_PATH, SETTINGS_PATH}) QFile::remove(path_of(name));
+        cases.push_back(h);
     }
-    EXPECT_GT(cases, 60);
+    return cases;
 }
+
+TEST(HostileViewCases, AreManyAndReachEveryDataFile) { EXPECT_GT(view_cases().size(), 60u); }
+
+// One file of the corpus per test, so that ctest can run shards of the table side by side.
+class HostileViewCase : public HostileViews, public ::testing::WithParamInterface<HostileFile> {
+protected:
+    // What the views take over a normal file, measured once per test program: the floor the
+    // bound is measured from.
+    double normal_views_mib() {
+        static double normal = -1.0;
+        if (normal < 0.0) {
+            write_state(hostile_base_game("zirk", "running"));
+            open_every_view(SAVE_PATH);
+            const double before_normal = resident_mib();
+            reset_peak();
+            write_state(hostile_base_game("kolhoz", "running"));
+            open_every_view(SAVE_PATH);
+            normal = peak_mib() - before_normal;
+            for (const char* name : {SAVE_PATH, HISTORY_PATH, SETTINGS_PATH}) QFile::remove(path_of(name));
+        }
+        return normal;
+    }
+};
+
+TEST_P(HostileViewCase, EveryViewOpensWithinTheMemoryBoundAndShowsCutTexts) {
+    if (!reset_peak()) GTEST_SKIP() << "the peak memory of the process cannot be reset here";
+    const double normal = normal_views_mib();
+    const HostileFile& h = GetParam();
+    SCOPED_TRACE(h.what);
+    {
+        const std::string bytes = h.bytes();
+        write_file(h.file.c_str(), bytes);
+    }
+    QFile::remove(path_of(h.file == SAVE_PATH ? HISTORY_PATH : SAVE_PATH));
+    const double base = resident_mib();
+    ASSERT_TRUE(reset_peak());
+    const int longest = open_every_view(h.file);
+    const double used = peak_mib() - base;
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer build pads and quarantines every allocation: the bound is the app's.)
+    EXPECT_LE(used, normal + 100.0) << "MiB over the views of a normal file: " << used - normal;
+#else
+    (void)used;
+    (void)normal;
+#endif
+    EXPECT_LE(longest, 260) << "a text from the file was shown whole";
+    for (const char* name : {SAVE_PATH, HISTORY_PATH, SETTINGS_PATH}) QFile::remove(path_of(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HostileViewCase, ::testing::ValuesIn(view_cases()),
+                         [](const ::testing::TestParamInfo<HostileFile>& case_info) { return hostile_case_name(case_info.index, case_info.param); });
 
 }  // namespace
 }  // namespace zirk::testing

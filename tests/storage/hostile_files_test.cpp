@@ -2,9 +2,9 @@
 // without crashing, tell a damaged game from a good one, never change the file, and the
 // engine runs every operation the screens offer over whatever they accept, keeping money
 // whole. (The sanitizer build runs this too, so undefined behaviour anywhere fails it.)
+#include <algorithm>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,12 +19,6 @@
 #include "support/hostile_files.h"
 
 namespace zirk {
-namespace testing {
-
-// A failing case of the table is named by what it holds.
-void PrintTo(const HostileFile& c, std::ostream* out) { *out << c.what << " (" << c.file << ")"; }
-
-}  // namespace testing
 namespace {
 
 using testing::HostileFile;
@@ -162,61 +156,58 @@ TEST_P(HostileFileCase, LoadersTakeTheFileAndTheEngineEveryRecordTheyAccept) {
     EXPECT_TRUE(read_bytes(dir / c.file) == bytes) << "reading changed the file";
 }
 
-// "12_a_name_of_a_million_letters_in_one_word_running": the number keeps names apart.
-std::string case_name(const ::testing::TestParamInfo<HostileFile>& info) {
-    std::string name = std::to_string(info.index);
-    bool gap = true;
-    for (const char ch : info.param.what) {
-        const bool word = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-        if (word) {
-            if (gap) name += '_';
-            name += ch;
-        }
-        gap = !word;
-        if (name.size() >= 72) break;
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, HostileFileCase, ::testing::ValuesIn(corpus()), case_name);
+INSTANTIATE_TEST_SUITE_P(Corpus, HostileFileCase, ::testing::ValuesIn(corpus()),
+                         [](const ::testing::TestParamInfo<HostileFile>& case_info) {
+                             return testing::hostile_case_name(case_info.index, case_info.param);
+                         });
 
 // What the biggest cases must give: the limits of the readers, not only their survival.
-TEST(HostileFiles, TheLargestFilesAreRefusedOrTakenAsTheLimitsSay) {
-    const std::map<std::string, StoredState> expected = {
-        {"100 000 players as the app writes a file (running)", StoredState::unreadable},  // over 4 MiB
-        {"100 000 players in a compact file (running)", StoredState::unreadable},         // damaged
-        {"100 000 players in a compact file (settlement)", StoredState::unreadable},
-        {"a name of a million letters in one word (running)", StoredState::game},
-        {"a name of a million characters in words (settlement)", StoredState::game},
-        {"10 000 coloured balls (running)", StoredState::game},
-        {"100 000 log entries (running)", StoredState::game},
-        {"a million levels of nesting in the players", StoredState::unreadable},
-        {"1e400 in every numeric field (zirk, running)", StoredState::unreadable},
-        {"-9223372036854775808 in every numeric field (kolhoz, settlement)", StoredState::game},
-    };
-    int seen = 0;
-    for (const HostileFile& c : corpus()) {
-        const auto want = expected.find(c.what);
-        if (want == expected.end()) continue;
-        SCOPED_TRACE(c.what);
-        ++seen;
-        TempFolder dir;
-        const std::string bytes = c.bytes();
-        write_bytes(dir / c.file, bytes);
-        const LoadedState loaded = read_state(dir.path());
-        EXPECT_EQ(loaded.condition, want->second);
-        if (want->second == StoredState::game) {
-            EXPECT_LE(bytes.size(), MAX_STATE_BYTES) << "the case no longer fits the size limit";
-        }
-        if (c.what.find("compact") != std::string::npos) {
-            EXPECT_LE(bytes.size(), MAX_STATE_BYTES) << "the case no longer tests the player limit";
-            EXPECT_EQ(player_count(loaded.record), static_cast<Money>(MAX_PLAYERS) + 1)
-                << "a damaged list of players is carried whole from view to view";
-            EXPECT_EQ(read_array(json::parse(bytes), "players").size(), 100000u) << "the file was changed";
-        }
-    }
-    EXPECT_EQ(seen, static_cast<int>(expected.size())) << "a named case is missing from the corpus";
+struct LimitCase {
+    const char* what;  // a case of the corpus
+    StoredState condition;
+};
 
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.what; }
+
+class HostileLimitCase : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(HostileLimitCase, TheLargestFilesAreRefusedOrTakenAsTheLimitsSay) {
+    const LimitCase& want = GetParam();
+    const auto found = std::find_if(corpus().begin(), corpus().end(),
+                                    [&](const HostileFile& c) { return c.what == want.what; });
+    ASSERT_NE(found, corpus().end()) << "a named case is missing from the corpus";
+    const HostileFile& c = *found;
+    TempFolder dir;
+    const std::string bytes = c.bytes();
+    write_bytes(dir / c.file, bytes);
+    const LoadedState loaded = read_state(dir.path());
+    EXPECT_EQ(loaded.condition, want.condition);
+    if (want.condition == StoredState::game) {
+        EXPECT_LE(bytes.size(), MAX_STATE_BYTES) << "the case no longer fits the size limit";
+    }
+    if (c.what.find("compact") != std::string::npos) {
+        EXPECT_LE(bytes.size(), MAX_STATE_BYTES) << "the case no longer tests the player limit";
+        EXPECT_EQ(player_count(loaded.record), static_cast<Money>(MAX_PLAYERS) + 1)
+            << "a damaged list of players is carried whole from view to view";
+        EXPECT_EQ(read_array(json::parse(bytes), "players").size(), 100000u) << "the file was changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, HostileLimitCase,
+    ::testing::Values(
+        LimitCase{"100 000 players as the app writes a file (running)", StoredState::unreadable},  // over 4 MiB
+        LimitCase{"100 000 players in a compact file (running)", StoredState::unreadable},         // damaged
+        LimitCase{"100 000 players in a compact file (settlement)", StoredState::unreadable},
+        LimitCase{"a name of a million letters in one word (running)", StoredState::game},
+        LimitCase{"a name of a million characters in words (settlement)", StoredState::game},
+        LimitCase{"10 000 coloured balls (running)", StoredState::game},
+        LimitCase{"100 000 log entries (running)", StoredState::game},
+        LimitCase{"a million levels of nesting in the players", StoredState::unreadable},
+        LimitCase{"1e400 in every numeric field (zirk, running)", StoredState::unreadable},
+        LimitCase{"-9223372036854775808 in every numeric field (kolhoz, settlement)", StoredState::game}));
+
+TEST(HostileFiles, ASettingsFileIsReadUpToItsLimitAndNotAByteBeyond) {
     TempFolder dir;
     std::string big = "{\"ui_sounds\": false, \"pad\": \"";
     big.append(MAX_SETTINGS_BYTES - big.size() - 2, 'x');

@@ -4,7 +4,9 @@
 // entries, a million levels of nesting, a 100 MB settings file, numbers at and beyond the
 // ends of every range in every numeric field, and every field of every wrong type. Each
 // case names the data file it goes into and makes its bytes only when asked.
+#include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,25 @@ struct HostileFile {
     std::string file;                    // SAVE_PATH, HISTORY_PATH or SETTINGS_PATH
     std::function<std::string()> bytes;  // the file's content
 };
+
+// A failing case of a table is named by what it holds.
+inline void PrintTo(const HostileFile& c, std::ostream* out) { *out << c.what << " (" << c.file << ")"; }
+
+// The name of the case at `index` of a table, as a test name: "12_a_name_of_a_million_letters".
+inline std::string hostile_case_name(std::size_t index, const HostileFile& c) {
+    std::string name = std::to_string(index);
+    bool gap = true;
+    for (const char ch : c.what) {
+        const bool word = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        if (word) {
+            if (gap) name += '_';
+            name += ch;
+        }
+        gap = !word;
+        if (name.size() >= 72) break;
+    }
+    return name;
+}
 
 // A game as the app writes it, with something in every field: ZIRK or KOLHOZ, two players,
 // a log entry with its snapshot, coloured balls (KOLHOZ) and a settlement.
