@@ -13,11 +13,9 @@
 namespace zirk::bench {
 namespace {
 
-constexpr TableGame GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"kolhoz", 5, 4}};
-
 void BM_ScoringActionEndToEnd(benchmark::State& state) {
     GameTable table(412, 915);
-    table.show_game(GAMES[state.range(0)]);
+    table.show_game(SCORING_GAMES[state.range(0)]);
     scoring_action_against_repaint(state, table);
     state.counters["history"] = static_cast<double>(read_array(table.c().game_state(), "history").size());
 }
@@ -32,7 +30,7 @@ long peak_rss_kb() {
 void BM_PeakMemoryOfALongGame(benchmark::State& state) {
     for (auto _ : state) {
         GameTable table(412, 915);
-        table.show_game(GAMES[state.range(0)]);
+        table.show_game(SCORING_GAMES[state.range(0)]);
         for (int k = 0; k < 20; ++k) table.press("plus");
         const long after_20 = peak_rss_kb();
         for (int k = 20; k < 2000; ++k) table.press(k % 4 == 0 ? "next" : "plus");

@@ -1,6 +1,7 @@
 // Painting a view's worth of kit buttons (each with its shadow) from a fresh build.
 #include "ui/box_painter.h"
 #include "ui/widgets.h"
+#include "widget_bench_main.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -35,10 +36,4 @@ BENCHMARK(BM_PaintFiftyButtons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv); }

@@ -28,52 +28,39 @@
 
 namespace {
 
+using zirk::bench::ArchiveFolder;
 using zirk::json;
 
-// A folder holding an archive of `games` completed games, each with its full action log,
-// made once per size.
-class ArchiveFolder {
-public:
-    explicit ArchiveFolder(int games) {
-        static const std::vector<std::vector<std::string>> casts = {
-            {"Иван", "Пётр", "Сергей", "Алексей"},
-            {"Аня", "Боря", "Вика"},
-            {"Константин", "Александра", "Владимир", "Екатерина", "Святослав"},
-            {"Миша", "Гоша"},
-        };
-        // A few dozen distinct games, repeated with their own completion times.
-        static std::vector<json> pattern;
-        if (pattern.empty()) {
-            for (int i = 0; i < 40; ++i) {
-                pattern.push_back(zirk::samples::completed_game(i % 3 ? "zirk" : "kolhoz",
-                                                                casts[static_cast<std::size_t>(i) % casts.size()],
-                                                                24 + i % 9, "2024-05-03T23:41:07", i, 400 + 100 * (i % 7)));
-            }
+// An archive of `games` completed games, each with its full action log.
+std::string menu_archive_text(int games) {
+    static const std::vector<std::vector<std::string>> casts = {
+        {"Иван", "Пётр", "Сергей", "Алексей"},
+        {"Аня", "Боря", "Вика"},
+        {"Константин", "Александра", "Владимир", "Екатерина", "Святослав"},
+        {"Миша", "Гоша"},
+    };
+    // A few dozen distinct games, repeated with their own completion times.
+    static std::vector<json> pattern;
+    if (pattern.empty()) {
+        for (int i = 0; i < 40; ++i) {
+            pattern.push_back(zirk::samples::completed_game(i % 3 ? "zirk" : "kolhoz",
+                                                            casts[static_cast<std::size_t>(i) % casts.size()],
+                                                            24 + i % 9, "2024-05-03T23:41:07", i, 400 + 100 * (i % 7)));
         }
-        json archive = json::array();
-        for (int i = 0; i < games; ++i) {
-            json g = pattern[static_cast<std::size_t>(i) % pattern.size()];
-            char when[32];
-            std::snprintf(when, sizeof when, "2024-%02d-%02dT%02d:%02d:%02d", 1 + (i / 1000) % 12, 1 + (i / 40) % 28,
-                          i % 24, i % 60, (i * 7) % 60);
-            g["completed_at"] = when;
-            archive.push_back(std::move(g));
-        }
-        const std::string text = zirk::to_file_text(archive);
-        bytes = text.size();
-        QFile f(QDir(dir.path()).filePath(QString::fromUtf8(zirk::HISTORY_PATH)));
-        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), static_cast<qint64>(text.size()));
     }
-    QTemporaryDir dir;
-    std::size_t bytes = 0;
-};
-
-ArchiveFolder& folder_of(int games) {
-    static std::map<int, std::unique_ptr<ArchiveFolder>> folders;
-    auto& slot = folders[games];
-    if (!slot) slot = std::make_unique<ArchiveFolder>(games);
-    return *slot;
+    json archive = json::array();
+    for (int i = 0; i < games; ++i) {
+        json g = pattern[static_cast<std::size_t>(i) % pattern.size()];
+        char when[32];
+        std::snprintf(when, sizeof when, "2024-%02d-%02dT%02d:%02d:%02d", 1 + (i / 1000) % 12, 1 + (i / 40) % 28,
+                      i % 24, i % 60, (i * 7) % 60);
+        g["completed_at"] = when;
+        archive.push_back(std::move(g));
+    }
+    return zirk::to_file_text(archive);
 }
+
+zirk::bench::ArchiveFolder& folder_of(int games) { return zirk::bench::archive_folder(games, menu_archive_text); }
 
 using Stage = zirk::bench::WindowStage;
 

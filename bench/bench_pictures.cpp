@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ui/picture_cache.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -62,11 +63,4 @@ BENCHMARK(BM_ReadCopyBytesFloor)->Unit(benchmark::kMillisecond)->Repetitions(3)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zirk::bench::run_widget_benchmarks(argc, argv); }

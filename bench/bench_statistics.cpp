@@ -42,6 +42,7 @@
 
 namespace {
 
+using zirk::bench::ArchiveFolder;
 using zirk::bench::median;
 using zirk::bench::time_ms;
 
@@ -66,27 +67,11 @@ std::string archive_of_many_players(int games, int names) {
     return zirk::to_file_text(archive);
 }
 
-// A data folder holding an archive of `games` copies of the largest record the app writes
-// (with `names`, of that many players in turn).
-class ArchiveFolder {
-public:
-    explicit ArchiveFolder(int games, int names = 0) {
-        const std::string text = names > 0 ? archive_of_many_players(games, names) : zirk::bench::archive_text(games);
-        bytes = text.size();
-        QFile f(QDir(dir.path()).filePath(QString::fromUtf8(zirk::HISTORY_PATH)));
-        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), static_cast<qint64>(text.size()));
-    }
-    std::filesystem::path path() const { return std::filesystem::path(dir.path().toStdString()); }
-    QTemporaryDir dir;
-    std::size_t bytes = 0;
-};
-
-ArchiveFolder& folder_of(int games) {
-    static std::map<int, std::unique_ptr<ArchiveFolder>> folders;
-    auto& slot = folders[games];
-    if (!slot) slot = std::make_unique<ArchiveFolder>(games);
-    return *slot;
-}
+// A data folder holding an archive of `games` copies of the largest record the app writes,
+// or of such records of twelve players in turn.
+std::string full_archive_text(int games) { return zirk::bench::archive_text(games); }
+std::string twelve_player_archive_text(int games) { return archive_of_many_players(games, 12); }
+zirk::bench::ArchiveFolder& folder_of(int games) { return zirk::bench::archive_folder(games, full_archive_text); }
 
 struct Stage : public zirk::bench::WindowStage {
     using WindowStage::WindowStage;
@@ -148,13 +133,13 @@ void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
 constexpr double TWELVE_PANELS_TARGET_MS = 15.0;
 
 void BM_OpenStatisticsTwelvePanels(benchmark::State& state) {
-    static ArchiveFolder folder(10, 12);
+    ArchiveFolder& folder = zirk::bench::archive_folder(10, twelve_player_archive_text);
     Stage stage(folder.dir.path());
     std::vector<double> opens, repaints;
     for (auto _ : state) {
         state.PauseTiming();
         stage.controller->_show_completed_history();
-        stage.settle();
+        stage.settle_fully();
         QAbstractButton* entry = stage.entry();
         state.ResumeTiming();
         if (entry == nullptr) {
@@ -163,7 +148,7 @@ void BM_OpenStatisticsTwelvePanels(benchmark::State& state) {
         }
         const double open_ms = time_ms([&] {
             entry->click();
-            stage.settle();
+            stage.settle_fully();
         });
         if (stage.controller->current_view() != QLatin1String("statistics")) state.SkipWithError("view not opened");
         repaints.push_back(time_ms([&] { stage.controller->repaint(); }));
@@ -206,7 +191,7 @@ void BM_ChartWithinTheOpening(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         stage.controller->_show_completed_history();
-        stage.settle();
+        stage.settle_fully();
         QAbstractButton* entry = stage.entry();
         state.ResumeTiming();
         if (entry == nullptr) {
@@ -215,7 +200,7 @@ void BM_ChartWithinTheOpening(benchmark::State& state) {
         }
         const double open_ms = time_ms([&] {
             entry->click();
-            stage.settle();
+            stage.settle_fully();
         });
         auto* chart = stage.controller->findChild<zirk::ui::LineChart*>(QStringLiteral("StatisticsChart"));
         if (chart == nullptr) {

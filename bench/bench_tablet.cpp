@@ -8,11 +8,9 @@
 namespace zirk::bench {
 namespace {
 
-constexpr TableGame GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"kolhoz", 5, 4}};
-
 void BM_TabletScoringAction(benchmark::State& state) {
     GameTable table(600, 960);
-    table.show_game(GAMES[state.range(0)]);
+    table.show_game(SCORING_GAMES[state.range(0)]);
     scoring_action_against_repaint(state, table);
 }
 

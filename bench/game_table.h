@@ -32,6 +32,10 @@ struct TableGame {
     int colours;  // coloured balls in a KOLHOZ game
 };
 
+// The games a scoring action is timed on, at every window size: the smallest and the
+// largest ZIRK table, and the largest KOLHOZ one with its coloured balls.
+inline constexpr TableGame SCORING_GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"kolhoz", 5, 4}};
+
 class GameTable : public platform::FakePlatform {
 public:
     GameTable(int w, int h) {

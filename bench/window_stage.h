@@ -1,15 +1,24 @@
 #pragma once
 // A started controller as a window of its own, over fake platform services and a data
 // folder, for the benchmarks that time what the user sees of a view.
+#include <cstddef>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include "platform/fakes.h"
 #include "shell/main_controller.h"
+#include "storage/data_files.h"
 
 namespace zirk::bench {
 
@@ -46,5 +55,25 @@ struct WindowStage : public platform::FakePlatform {
     Services services;
     std::unique_ptr<MainController> controller;
 };
+
+// A data folder whose archive holds `text`.
+class ArchiveFolder {
+public:
+    explicit ArchiveFolder(const std::string& text) : bytes(text.size()) {
+        QFile f(QDir(dir.path()).filePath(QString::fromUtf8(HISTORY_PATH)));
+        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    std::filesystem::path path() const { return std::filesystem::path(dir.path().toStdString()); }
+    QTemporaryDir dir;
+    std::size_t bytes = 0;
+};
+
+// The folder of the archive `text_of(games)` makes, made once per size and kept for the run.
+inline ArchiveFolder& archive_folder(int games, std::string (*text_of)(int)) {
+    static std::map<std::pair<std::string (*)(int), int>, std::unique_ptr<ArchiveFolder>> folders;
+    auto& slot = folders[{text_of, games}];
+    if (!slot) slot = std::make_unique<ArchiveFolder>(text_of(games));
+    return *slot;
+}
 
 }  // namespace zirk::bench
