@@ -1,5 +1,8 @@
 #include "first_frame.h"
 
+#include <type_traits>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>

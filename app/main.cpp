@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <vector>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>

@@ -74,9 +74,19 @@ inline json full_record() {
     return record;
 }
 
-// The text of an archive of `games` copies of the full record, exactly as the app writes it.
+// A start time of its own for the n-th game: the archive takes each game once, by its start
+// and its players.
+inline std::string nth_start(long n) {
+    return "2024-05-01T21:" + std::to_string(10 + n / 60 % 50) + ":" + std::to_string(10 + n % 60 / 2) + "." +
+           std::to_string(n);
+}
+
+// The text of an archive of `games` copies of the full record, exactly as the app writes it,
+// begun a day before every game the benchmarks complete.
 inline std::string archive_text(int games) {
-    const std::string alone = to_file_text(json::array({full_record()}));
+    json archived = full_record();
+    archived["created_at"] = "2024-04-30T21:00:00";
+    const std::string alone = to_file_text(json::array({archived}));
     const std::string entry = alone.substr(2, alone.size() - 4);
     std::string text = "[\n";
     text.reserve(static_cast<std::size_t>(games) * (entry.size() + 2) + 4);

@@ -21,6 +21,9 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
+#include <string_view>
 
 #include "archive_fixture.h"
 #include "storage/atomic_file.h"
@@ -105,6 +108,8 @@ void BM_ArchiveAppendAgainstFloor(benchmark::State& state) {
         if (!plain_read_write_fsync(archive, folder.path() / "floor.json")) state.SkipWithError("floor failed");
         const double f1 = now_s();
         json game = record;
+        static long started = 0;
+        game["created_at"] = bench::nth_start(started++);
         double told_at = 0;  // written on the append's thread, read after the join
         const double a0 = now_s();
         BackgroundAppend appending(folder.path(), game, "2024-05-01T23:40:00", [&told_at](bool) { told_at = now_s(); });

@@ -20,6 +20,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
 
 #include <QAbstractButton>
 #include <QCoreApplication>

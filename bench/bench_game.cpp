@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <map>
 
 #include "game_table.h"
 #include "widget_bench_main.h"

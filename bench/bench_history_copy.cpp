@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <optional>
 
 #include "core/record.h"
 #include "storage/atomic_file.h"

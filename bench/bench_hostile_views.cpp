@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QWindow>
 #include <benchmark/benchmark.h>
+#include <cstddef>
+#include <utility>
 
 #include "../tests/support/hostile_files.h"
 #include "core/record.h"

@@ -4,6 +4,10 @@
 // screen should stay within: 1.0 for the action (where the write of the game file, write_ms,
 // is not slower than a repaint) and 2.5 for the turn.
 #include <vector>
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
 
 #include "game_table.h"
 #include "widget_bench_main.h"

@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

@@ -17,6 +17,9 @@
 #include <QFont>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../tools/screenshots/sample_games.h"
 #include "platform/fakes.h"

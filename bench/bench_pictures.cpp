@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstddef>
 
 #include "ui/picture_cache.h"
 #include "widget_bench_main.h"

@@ -35,6 +35,8 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <initializer_list>
+#include <map>
 
 #include "../tools/screenshots/sample_games.h"
 #include "core/settlement.h"

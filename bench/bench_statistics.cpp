@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
+#include <utility>
 
 #include "archive_fixture.h"
 #include "core/totals_chart.h"

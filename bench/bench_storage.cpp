@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "archive_fixture.h"
 #include "core/record.h"
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
@@ -98,6 +99,8 @@ void BM_AppendToArchive(benchmark::State& state) {
             state.ResumeTiming();
         }
         json game = record;
+        static long started = 0;
+        game["created_at"] = bench::nth_start(started++);
         if (!append_history(bench_folder(), game, "2024-05-01T23:40:00")) state.SkipWithError("append failed");
         ++appended;
     }

@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t games = array ? static_cast<std::size_t>(std::count_if(parsed->begin(), parsed->end(), is_game)) : 0;
 
     std::size_t counted = 0;
-    fuzz::check(count_archived_games(bytes, counted) == array, "the walk and the parser agree on what is an archive");
-    fuzz::check(!array || counted == games, "the walk finds the games the parser finds");
+    fuzz::check(!array || (count_archived_games(bytes, counted) && counted == games),
+                "the walk finds the games the parser finds in a JSON array");
 
     const auto& dir = fuzz::fresh_folder();
     const json own = json::parse(OWN_TEXT);
@@ -122,10 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HistoryRestored r = restore_history_copy(dir, dir / "copy.json", "2024-05-01T21:30:05");
     std::optional<std::string> after = read_whole_file(dir / HISTORY_PATH);
     fuzz::check(after.has_value(), "the archive is always there");
-    if (games == 0) {
-        fuzz::check(r.outcome == HistoryRestored::Outcome::NotACopy, "a file without games is not a copy");
+    if (r.outcome == HistoryRestored::Outcome::NotACopy) {
         fuzz::check(*after == OWN_TEXT, "a refused copy leaves the archive alone");
-    } else {
+    }
+    // Bytes that are not a JSON array may still give up the games that can be read.
+    if (array && games == 0) {
+        fuzz::check(r.outcome == HistoryRestored::Outcome::NotACopy, "a file without games is not a copy");
+    } else if (array) {
         std::size_t added = 0;
         const json expected = predicted(own, *parsed, added);
         fuzz::check(r.added == added, "the games that join are the predicted ones");
@@ -145,12 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r = restore_history_copy(dir, dir / "copy.json", "2024-05-01T21:30:05");
     after = read_whole_file(dir / HISTORY_PATH);
     fuzz::check(after.has_value(), "the archive is always there");
-    const std::optional<json> written = parse_file_text(*after);
-    std::size_t added = 0;
-    const json expected = predicted(array ? *parsed : json::array(), json::parse(one_game), added);
-    fuzz::check(written.has_value() && *written == expected, "the restored archive holds the predicted entries");
-    fuzz::check(r.set_aside == !array, "only an archive that does not read is set aside");
-    if (!array) {
+    if (array) {
+        const std::optional<json> written = parse_file_text(*after);
+        std::size_t added = 0;
+        const json expected = predicted(*parsed, json::parse(one_game), added);
+        fuzz::check(written.has_value() && *written == expected, "the restored archive holds the predicted entries");
+        fuzz::check(!r.set_aside, "a JSON array is never set aside");
+    }
+    if (r.set_aside) {
         const auto aside = read_whole_file(dir / (std::string(UNREADABLE_HISTORY_PREFIX) + "20240501-213005"));
         fuzz::check(aside.has_value() && *aside == bytes, "the damaged archive is kept aside");
     }

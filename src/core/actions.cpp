@@ -1,6 +1,9 @@
 #include "core/actions.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 #include "core/name_key.h"
 

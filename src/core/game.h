@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <cstddef>
 
 #include "core/record.h"
 

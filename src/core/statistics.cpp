@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "core/game.h"
 #include "core/name_key.h"
@@ -72,24 +73,6 @@ std::string stats_mode_title(StatsMode mode) {
         case StatsMode::All: break;
     }
     return "ВСЕ ИГРЫ";
-}
-
-std::optional<GameSummary> summarize_game(const json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    GameSummary out;
-    out.zirk = is_zirk(entry);
-    if (entry.contains("completed_at")) {
-        out.completed_at = read_text(entry, "completed_at", "");
-    } else if (entry.contains("created_at")) {
-        out.completed_at = read_text(entry, "created_at", "");
-    }
-    const json& players = read_array(entry, "players");
-    out.players.reserve(players.size());
-    for (const json& player : players) {
-        if (!player.is_object()) continue;
-        out.players.push_back(PlayerResult{read_text(player, "name", ""), read_int(player, "balance", 0)});
-    }
-    return out;
 }
 
 // ---- Gathering ----

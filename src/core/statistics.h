@@ -41,9 +41,11 @@ std::string stats_mode_title(StatsMode mode);
 struct PlayerResult {
     std::string name;   // as stored ("name", default "")
     Money balance = 0;  // "balance", default 0
+    bool operator==(const PlayerResult&) const = default;
 };
 
-// What the statistics need of one archived game.
+// What the statistics need of one archived game (the archive's reader makes it,
+// storage/archive_reader.h).
 struct GameSummary {
     bool zirk = true;                   // "mode" is "zirk" or missing; anything else is KOLHOZ
     std::string completed_at;           // "completed_at"; when absent "created_at"; else ""

@@ -6,6 +6,9 @@
 #include <array>
 #include <memory>
 #include <random>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_chooser.h"

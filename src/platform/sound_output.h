@@ -2,6 +2,7 @@
 // Playback of the app's five short clips on two players. Starting a clip on a player cuts
 // off whatever that player is playing; the two players never cut each other off.
 #include <array>
+#include <cstddef>
 
 #include <QObject>
 #include <QString>

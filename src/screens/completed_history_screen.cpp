@@ -14,7 +14,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <stop_token>
+#include <utility>
+#include <vector>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -30,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include "storage/archive_games.h"
+#include "storage/data_files.h"
 #include "ui/box_painter.h"
 #include "ui/labels.h"
 #include "ui/wrapped_text.h"
@@ -112,12 +122,12 @@ HistoryEntryTexts history_entry_texts(const ArchivedGame& game) {
     // No game of the app has more than MAX_PLAYERS players: of a longer list in a damaged
     // file the line names the first ones and ends in "…", as a long text is cut.
     QStringList names;
-    for (const std::string& name : game.player_names) {
+    for (const PlayerResult& player : game.players) {
         if (static_cast<std::size_t>(names.size()) == MAX_PLAYERS) {
             names << QStringLiteral("…");
             break;
         }
-        names << QString::fromStdString(name_in_line(shown_name(name)));
+        names << QString::fromStdString(name_in_line(shown_name(player.name)));
     }
     add(names.join(QStringLiteral(", ")), LineKind::Names);
 
@@ -468,7 +478,8 @@ HistoryPanel* HistoryList::build_panel(std::size_t i, int width) {
 // True while the scroll area is still fitting the list in: the list is not yet as high as its
 // panels. Panels made now would be placed again a moment later.
 bool HistoryList::settling(const Placement& p) const {
-    return scroll_ != nullptr && scroll_->viewport()->isAncestorOf(this) && height() < p.total;
+    // No widget is taller than QWIDGETSIZE_MAX, however long the list.
+    return scroll_ != nullptr && scroll_->viewport()->isAncestorOf(this) && height() < std::min(p.total, QWIDGETSIZE_MAX);
 }
 
 void HistoryList::build_near_view(bool ahead) {
@@ -538,31 +549,108 @@ void HistoryList::showEvent(QShowEvent* event) {
 
 // ---- The screen ----
 
+namespace {
+
+// A wrapped label whose height follows its width. A column aligned to its top gives each
+// item the height of its size hint, which for a wrapped label is that of some other width:
+// this one's hint is its height at its own width, so that the list under it gets its own.
+class Notice : public QWidget {
+public:
+    explicit Notice(ui::KitLabel* label) : label_(label) {
+        label_->setParent(this);
+        label_->setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return label_->heightForWidth(width); }
+    QSize sizeHint() const override { return QSize(0, heightForWidth(width() > 0 ? width() : 360)); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        label_->setGeometry(rect());
+        if (event->oldSize().width() != width()) updateGeometry();
+    }
+
+private:
+    ui::KitLabel* label_;
+};
+
+// What the read of the archive hands to the screen: the archive as the views read it and the
+// texts of every panel, both made off the interface thread.
+struct LoadedHistory {
+    ArchivedGames archive;
+    std::vector<HistoryEntryTexts> entries;
+};
+
+}  // namespace
+
 void CompletedHistoryScreen::show() {
     shell_._clear();
     QVBoxLayout* column = shell_._root(true);
     shell_._header(QStringLiteral("ИСТОРИЯ ИГР"), [this] { shell_._show_home(); });
 
-    // The archive as _load_completed_history reads it, of each game only what its panel shows.
-    const ArchivedGames archive = load_archived_games(shell_.files().folder());
+    // The archive is read on a thread of its own, entry by entry, of each game only what its
+    // panel shows; meanwhile the list's place says so and the view stays live.
+    auto* loading = _label(QStringLiteral("Загрузка истории…"), 16, ui::MUTED, true);
+    loading->setObjectName(QStringLiteral("HistoryLoading"));
+    column->addWidget(loading);
+    const QPointer<QWidget> place(loading);
+    const std::filesystem::path folder = shell_.files().folder();
+    read_.start<LoadedHistory>(
+        [folder](std::stop_token stop) {
+            // Of each game only its panel's texts are kept, made as soon as it is read.
+            LoadedHistory loaded;
+            loaded.archive = load_archived_games(folder, stop, [&loaded](const ArchivedGame& game) {
+                loaded.entries.push_back(history_entry_texts(game));
+            });
+            return loaded;
+        },
+        [this, place](LoadedHistory& loaded) {
+            if (place) fill(place, loaded.archive, std::move(loaded.entries));
+        });
+}
+
+template <class Archive, class Entries>
+void CompletedHistoryScreen::fill(QWidget* place, const Archive& archive, Entries entries) {
+    auto* column = qobject_cast<QVBoxLayout*>(place->parentWidget() != nullptr ? place->parentWidget()->layout() : nullptr);
+    if (column == nullptr) return;
+    int at = column->indexOf(place);
+    place->hide();
+    place->deleteLater();
+    const auto add = [column, &at](QWidget* w) { column->insertWidget(at++, w); };
+    const auto notice = [this, &add](const QString& text, const char* name) {
+        auto* label = _label(text, 14, ui::MUTED, true);
+        label->setObjectName(QLatin1String(name));
+        add(new Notice(label));
+    };
+    if (archive.condition == ArchiveCondition::unreadable) {
+        notice(QString::fromUtf8(HISTORY_UNREADABLE_MESSAGE), "HistoryUnreadable");
+        return;
+    }
+    const std::string& aside = shell_.files().history_set_aside();
+    if (!aside.empty()) notice(QString::fromStdString(set_aside_message(aside)), "HistorySetAside");
     if (archive.entries == 0) {
         auto* empty = _label(QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
         empty->setObjectName(QStringLiteral("HistoryEmpty"));
-        column->addWidget(empty);
+        add(empty);
         return;
     }
-
-    std::vector<HistoryEntryTexts> entries;
-    entries.reserve(archive.games.size());
-    for (const ArchivedGame& game : archive.games) entries.push_back(history_entry_texts(game));
-    // An archive of nothing but foreign entries shows the header alone.
+    if (archive.unread > 0) {
+        notice(QStringLiteral("Не удалось прочитать игр: %1. Они сохранены в файле без изменений.").arg(archive.unread),
+               "HistoryUnread");
+    }
+    // An archive of nothing but entries that are not games shows no panel.
     if (entries.empty()) return;
     ui::KitButton* statistics = _button(QStringLiteral("СТАТИСТИКА ИГРОКОВ"), ui::ButtonKind::Secondary, 46);
     statistics->setObjectName(QStringLiteral("HistoryStatistics"));
     statistics->set_font_px(_rf(14));
     QObject::connect(statistics, &QPushButton::clicked, stage(), [this] { shell_._show_statistics(); });
-    column->addWidget(statistics);
-    column->addWidget(new HistoryList(this, std::move(entries), column->spacing(), shell_.current_scroll().data()));
+    add(statistics);
+    add(new HistoryList(this, std::move(entries), column->spacing(), shell_.current_scroll().data()));
 }
 
 }  // namespace zirk

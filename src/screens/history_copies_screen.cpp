@@ -1,6 +1,8 @@
 // The list of the kept copies of the archive, and the way to any other file.
 #include "screens/history_copies_screen.h"
 
+#include <vector>
+
 #include <QFile>
 #include <QVBoxLayout>
 

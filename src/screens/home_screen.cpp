@@ -5,6 +5,12 @@
 // centred on the backdrop, the touch areas and the band with it.
 #include <algorithm>
 #include <cmath>
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <QEvent>
 #include <QImageReader>

@@ -4,6 +4,9 @@
 #include "screens/settings_screen.h"
 
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QtGlobal>

@@ -5,6 +5,11 @@
 // (core/statistics.h).
 #include "screens/settlement_screen.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QVBoxLayout>
@@ -269,6 +274,7 @@ void SettlementScreen::_settle_files(bool ok) {
     // The game did not reach the archive: keep it as the active game (still in its
     // settlement) rather than lose it.
     if (!ok) return;
+    if (append_ && append_->done() && !append_->result().already) shell_.files().note_history_written(append_->result().set_aside);
     if (!shell_.files().delete_state()) {
         // The game is archived but its file would not go: mark the stored copy completed so
         // that the next start opens home instead of settling the same game twice.
@@ -287,9 +293,12 @@ void SettlementScreen::_saved(unsigned serial, bool ok) {
     }
     // The next game with the same players is one press away: its setup is made now, from
     // the finished game, and opened only when asked for.
+    QString told = QStringLiteral("Результат и итоговые переводы сохранены в истории игр.");
+    const std::string& aside = shell_.files().history_set_aside();
+    if (!aside.empty()) told += QStringLiteral(" ") + QString::fromStdString(set_aside_message(aside));
     Shell& shell = shell_;
     shell_._show_premium_offer(
-        QStringLiteral("ИГРА СОХРАНЕНА"), QStringLiteral("Результат и итоговые переводы сохранены в истории игр."),
+        QStringLiteral("ИГРА СОХРАНЕНА"), told,
         QStringLiteral("НОВАЯ ИГРА С ТЕМИ ЖЕ"), [&shell, next = next_game_setup(completed_)] { shell._show_setup(next); },
         QStringLiteral("ГОТОВО"));
 }

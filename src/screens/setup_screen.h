@@ -4,6 +4,7 @@
 // only here, until the game starts.
 #include <string>
 #include <vector>
+#include <cstddef>
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,9 @@
 // The size classes and the kit builders, asked about the window's size.
 #include "screens/stage_kit.h"
 
+#include <functional>
+#include <utility>
+
 #include <QLayout>
 #include <QPointer>
 #include <QWidget>

@@ -17,6 +17,13 @@
 #include <optional>
 #include <vector>
 
+#include <filesystem>
+#include <stop_token>
+#include <utility>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
 #include <QFontMetrics>
 #include <QMetaObject>
 #include <QHBoxLayout>
@@ -28,6 +35,7 @@
 
 #include "screens/box_holders.h"
 #include "storage/archive_games.h"
+#include "storage/data_files.h"
 #include "ui/line_chart.h"
 #include "ui/widgets.h"
 
@@ -426,20 +434,51 @@ ui::PanelVBox* chart_card(StageKit& kit, const TotalsChart& chart, ui::Accent ac
 
 // ---- The screen ----
 
+namespace {
+
+// What the read of the archive hands to the screen, all of it made off the interface thread.
+struct LoadedStatistics {
+    bool empty = true;
+    bool unreadable = false;
+    std::array<Statistics, 3> by_mode;
+    std::array<TotalsChart, 3> charts;
+};
+
+}  // namespace
+
 void StatisticsScreen::show() {
-    const ArchivedSummaries archive = load_archived_summaries(shell_.files().folder());
-    archive_empty_ = archive.entries == 0;
-    std::array<StatisticsBuilder, 3> builders{StatisticsBuilder(StatsMode::All), StatisticsBuilder(StatsMode::Zirk),
-                                              StatisticsBuilder(StatsMode::Kolhoz)};
-    // The archive lists the newest game first, the order the statistics take them in.
-    for (const GameSummary& game : archive.games) {
-        for (StatisticsBuilder& b : builders) b.add(game);
-    }
-    for (std::size_t i = 0; i < builders.size(); ++i) {
-        by_mode_[i] = builders[i].result();
-        charts_[i] = totals_chart(archive.games, by_mode_[i]);
-    }
+    // The view is there at once, with "Загрузка истории…" until the archive, read on a
+    // thread of its own, has been summed up.
+    loading_ = true;
     build(StatsMode::All);
+    const std::filesystem::path folder = shell_.files().folder();
+    read_.start<LoadedStatistics>(
+        [folder](std::stop_token stop) {
+            LoadedStatistics out;
+            const ArchivedSummaries archive = load_archived_summaries(folder, stop);
+            out.empty = archive.entries == 0;
+            out.unreadable = archive.condition == ArchiveCondition::unreadable;
+            std::array<StatisticsBuilder, 3> builders{StatisticsBuilder(StatsMode::All), StatisticsBuilder(StatsMode::Zirk),
+                                                      StatisticsBuilder(StatsMode::Kolhoz)};
+            // The archive lists the newest game first, the order the statistics take them in.
+            for (const GameSummary& game : archive.games) {
+                if (stop.stop_requested()) return out;
+                for (StatisticsBuilder& b : builders) b.add(game);
+            }
+            for (std::size_t i = 0; i < builders.size(); ++i) {
+                out.by_mode[i] = builders[i].result();
+                out.charts[i] = totals_chart(archive.games, out.by_mode[i]);
+            }
+            return out;
+        },
+        [this](LoadedStatistics& loaded) {
+            archive_empty_ = loaded.empty;
+            archive_unreadable_ = loaded.unreadable;
+            by_mode_ = std::move(loaded.by_mode);
+            charts_ = std::move(loaded.charts);
+            loading_ = false;
+            build(StatsMode::All);
+        });
 }
 
 void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
@@ -447,7 +486,20 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     QVBoxLayout* column = shell_._root(true);
     shell_._header(QStringLiteral("СТАТИСТИКА"), [this] { shell_._show_completed_history(); });
 
-    // An archive that cannot be read is no archive, as on the completed-games screen.
+    if (loading_) {
+        auto* loading = _label(QStringLiteral("Загрузка истории…"), 16, ui::MUTED, true);
+        loading->setObjectName(QStringLiteral("StatisticsLoading"));
+        column->addWidget(loading);
+        return;
+    }
+    if (archive_unreadable_) {
+        auto* unreadable = _label(QString::fromUtf8(HISTORY_UNREADABLE_MESSAGE), 16, ui::MUTED, true);
+        unreadable->setWordWrap(true);
+        unreadable->setObjectName(QStringLiteral("StatisticsUnreadable"));
+        column->addWidget(unreadable);
+        return;
+    }
+    // An archive that is not a list is no archive, as on the completed-games screen.
     if (archive_empty_) {
         auto* empty = _label(QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
         empty->setObjectName(QStringLiteral("StatisticsNoArchive"));

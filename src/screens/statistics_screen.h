@@ -7,6 +7,7 @@
 
 #include "core/statistics.h"
 #include "core/totals_chart.h"
+#include "screens/background_read.h"
 #include "screens/screen.h"
 
 namespace zirk {
@@ -14,7 +15,8 @@ namespace zirk {
 class StatisticsScreen : public Screen {
 public:
     using Screen::Screen;
-    // Reads the archive and shows the statistics of all its games.
+    // Shows the view at once, then the statistics of all the archive's games once the
+    // archive, read on a thread of its own, has been summed up.
     void show();
 
 private:
@@ -24,9 +26,12 @@ private:
     void build(StatsMode mode, bool keep_focus = false);
     void share(const Statistics& stats);
 
-    bool archive_empty_ = true;  // the archive lists no entry (missing, unreadable, damaged or [])
+    bool archive_empty_ = true;        // the archive lists no entry (missing, not a list or [])
+    bool archive_unreadable_ = false;  // the archive could not be opened or read
     std::array<Statistics, 3> by_mode_;
     std::array<TotalsChart, 3> charts_;  // of each mode, as by_mode_
+    bool loading_ = false;               // the archive is being read
+    BackgroundRead read_;
 };
 
 }  // namespace zirk

@@ -1,6 +1,7 @@
 #include "shell/app_files.h"
 
 #include <optional>
+#include <utility>
 
 #include "storage/archive_games.h"
 #include "storage/data_files.h"
@@ -77,8 +78,12 @@ void AppFiles::sweep_stray_temporaries() const { zirk::sweep_stray_temporaries(f
 
 bool AppFiles::append_history(json& state) const {
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
-    return zirk::append_history(folder_, state, now.local_iso);
+    const HistoryAppend result = zirk::add_to_history(folder_, state, now.local_iso);
+    if (result.ok && !result.already) note_history_written(result.set_aside);
+    return result.ok;
 }
+
+bool AppFiles::history_holds_game(const json& state) const { return zirk::history_holds_game(folder_, state); }
 
 std::unique_ptr<BackgroundAppend> AppFiles::append_history_in_background(json& state,
                                                                          std::function<void(bool)> finished) const {
@@ -90,15 +95,15 @@ json AppFiles::load_completed_history() const { return zirk::load_completed_hist
 
 bool AppFiles::clear_history() const { return zirk::clear_history(folder_); }
 
-bool AppFiles::history_has_games() const { return zirk::history_has_games(folder_); }
-
 HistoryCopySaved AppFiles::save_history_copy(const QString& copy) const {
     return zirk::save_history_copy(folder_, local_path(copy));
 }
 
 HistoryRestored AppFiles::restore_history_copy(const QString& copy) const {
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
-    return zirk::restore_history_copy(folder_, local_path(copy), now.local_iso);
+    HistoryRestored result = zirk::restore_history_copy(folder_, local_path(copy), now.local_iso);
+    if (result.outcome == HistoryRestored::Outcome::Restored) note_history_written(result.set_aside_name);
+    return result;
 }
 
 QString AppFiles::kept_folder() const {
@@ -131,10 +136,9 @@ QString AppFiles::keep_file(std::string_view stem, std::string_view extension, s
 }
 
 HistoryCopySaved AppFiles::keep_history_copy() const {
-    // Nothing to save: nothing is made in the user's folders.
+    // Nothing to save (or an archive that cannot be read): nothing is made in the user's folders.
+    if (const std::optional<HistoryCopySaved> refused = zirk::history_copy_refusal(folder_)) return *refused;
     HistoryCopySaved none;
-    none.outcome = HistoryCopySaved::Outcome::Empty;
-    if (!history_has_games()) return none;
     const QString folder = kept_folder();
     none.outcome = HistoryCopySaved::Outcome::Failed;
     if (folder.isEmpty()) return none;

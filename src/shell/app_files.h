@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +52,16 @@ public:
     // good write, or after new_write_run() (a game or settlement view opened).
     bool take_write_failure_news() const;
     void new_write_run() const { failure_told_ = false; }
-    // Puts the game at the front of the archive, stamped with the clock's time.
+    // Puts the game at the front of the archive, stamped with the clock's time
+    // (add_to_history, storage/data_files.h), and notes what it set aside.
     bool append_history(json& state) const;
+    // Whether the archive holds the game of `state` already (history_holds_game).
+    bool history_holds_game(const json& state) const;
+    // The name a damaged archive was set aside under by the last write of the archive
+    // (completion or restore); "" when that write set nothing aside.
+    const std::string& history_set_aside() const { return history_set_aside_; }
+    // Notes what the last write of the archive set aside ("" for nothing).
+    void note_history_written(const std::string& set_aside) const { history_set_aside_ = set_aside; }
     // append_history on a thread of its own (BackgroundAppend, storage/data_files.h): `state`
     // is stamped and taken at once, `finished` gets the result on that thread.
     std::unique_ptr<BackgroundAppend> append_history_in_background(json& state,
@@ -60,7 +70,6 @@ public:
     bool clear_history() const;
     // A copy of the archive outside the data folder (storage/history_copy.h); a damaged
     // archive is set aside with the clock's time in its name.
-    bool history_has_games() const;
     HistoryCopySaved save_history_copy(const QString& copy) const;
     HistoryRestored restore_history_copy(const QString& copy) const;
 
@@ -95,6 +104,7 @@ private:
     mutable bool damaged_state_ = false;
     mutable bool game_write_failed_ = false;
     mutable bool failure_told_ = false;
+    mutable std::string history_set_aside_;
 };
 
 }  // namespace zirk

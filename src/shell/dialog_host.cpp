@@ -6,6 +6,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <array>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -83,6 +83,11 @@ void MainController::start() {
     const std::string status = stored.is_object() && !stored.empty() ? read_text(stored, "status", "") : "";
     if (status == "running") {
         _show_resume(stored);
+    } else if (status == "settlement" && files_.history_holds_game(stored)) {
+        // A completion cut off after its archive was written: the game is archived, only
+        // its file is left to finish.
+        files_.delete_state();
+        _show_home();
     } else if (status == "settlement") {
         _show_settlement(stored);
     } else {

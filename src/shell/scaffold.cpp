@@ -3,6 +3,8 @@
 #include "shell/scaffold.h"
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include <QEvent>
 #include <QHBoxLayout>

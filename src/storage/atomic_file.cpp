@@ -1,6 +1,7 @@
 #include "storage/atomic_file.h"
 
 #include <cerrno>
+#include <ctime>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -81,10 +83,56 @@ bool ensure_folder(const fs::path& folder) {
 
 }  // namespace
 
+namespace {
+
+constexpr char NAME_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Six letters or digits, as mkstemp fills them in, from the system's random source.
+std::string six_letters() {
+    unsigned char bytes[6] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::string out;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        // Without random bytes the clock still makes two names unlikely to meet.
+        const auto v = static_cast<unsigned>(bytes[i]) + static_cast<unsigned>(now.tv_nsec >> (4 * i));
+        out += NAME_LETTERS[v % (sizeof NAME_LETTERS - 1)];
+    }
+    return out;
+}
+
+// The path through which the file open as `fd` can be linked to a name.
+std::string linkable_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// An open file without a name in `folder`, or -1 where the file system cannot make one or
+// the system offers no way to name it later.
+int unnamed_file(const fs::path& folder) {
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) != 0) return -1;
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    return ::open(name.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+}  // namespace
+
 PendingFile::PendingFile(const fs::path& target) : target_(target) {
     try {
         const fs::path folder = target.parent_path();
         if (target.filename().empty() || !ensure_folder(folder)) return;
+        sweep_temporaries_of(target);
+        fd_ = unnamed_file(folder);
+        if (fd_ >= 0) return;
         // mkstemp gives a name no other writer holds, created with O_EXCL.
         const std::string leaf = temporary_prefix(target) + "XXXXXX";
         const std::string pattern = (folder / leaf).string();
@@ -123,13 +171,34 @@ bool PendingFile::sync() {
     return false;
 }
 
+bool PendingFile::give_name() {
+    if (!temp_.empty()) return true;
+    if (fd_ < 0) return false;
+    try {
+        const std::string from = linkable_path(fd_);
+        const fs::path folder = target_.parent_path();
+        for (int attempt = 0; attempt < 32; ++attempt) {
+            const std::string name = (folder / (temporary_prefix(target_) + six_letters())).string();
+            if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temp_ = name;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+    } catch (...) {
+        // out of memory for a name
+    }
+    return false;
+}
+
 bool PendingFile::commit() {
     if (fd_ < 0) return false;
-    bool ok = fsync_retrying(fd_);
+    // A file without a name takes its temporary one only now, for the moment of the rename.
+    bool ok = fsync_retrying(fd_) && give_name();
     ok = ::close(fd_) == 0 && ok;  // a failed close can mean lost data
     fd_ = -1;
     if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        ::unlink(temp_.c_str());
+        if (!temp_.empty()) ::unlink(temp_.c_str());
         temp_.clear();
         return false;
     }
@@ -139,6 +208,33 @@ bool PendingFile::commit() {
 }
 
 PendingFile::NewName PendingFile::commit_new(const std::string& name) {
+    if (fd_ >= 0 && temp_.empty() && !name.empty() && name.find('/') == std::string::npos) {
+        // A file without a name is linked to the wanted name itself, which the link takes
+        // only where it is free; it stays open for another name after Taken.
+        if (!synced_ && !fsync_retrying(fd_)) {
+            abandon();
+            return NewName::Failed;
+        }
+        synced_ = true;
+        try {
+            const fs::path folder = target_.parent_path();
+            const std::string wanted = (folder / name).string();
+            if (::linkat(AT_FDCWD, linkable_path(fd_).c_str(), AT_FDCWD, wanted.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                abandon();  // closes the file, which now has its name
+                sync_folder(folder);
+                return NewName::Committed;
+            }
+            if (errno == EEXIST) return NewName::Taken;
+        } catch (...) {
+            abandon();  // out of memory
+            return NewName::Failed;
+        }
+        // No link from here on this system: the file takes a temporary name and goes on below.
+        if (!give_name()) {
+            abandon();
+            return NewName::Failed;
+        }
+    }
     if (fd_ >= 0) {
         bool ok = fsync_retrying(fd_);
         ok = ::close(fd_) == 0 && ok;  // a failed close can mean lost data
@@ -196,6 +292,49 @@ bool write_file_atomically(const fs::path& target, std::initializer_list<std::st
 
 std::string temporary_prefix(const fs::path& target) {
     return "." + target.filename().string() + ".tmp-";
+}
+
+namespace {
+
+// The prefix and exactly six letters or digits, as this writer names its temporary files.
+bool is_temporary_of(const std::string& leaf, const std::string& prefix) {
+    if (leaf.size() != prefix.size() + 6 || leaf.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < leaf.size(); ++i) {
+        const char c = leaf[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SweepResult sweep_temporaries_of(const fs::path& target, double min_age_seconds) {
+    SweepResult result;
+    try {
+        const std::string prefix = temporary_prefix(target);
+        fs::path dir = target.parent_path();
+        if (dir.empty()) dir = ".";
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path path = it->path();
+            if (!is_temporary_of(path.filename().string(), prefix)) continue;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // no link, no folder
+            const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                               static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
+            if (age <= min_age_seconds) continue;
+            if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+                ++result.removed;
+            } else {
+                ++result.failed;
+            }
+        }
+    } catch (...) {
+        // Out of memory for a name: what was swept so far stays swept.
+    }
+    return result;
 }
 
 std::optional<std::string> read_whole_file(const fs::path& file, std::size_t max_bytes) {

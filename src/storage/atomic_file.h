@@ -9,10 +9,13 @@
 
 namespace zirk {
 
-// A replacement of a file's content that is not yet in place: bytes go to a fresh
-// temporary file in the target's folder (the folder is created when missing), and only
-// commit() puts them in place, atomically. Until then, and whenever anything fails, the
-// target stays as it was; a pending file that is not committed is removed.
+// A replacement of a file's content that is not yet in place: bytes go to a file without a
+// name in the target's folder (O_TMPFILE) where the file system allows, which a kill at any
+// moment cannot leave behind, else to a fresh temporary file there named as
+// temporary_prefix says (the folder is created when missing); only commit() puts them in
+// place, atomically. Until then, and whenever anything fails, the target stays as it was; a
+// pending file that is not committed is removed. Each new pending file first sweeps the
+// temporary files of the same target that a write cut off more than a minute ago left.
 class PendingFile {
 public:
     explicit PendingFile(const std::filesystem::path& target);
@@ -50,12 +53,26 @@ public:
     void abandon();
 
 private:
+    // Gives a file without a name its temporary name; false when it cannot have one.
+    bool give_name();
+
     std::filesystem::path target_;
-    std::string temp_;
+    std::string temp_;  // the temporary file's path; empty while the file has no name
     int fd_ = -1;
     std::size_t written_ = 0;
-    bool synced_ = false;  // flushed and closed by commit_new, waiting for a free name
+    bool synced_ = false;  // flushed (and, with a name, closed) by commit_new, waiting for a free name
 };
+
+// What a sweep of temporary files did.
+struct SweepResult {
+    int removed = 0;  // temporary files removed
+    int failed = 0;   // temporary files that could not be removed
+};
+
+// Removes the temporary files of `target` (temporary_prefix and six letters or digits, in
+// its folder) last changed more than `min_age_seconds` ago, so that a write under way is
+// never touched. Nothing else is touched: no other name, no folder, no link.
+SweepResult sweep_temporaries_of(const std::filesystem::path& target, double min_age_seconds = 60.0);
 
 // Replaces the content of `target` with the concatenation of `pieces`, atomically: the
 // bytes go to a fresh temporary file in the same folder, which is flushed to disk and

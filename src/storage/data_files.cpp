@@ -1,6 +1,7 @@
 #include "storage/data_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -11,9 +12,12 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <initializer_list>
+#include <utility>
 
 #include "core/actions.h"
 #include "core/game.h"
+#include "storage/archive_reader.h"
 #include "storage/atomic_file.h"
 #include "storage/json_text.h"
 
@@ -35,15 +39,6 @@ bool write_json_file(const fs::path& file, const json& value) {
     const std::string text = to_file_text(value);
     if (text.empty()) return false;
     return write_file_atomically(file, text);
-}
-
-// The first position at or after `from` that is not JSON white space.
-std::size_t skip_json_space(std::string_view text, std::size_t from) {
-    while (from < text.size() &&
-           (text[from] == ' ' || text[from] == '\n' || text[from] == '\r' || text[from] == '\t')) {
-        ++from;
-    }
-    return from;
 }
 
 bool path_taken(const fs::path& path) {
@@ -73,20 +68,28 @@ std::string stamp_for_name(std::string_view local_now) {
 }
 
 // Moves a data file that cannot be read out of the way, to `prefix` and the time, under a
-// name no other file holds. True when the file is gone from its place (or was not there).
-bool set_aside_unreadable(const fs::path& dir, const fs::path& file, const char* prefix,
-                          std::string_view local_now) {
+// name no other file holds, and gives that name ("" when the file was not there). Nothing
+// when the file is still in its place.
+std::optional<std::string> set_aside_unreadable(const fs::path& dir, const fs::path& file, const char* prefix,
+                                                std::string_view local_now) {
     const std::string base = std::string(prefix) + stamp_for_name(local_now);
     for (int n = 1; n <= 1000; ++n) {
-        const fs::path aside = dir / (n == 1 ? base : base + "-" + std::to_string(n));
+        const std::string leaf = n == 1 ? base : base + "-" + std::to_string(n);
+        const fs::path aside = dir / leaf;
         if (path_taken(aside)) continue;
-        if (std::rename(file.c_str(), aside.c_str()) == 0) return true;
-        return errno == ENOENT && !path_taken(file);
+        if (std::rename(file.c_str(), aside.c_str()) == 0) return leaf;
+        if (errno == ENOENT && !path_taken(file)) return std::string();
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
+
+std::string set_aside_message(std::string_view file) {
+    return "История игр была повреждена и сохранена отдельно: " + std::string(file) +
+           ". Новые игры записываются в новую историю.";
+}
 
 // ---- The active game ----
 
@@ -103,7 +106,7 @@ BackgroundSave::BackgroundSave(const fs::path& dir, json& state) {
         file_ = dir / SAVE_PATH;
         text_ = to_file_text(state);
         if (text_.empty()) return;
-        thread_ = std::thread([this] { ok_ = write_file_atomically(file_, text_); });
+        thread_ = std::jthread([this] { ok_ = write_file_atomically(file_, text_); });
     } catch (...) {
         // No thread to be had (or no memory for the text): save here and now.
         ok_ = save_state(dir, state);
@@ -147,7 +150,7 @@ LoadedState read_state(const fs::path& dir) {
 }
 
 bool set_aside_state(const fs::path& dir, std::string_view local_now) {
-    return set_aside_unreadable(dir, dir / SAVE_PATH, UNREADABLE_STATE_PREFIX, local_now);
+    return set_aside_unreadable(dir, dir / SAVE_PATH, UNREADABLE_STATE_PREFIX, local_now).has_value();
 }
 
 bool delete_state(const fs::path& dir) {
@@ -190,119 +193,173 @@ private:
     int fd_ = -1;
 };
 
-// append_history for a game already turned into the archive of it alone. The archive it
-// replaces is left in `replaced`.
-bool append_archive_of_one(const fs::path& dir, const std::string& alone, std::string_view local_now,
-                           ReplacedArchive& replaced) {
+// add_to_history for a game already turned into the archive of it alone, with its
+// identity. The archive it replaces is left in `replaced`.
+HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alone, const std::string& identity,
+                                    std::string_view local_now, ReplacedArchive& replaced) {
+    HistoryAppend result;
     try {
         // The middle of the archive of one is the entry's text exactly as it stands inside
         // any archive.
         const std::string_view entry = std::string_view(alone).substr(2, alone.size() - 4);
 
         const fs::path archive = dir / HISTORY_PATH;
-        if (!path_taken(archive)) return write_file_atomically(archive, alone);
-
-        // A readable archive is never parsed into memory here: once its text is known to be
-        // a JSON array, the new entry goes in right after its opening bracket. For the
-        // archive this app writes, the result is exactly the text of the whole new array.
-        if (const std::optional<LargeFileBytes> text = read_large_file(archive)) {
-            const std::string_view all = text->view();
-            const std::size_t open = skip_json_space(all, all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
-            if (open < all.size() && all[open] == '[') {
-                // Check the old text on a thread of its own while this one writes the new
-                // file and waits for the disk; the new file only replaces the old one once
-                // the check has passed.
-                bool is_array = false;
-                std::thread checker;
-                try {
-                    checker = std::thread([&is_array, all] { is_array = scan_json_array(all).is_array; });
-                } catch (...) {
-                    is_array = scan_json_array(all).is_array;  // no thread to be had: check first
-                }
-                const std::size_t next = skip_json_space(all, open + 1);
-                const bool empty = next < all.size() && all[next] == ']';
-                PendingFile out(archive);
-                const bool written =
-                    (empty ? out.write(alone)
-                           : out.write(all.substr(0, open + 1)) && out.write("\n") && out.write(entry) &&
-                                 out.write(",") && out.write(all.substr(open + 1))) &&
-                    out.sync();
-                if (checker.joinable()) checker.join();
-                if (!written) return false;  // the old archive stays as it was
-                if (is_array) {
-                    replaced.hold(archive);
-                    return out.commit();
-                }
-                out.abandon();
+        const ArchiveFile file(archive);
+        if (file.opened() == ArchiveCondition::missing) {
+            if (path_taken(archive)) {
+                result.unreadable = true;
+                return result;
             }
+            result.ok = write_file_atomically(archive, alone);
+            return result;
+        }
+        std::uint64_t first_begin = 0;
+        bool any = false;
+        const ArchiveWalk walk = file.walk([&](const ArchiveSlot& slot) {
+            if (!any) first_begin = slot.begin;
+            any = true;
+            if (slot.entry != nullptr && completion_identity(*slot.entry) == identity) {
+                result.already = true;
+                return false;
+            }
+            return true;
+        });
+        if (result.already) {
+            result.ok = true;
+            return result;
+        }
+        if (walk.condition == ArchiveCondition::unreadable) {
+            result.unreadable = true;
+            return result;
+        }
+        result.unread = walk.unread;
+
+        PendingFile out(archive);
+        if (walk.condition == ArchiveCondition::list) {
+            // The new entry goes in right after the opening bracket; every byte of the old
+            // archive follows as it was. For the archive this app writes, the result is
+            // exactly the text of the whole new array.
+            bool written;
+            if (walk.entries == 0 && walk.tail_blank) {
+                written = out.write(alone);
+            } else {
+                written = file.copy_to(out, 0, walk.after_open) && out.write("\n") && out.write(entry) &&
+                          out.write(walk.entries > 0 ? "," : "\n") && file.copy_to(out, walk.after_open, walk.size);
+            }
+            if (!written) return result;  // the old archive stays as it was
+            replaced.hold(archive);
+            result.ok = out.commit();
+            return result;
         }
 
-        // Not readable as an array: keep it under another name, then start anew. If it
-        // cannot be moved, it must not be overwritten either.
-        if (!set_aside_unreadable(dir, archive, UNREADABLE_HISTORY_PREFIX, local_now)) return false;
-        return write_file_atomically(archive, alone);
+        // Not readable as a list: the new archive holds this game and the entries that end
+        // before a cut, and the old file is kept under another name. If it cannot be moved,
+        // it must not be overwritten either.
+        const bool written = out.write("[\n") && out.write(entry) &&
+                             (!any || (out.write(",\n  ") && file.copy_to(out, first_begin, walk.last_end))) &&
+                             out.write("\n]") && out.sync();
+        if (!written) return result;
+        const std::optional<std::string> aside = set_aside_unreadable(dir, archive, UNREADABLE_HISTORY_PREFIX, local_now);
+        if (!aside) return result;
+        result.set_aside = *aside;
+        result.ok = out.commit();
+        return result;
     } catch (...) {
-        return false;  // out of memory
+        return HistoryAppend{};  // out of memory
     }
 }
+
+std::string identity_of(const json& state) { return completion_identity(archive_entry_of(state)); }
 
 }  // namespace
 
-bool append_history(const fs::path& dir, json& state, std::string_view local_now) {
+HistoryAppend add_to_history(const fs::path& dir, json& state, std::string_view local_now) {
     try {
         const std::string alone = archive_of_one(state);
+        if (alone.empty()) return {};
         ReplacedArchive replaced;
-        return !alone.empty() && append_archive_of_one(dir, alone, local_now, replaced);
+        return append_archive_of_one(dir, alone, identity_of(state), local_now, replaced);
+    } catch (...) {
+        return {};  // out of memory
+    }
+}
+
+bool append_history(const fs::path& dir, json& state, std::string_view local_now) {
+    return add_to_history(dir, state, local_now).ok;
+}
+
+bool history_holds_game(const fs::path& dir, const json& state) {
+    try {
+        if (!state.is_object()) return false;
+        const std::string identity = identity_of(state);
+        bool found = false;
+        ArchiveFile(dir / HISTORY_PATH).walk([&](const ArchiveSlot& slot) {
+            found = slot.entry != nullptr && completion_identity(*slot.entry) == identity;
+            return !found;
+        });
+        return found;
     } catch (...) {
         return false;  // out of memory
     }
 }
 
-bool set_aside_history(const fs::path& dir, std::string_view local_now) {
+std::optional<std::string> set_aside_history(const fs::path& dir, std::string_view local_now) {
     try {
         return set_aside_unreadable(dir, dir / HISTORY_PATH, UNREADABLE_HISTORY_PREFIX, local_now);
     } catch (...) {
-        return false;  // out of memory
+        return std::nullopt;  // out of memory
     }
 }
 
 BackgroundAppend::BackgroundAppend(const fs::path& dir, json& state, std::string_view local_now,
-                                   std::function<void(bool)> finished)
-    : finished_(std::move(finished)) {
+                                   std::function<void(bool)> finished) {
     try {
+        finished_ = std::move(finished);
         dir_ = dir;
         local_now_ = std::string(local_now);
         alone_ = archive_of_one(state);
-        if (!alone_.empty()) {
-            thread_ = std::thread([this] { run(); });
+        if (alone_.empty()) {
+            tell();
             return;
         }
+        identity_ = identity_of(state);
     } catch (...) {
-        // No thread to be had (or no memory for the text): append here and now.
-        if (!alone_.empty()) {
-            run();
-            return;
-        }
+        tell();  // out of memory for the text: not archived
+        return;
     }
-    ok_ = false;
-    done_.store(true, std::memory_order_release);
-    if (finished_) finished_(false);
+    try {
+        thread_ = std::jthread([this] { run(); });
+    } catch (...) {
+        run();  // no thread to be had: append here and now
+    }
 }
 
-void BackgroundAppend::run() {
+void BackgroundAppend::run() noexcept {
     ReplacedArchive replaced;
-    ok_ = append_archive_of_one(dir_, alone_, local_now_, replaced);
-    done_.store(true, std::memory_order_release);
-    if (finished_) finished_(ok_);
+    try {
+        result_ = append_archive_of_one(dir_, alone_, identity_, local_now_, replaced);
+    } catch (...) {
+        result_ = HistoryAppend{};
+    }
+    tell();
     // Only now, with the result told, does the old archive's space go back to the disk.
     replaced.release();
+}
+
+void BackgroundAppend::tell() noexcept {
+    done_.store(true, std::memory_order_release);
+    try {
+        if (finished_) finished_(result_.ok);
+    } catch (...) {
+        // The caller's own failure to take the news: the result stays in result().
+    }
 }
 
 BackgroundAppend::~BackgroundAppend() { wait(); }
 
 bool BackgroundAppend::wait() {
     if (thread_.joinable()) thread_.join();
-    return ok_;
+    return result_.ok;
 }
 
 json load_completed_history(const fs::path& dir) {
@@ -343,47 +400,12 @@ bool save_settings(const fs::path& dir, json& cfg) {
 
 // ---- Stray temporary files ----
 
-namespace {
-
-// ".<name>.tmp-" and exactly six letters or digits, as mkstemp fills them in.
-bool is_temporary_of(const std::string& leaf, const std::string& prefix) {
-    if (leaf.size() != prefix.size() + 6 || leaf.compare(0, prefix.size(), prefix) != 0) return false;
-    for (std::size_t i = prefix.size(); i < leaf.size(); ++i) {
-        const char c = leaf[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 SweepResult sweep_stray_temporaries(const fs::path& dir, double min_age_seconds) {
     SweepResult result;
-    try {
-        const std::string prefixes[] = {temporary_prefix(SAVE_PATH), temporary_prefix(HISTORY_PATH),
-                                        temporary_prefix(SETTINGS_PATH)};
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path path = it->path();
-            const std::string leaf = path.filename().string();
-            bool ours = false;
-            for (const std::string& prefix : prefixes) ours = ours || is_temporary_of(leaf, prefix);
-            if (!ours) continue;
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // no link, no folder
-            const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
-                               static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
-            if (age <= min_age_seconds) continue;
-            if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
-                ++result.removed;
-            } else {
-                ++result.failed;
-            }
-        }
-    } catch (...) {
-        // Out of memory for a name: what was swept so far stays swept.
+    for (const char* name : {SAVE_PATH, HISTORY_PATH, SETTINGS_PATH}) {
+        const SweepResult one = sweep_temporaries_of(dir / name, min_age_seconds);
+        result.removed += one.removed;
+        result.failed += one.failed;
     }
     return result;
 }

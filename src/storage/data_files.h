@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "core/record.h"
+#include "storage/atomic_file.h"
 
 namespace zirk {
 
@@ -23,6 +25,12 @@ inline constexpr const char* SETTINGS_PATH = "zirk_dedora_settings.json";
 // date and time follow as "YYYYMMDD-HHMMSS" (and "-2", "-3"... when that name is taken).
 inline constexpr const char* UNREADABLE_HISTORY_PREFIX = "zirk_dedora_history.json.unreadable-";
 inline constexpr const char* UNREADABLE_STATE_PREFIX = "zirk_dedora_state.json.unreadable-";
+
+// What every view and command says when the archive cannot be opened or read.
+inline constexpr const char* HISTORY_UNREADABLE_MESSAGE = "Не удалось прочитать историю игр.";
+
+// What the user is told once a damaged archive has been set aside under `file` (its name).
+std::string set_aside_message(std::string_view file);
 
 // No file the app writes comes near these sizes. A larger active game file is damaged; a
 // larger settings file gives the defaults. Neither is read any further than its size.
@@ -51,8 +59,8 @@ public:
 private:
     std::filesystem::path file_;
     std::string text_;
-    std::thread thread_;
     bool ok_ = false;
+    std::jthread thread_;  // last: it goes first, joined before the rest
 };
 
 // What the active game file held when it was read.
@@ -92,30 +100,50 @@ bool delete_state(const std::filesystem::path& dir);
 
 // ---- The archive of completed games ----
 
-// Stamps "app_data_id" into `state` itself and puts a copy at the front of the archive.
-// An archive that exists but is not a readable JSON array is first renamed aside to
-// UNREADABLE_HISTORY_PREFIX + "YYYYMMDD-HHMMSS" (a "-2", "-3"... suffix when that name is
-// taken), and a new archive starts with this game alone. `local_now` is the local date and
-// time as the clock writes it ("YYYY-MM-DDTHH:MM:SS"); when it holds no such time the
-// system's local time is used. False when the game did not reach the archive: `state`
-// is not an object, the aside rename failed (the unreadable file is then left untouched)
-// or the write failed (the old archive stays as it was). The caller keeps the active game
-// file in that case.
+// What came of putting a completed game at the front of the archive.
+struct HistoryAppend {
+    bool ok = false;          // the game is in the archive (put there now, or before)
+    bool already = false;     // the archive held the game before: nothing was written
+    bool unreadable = false;  // the archive could not be opened or read: nothing was touched
+    std::string set_aside;    // the file name a damaged archive was set aside under; "" if none
+    std::size_t unread = 0;   // entries of the archive that could not be read (kept unchanged)
+};
+
+// Stamps "app_data_id" into `state` itself and puts a copy at the front of the archive,
+// unless the archive already holds the game (the same "created_at" and players' names in
+// order), which then stays as it is. The archive is read entry by entry and never whole:
+// every entry it holds stays byte for byte in its place, read or not. An archive that does
+// not begin as a list is renamed aside to UNREADABLE_HISTORY_PREFIX + "YYYYMMDD-HHMMSS" (a
+// "-2", "-3"... suffix when that name is taken) and a new archive starts with this game; of
+// an archive cut off before its end, the new archive keeps, after this game, every entry
+// that ends before the cut, and the whole file is set aside the same way. `local_now` is
+// the local date and time as the clock writes it ("YYYY-MM-DDTHH:MM:SS"); when it holds no
+// such time the system's local time is used. Not ok when the game did not reach the
+// archive: `state` is not an object, the archive could not be read (it is then left
+// untouched and never set aside), the aside rename failed or the write failed (the old
+// archive stays as it was). The caller keeps the active game file in that case.
+HistoryAppend add_to_history(const std::filesystem::path& dir, json& state, std::string_view local_now = {});
+
+// add_to_history, telling only whether the game is in the archive.
 bool append_history(const std::filesystem::path& dir, json& state, std::string_view local_now = {});
 
-// Renames the archive aside exactly as append_history does with one that cannot be read
-// (same name, same "-2", "-3"... suffixes). False, with the file left in place, when the
-// rename fails.
-bool set_aside_history(const std::filesystem::path& dir, std::string_view local_now = {});
+// Whether the archive holds the game of `state` (as add_to_history tells it).
+bool history_holds_game(const std::filesystem::path& dir, const json& state);
+
+// Renames the archive aside exactly as add_to_history does with one that cannot be read
+// (same name, same "-2", "-3"... suffixes) and gives the name it took. Nothing, with the
+// file left in place, when the rename fails.
+std::optional<std::string> set_aside_history(const std::filesystem::path& dir, std::string_view local_now = {});
 
 // append_history carried out on a thread of its own, so that the caller's thread (the
 // interface) never waits for the archive, which is read, checked and written whole. `state`
 // is stamped and turned into text at once, on the caller's thread, so the caller may change
 // it afterwards. done() says without waiting whether the append has finished; wait() gives
-// what append_history would have returned; the destructor waits as well, so the archive is
-// written when the object goes. `finished`, when given, is called on the append's thread
-// with that result as its last act (on the caller's, before the constructor returns, when
-// no thread can be had).
+// what append_history would have returned and result() what add_to_history would have; the
+// destructor waits as well, so the archive is written when the object goes. `finished`,
+// when given, is called on the append's thread with that result as its last act (on the
+// caller's, before the constructor returns, when no thread can be had); whatever it throws
+// is taken as its end.
 class BackgroundAppend {
 public:
     BackgroundAppend(const std::filesystem::path& dir, json& state, std::string_view local_now = {},
@@ -126,16 +154,20 @@ public:
 
     bool done() const { return done_.load(std::memory_order_acquire); }
     bool wait();
+    // What came of it; only once done() (or wait() has returned).
+    const HistoryAppend& result() const { return result_; }
 
 private:
-    void run();
+    void run() noexcept;
+    void tell() noexcept;
     std::filesystem::path dir_;
     std::string alone_;  // the archive of this game alone, as text
+    std::string identity_;
     std::string local_now_;
     std::function<void(bool)> finished_;
-    std::thread thread_;
-    bool ok_ = false;
+    HistoryAppend result_;
     std::atomic<bool> done_{false};
+    std::jthread thread_;  // last: it goes first, joined before the rest
 };
 
 // The archive's entries, newest first, exactly as parsed; an empty array when the file is
@@ -163,16 +195,11 @@ bool save_settings(const std::filesystem::path& dir, json& cfg);
 
 // ---- Stray temporary files ----
 
-struct SweepResult {
-    int removed = 0;  // temporary files removed
-    int failed = 0;   // temporary files that could not be removed
-};
-
 // Removes the temporary files that a write of one of the three data files left behind when
-// it was cut off before its rename (".<name>.tmp-" and six letters or digits, see
-// atomic_file.h), once they are older than `min_age_seconds` by their modification time, so
-// that a write under way is never touched. Nothing else in `dir` is touched: no other name, no
-// folder, no link, no file of another name's pattern.
+// it was cut off before its rename (sweep_temporaries_of, atomic_file.h), once they are
+// older than `min_age_seconds` by their modification time, so that a write under way is
+// never touched. Nothing else in `dir` is touched: no other name, no folder, no link, no
+// file of another name's pattern.
 SweepResult sweep_stray_temporaries(const std::filesystem::path& dir, double min_age_seconds = 60.0);
 
 }  // namespace zirk

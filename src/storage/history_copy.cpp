@@ -1,19 +1,20 @@
 #include "storage/history_copy.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cctype>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 #include <optional>
-#include <thread>
+#include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
+#include <system_error>
 
 #include "core/record.h"
+#include "storage/archive_reader.h"
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
@@ -24,309 +25,6 @@ namespace zirk {
 namespace fs = std::filesystem;
 
 namespace {
-
-// ---- The entries of an archive text ----
-
-// One top-level entry of an array text: where its text lies and, of an object, the value
-// texts of the keys a copy is judged by (empty when the key is absent; a repeated key
-// gives its last value, as when the text is read whole).
-struct Entry {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool object = false;
-    std::string_view status, created_at, completed_at, players, app_data_id, name;
-};
-
-// Lists the top-level entries of an array text without building any value (of a game
-// record, or of its list of players); an archive of
-// ten thousand games and their logs is walked at about the speed of reading it. Safe on
-// any bytes (it never reads past the text and always ends); on a text that
-// scan_json_array accepts it finds exactly the entries the JSON reader would, but it does
-// not itself check the grammar, so a text it walks may still be refused by the scan.
-class EntryWalker {
-public:
-    explicit EntryWalker(std::string_view text)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
-
-    bool walk(std::vector<Entry>& out) {
-        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
-        space();
-        if (p_ == end_ || *p_ != '[') return false;
-        ++p_;
-        space();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-            space();
-            return p_ == end_;
-        }
-        for (;;) {
-            Entry entry;
-            entry.begin = offset();
-            if (p_ != end_ && *p_ == '{') {
-                entry.object = true;
-                if (!object(entry)) return false;
-            } else if (!skip_value()) {
-                return false;
-            }
-            entry.end = offset();
-            out.push_back(entry);
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == ']') break;
-            if (*p_ != ',') return false;
-            ++p_;
-            space();
-        }
-        ++p_;
-        space();
-        return p_ == end_;
-    }
-
-private:
-    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
-
-    static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-    void space() {
-        while (p_ != end_ && is_space(*p_)) ++p_;
-    }
-
-    // From the opening quote to just past the closing one.
-    bool skip_text() {
-        const char* from = p_ + 1;
-        for (;;) {
-            const void* hit = std::memchr(from, '"', static_cast<std::size_t>(end_ - from));
-            if (hit == nullptr) return false;
-            const char* quote = static_cast<const char*>(hit);
-            const char* run = quote;
-            while (run > from && run[-1] == '\\') --run;
-            from = quote + 1;
-            if (((quote - run) & 1) == 0) break;  // this quote is not escaped
-        }
-        p_ = from;
-        return true;
-    }
-
-    // The bytes that matter while stepping over a container: quotes and brackets.
-    static constexpr std::array<bool, 256> STRUCTURE = [] {
-        std::array<bool, 256> t{};
-        for (const unsigned char c : {'"', '[', ']', '{', '}'}) t[c] = true;
-        return t;
-    }();
-
-    bool skip_value() {
-        if (p_ == end_) return false;
-        const char c = *p_;
-        if (c == '"') return skip_text();
-        if (c == '[' || c == '{') {
-            long depth = 0;
-            for (;;) {
-                while (p_ != end_ && !STRUCTURE[static_cast<unsigned char>(*p_)]) ++p_;
-                if (p_ == end_) return false;
-                const char d = *p_;
-                if (d == '"') {
-                    if (!skip_text()) return false;
-                    continue;
-                }
-                ++p_;
-                if (d == '[' || d == '{') {
-                    ++depth;
-                } else if (--depth == 0) {
-                    return true;
-                }
-            }
-        }
-        // A number or a literal runs up to the next separator.
-        const char* from = p_;
-        while (p_ != end_ && !is_space(*p_) && *p_ != ',' && *p_ != ']' && *p_ != '}') ++p_;
-        return p_ != from;
-    }
-
-    bool object(Entry& entry) {
-        ++p_;  // "{"
-        space();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            return true;
-        }
-        for (;;) {
-            if (p_ == end_ || *p_ != '"') return false;
-            const char* key_from = p_;
-            if (!skip_text()) return false;
-            std::string_view key(key_from + 1, static_cast<std::size_t>(p_ - key_from - 2));
-            std::string decoded;
-            if (key.find('\\') != std::string_view::npos) {
-                const json k = json::parse(key_from, p_, nullptr, /*allow_exceptions=*/false);
-                if (!k.is_string()) return false;
-                decoded = k.get<std::string>();
-                key = decoded;
-            }
-            space();
-            if (p_ == end_ || *p_ != ':') return false;
-            ++p_;
-            space();
-            const char* value_from = p_;
-            if (!skip_value()) return false;
-            const std::string_view value(value_from, static_cast<std::size_t>(p_ - value_from));
-            if (key == "status") {
-                entry.status = value;
-            } else if (key == "created_at") {
-                entry.created_at = value;
-            } else if (key == "completed_at") {
-                entry.completed_at = value;
-            } else if (key == "players") {
-                entry.players = value;
-            } else if (key == "app_data_id") {
-                entry.app_data_id = value;
-            } else if (key == "name") {
-                entry.name = value;
-            }
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == '}') {
-                ++p_;
-                return true;
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-            space();
-        }
-    }
-
-    const char* const begin_;
-    const char* p_;
-    const char* const end_;
-};
-
-// The text a JSON text value holds; nothing for any other value (or none).
-std::optional<std::string> text_value(std::string_view raw) {
-    if (raw.size() < 2 || raw.front() != '"') return std::nullopt;
-    if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
-    const json value = json::parse(raw.begin(), raw.end(), nullptr, /*allow_exceptions=*/false);
-    if (!value.is_string()) return std::nullopt;
-    return value.get<std::string>();
-}
-
-bool is_game(const Entry& entry) {
-    if (!entry.object) return false;
-    const std::optional<std::string> status = text_value(entry.status);
-    return status && *status == "completed";
-}
-
-bool carries_tag(const Entry& entry) {
-    const std::optional<std::string> tag = text_value(entry.app_data_id);
-    return tag && *tag == APP_DATA_ID;
-}
-
-// Appends one value in a form where equal values read alike: a plain text as it stands,
-// anything else written anew; nothing when absent.
-void append_canonical(std::string& out, std::string_view raw) {
-    if (raw.empty()) return;
-    if (raw.front() == '"' && raw.find('\\') == std::string_view::npos) {
-        out += raw;
-        return;
-    }
-    const json value = json::parse(raw.begin(), raw.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
-        out += raw;
-    } else {
-        out += value.dump(-1, ' ', false, json::error_handler_t::replace);
-    }
-}
-
-// What makes two archived games the same game: "created_at", "completed_at" and the
-// players' names in order. Control characters separate the parts: JSON texts hold none.
-std::string identity(const Entry& entry) {
-    std::string id;
-    id.reserve(64 + entry.players.size() / 2);
-    append_canonical(id, entry.created_at);
-    id += '\x1f';
-    append_canonical(id, entry.completed_at);
-    id += '\x1f';
-    if (entry.players.empty()) return id;
-    std::vector<Entry> players;
-    if (EntryWalker(entry.players).walk(players)) {
-        id += '[';
-        for (const Entry& player : players) {
-            id += '\x1e';
-            if (player.object && !player.name.empty()) {
-                append_canonical(id, player.name);
-            } else {
-                id += '\x1d';
-            }
-        }
-    } else {
-        id += '!';
-        append_canonical(id, entry.players);
-    }
-    return id;
-}
-
-// ---- Putting the archive together ----
-
-// One entry of the archive to be written: its text from "{" (or the value's first byte)
-// to its end, and the time it was completed, when it holds one as a text.
-struct Piece {
-    std::string_view text;
-    std::optional<std::string> completed_at;
-};
-
-struct Merge {
-    std::vector<Piece> pieces;  // newest first
-    std::size_t added = 0;
-    std::size_t skipped = 0;
-    std::vector<std::string> stamped;  // the texts of the joining games that had to be tagged
-};
-
-// The text of one game stamped with the data tag, from its "{", as it stands inside an
-// archive; empty when it cannot be read back.
-std::string stamped_game_text(std::string_view raw) {
-    std::optional<json> game = parse_file_text(raw);
-    if (!game || !game->is_object()) return {};
-    (*game)["app_data_id"] = APP_DATA_ID;
-    const std::string alone = to_file_text(json::array({std::move(*game)}));  // "[\n  {...}\n]"
-    if (alone.size() < 6) return {};
-    return alone.substr(4, alone.size() - 6);
-}
-
-// The archive's own entries, then the copy's games that are not in it, ordered newest
-// first. False when a game that needed the tag could not be read back.
-bool merge(std::string_view own_text, const std::vector<Entry>& own, std::string_view copy_text,
-           const std::vector<Entry>& copy, Merge& out) {
-    std::unordered_set<std::string> known;
-    known.reserve(own.size() + copy.size());
-    out.pieces.reserve(own.size() + copy.size());
-    for (const Entry& e : own) {
-        if (is_game(e)) known.insert(identity(e));
-        out.pieces.push_back({own_text.substr(e.begin, e.end - e.begin),
-                              e.object ? text_value(e.completed_at) : std::nullopt});
-    }
-    // Stamped texts are kept in a list of their own that does not move while it grows.
-    std::size_t to_stamp = 0;
-    for (const Entry& e : copy) to_stamp += is_game(e) && !carries_tag(e) ? 1 : 0;
-    out.stamped.reserve(to_stamp);
-    for (const Entry& e : copy) {
-        if (!is_game(e)) continue;
-        if (!known.insert(identity(e)).second) {
-            ++out.skipped;
-            continue;
-        }
-        std::string_view text = copy_text.substr(e.begin, e.end - e.begin);
-        if (!carries_tag(e)) {
-            out.stamped.push_back(stamped_game_text(text));
-            if (out.stamped.back().empty()) return false;
-            text = out.stamped.back();
-        }
-        out.pieces.push_back({text, text_value(e.completed_at)});
-        ++out.added;
-    }
-    // Newest first by completion time; entries without one after them, in their order.
-    const auto undated = std::stable_partition(out.pieces.begin(), out.pieces.end(),
-                                               [](const Piece& p) { return p.completed_at.has_value(); });
-    std::stable_sort(out.pieces.begin(), undated,
-                     [](const Piece& a, const Piece& b) { return *a.completed_at > *b.completed_at; });
-    return true;
-}
 
 // Large writes let the disk start on what has been written so far every so many bytes, so
 // that little is left to wait for when the file is committed.
@@ -375,82 +73,104 @@ private:
     std::size_t unflushed_ = 0;
 };
 
-// Writes the archive "[\n  {...},\n  {...}\n]" as the app writes every archive.
-bool write_archive(PendingFile& out, const std::vector<Piece>& pieces) {
-    if (pieces.empty()) return out.write("[]");
-    StreamingWrite w(out);
-    bool ok = w.put("[\n");
-    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
-        ok = w.put(i == 0 ? "  " : ",\n  ") && w.put(pieces[i].text);
-    }
-    return ok && w.put("\n]") && w.finish();
-}
-
-// Runs a piece of work on a thread of its own when one can be had, else at once; the work
-// is finished when wait() returns or the object goes.
-class Beside {
-public:
-    template <class Work>
-    explicit Beside(Work work) {
-        try {
-            thread_ = std::thread(work);
-        } catch (...) {
-            work();
-        }
-    }
-    ~Beside() { wait(); }
-    Beside(const Beside&) = delete;
-    Beside& operator=(const Beside&) = delete;
-    void wait() {
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::thread thread_;
+// One entry of the archive to be written: its bytes in one of the two files, or a text
+// made here, and the time it was completed, when it holds one as a text.
+struct Piece {
+    const ArchiveFile* file = nullptr;  // null: `made` holds its text
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::size_t made = 0;
+    std::optional<std::string> completed_at;
 };
 
-bool walk_entries(std::string_view text, std::vector<Entry>& out) {
-    try {
-        return EntryWalker(text).walk(out);
-    } catch (...) {
-        out.clear();
-        return false;  // out of memory
+// The text of one game stamped with the data tag, from its "{", as it stands inside an
+// archive; empty when it cannot be read back.
+std::string stamped_game_text(std::string_view raw) {
+    std::optional<json> game = parse_archive_entry(raw);
+    if (!game) return {};
+    (*game)["app_data_id"] = APP_DATA_ID;
+    const std::string alone = to_file_text(json::array({std::move(*game)}));  // "[\n  {...}\n]"
+    if (alone.size() < 6) return {};
+    return alone.substr(4, alone.size() - 6);
+}
+
+// Writes the archive "[\n  {...},\n  {...}\n]" as the app writes every archive, then
+// `tail` (what followed the old archive's "]").
+bool write_archive(PendingFile& out, const std::vector<Piece>& pieces, const std::vector<std::string>& made,
+                   const std::string& tail) {
+    StreamingWrite w(out);
+    bool ok = w.put(pieces.empty() ? "[" : "[\n");
+    std::string bytes;
+    for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        ok = w.put(i == 0 ? "  " : ",\n  ");
+        if (!ok) break;
+        if (p.file == nullptr) {
+            ok = w.put(made[p.made]);
+        } else {
+            bytes.clear();
+            ok = p.file->read_into(bytes, p.begin, p.end) && w.put(bytes);
+        }
     }
+    return ok && w.put(pieces.empty() ? "]" : "\n]") && w.put(tail) && w.finish();
 }
 
-bool path_present(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-HistoryRestored restored(HistoryRestored::Outcome outcome, const Merge* merge = nullptr, bool set_aside = false) {
+HistoryRestored restored(HistoryRestored::Outcome outcome) {
     HistoryRestored r;
     r.outcome = outcome;
-    if (merge != nullptr) {
-        r.added = merge->added;
-        r.skipped = merge->skipped;
-    }
-    r.set_aside = set_aside;
     return r;
 }
+
+bool readable_list(ArchiveCondition c) { return c == ArchiveCondition::list || c == ArchiveCondition::cut_off; }
 
 }  // namespace
 
 bool count_archived_games(std::string_view text, std::size_t& games) {
-    try {
-        std::vector<Entry> entries;
-        if (!EntryWalker(text).walk(entries) || !scan_json_array(text).is_array) return false;
-        games = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_game));
+    std::size_t counted = 0;
+    const ArchiveWalk walk = walk_archive_text(text, [&counted](const ArchiveSlot& slot) {
+        if (slot.entry != nullptr && slot.entry->completed) ++counted;
         return true;
-    } catch (...) {
-        return false;  // out of memory
-    }
+    });
+    if (walk.condition != ArchiveCondition::list) return false;
+    games = counted;
+    return true;
 }
 
-bool history_has_games(const fs::path& dir) {
-    const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
+namespace {
+
+// The games and the unread entries of the archive file, walked once.
+struct Counted {
+    ArchiveWalk walk;
     std::size_t games = 0;
-    return text && count_archived_games(*text, games) && games > 0;
+};
+
+Counted count_games(const ArchiveFile& file) {
+    Counted c;
+    c.walk = file.walk([&c](const ArchiveSlot& slot) {
+        if (slot.entry != nullptr && slot.entry->completed) ++c.games;
+        return true;
+    });
+    return c;
+}
+
+std::optional<HistoryCopySaved> refusal_of(const Counted& c) {
+    HistoryCopySaved r;
+    if (c.walk.condition == ArchiveCondition::unreadable) {
+        r.outcome = HistoryCopySaved::Outcome::Unreadable;
+        return r;
+    }
+    if (!readable_list(c.walk.condition) || c.games == 0) {
+        r.outcome = HistoryCopySaved::Outcome::Empty;
+        return r;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<HistoryCopySaved> history_copy_refusal(const fs::path& dir) {
+    const ArchiveFile file(dir / HISTORY_PATH);
+    return refusal_of(count_games(file));
 }
 
 namespace {
@@ -461,39 +181,20 @@ template <class Commit>
 HistoryCopySaved save_archive_bytes(const fs::path& dir, const fs::path& pending_path, Commit commit) {
     HistoryCopySaved result;
     try {
-        const std::optional<std::string> text = read_whole_file(dir / HISTORY_PATH);
-        result.outcome = HistoryCopySaved::Outcome::Empty;
-        if (!text) return result;
-        // The archive's text is checked and its games counted beside the write; the copy
-        // only takes its place once it is known to hold games.
-        bool is_array = false;
-        std::size_t games = 0;
-        Beside check([&] { is_array = scan_json_array(*text).is_array; });
-        Beside count([&] {
-            std::vector<Entry> entries;
-            if (walk_entries(*text, entries)) {
-                games = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_game));
-            }
-        });
-
+        const ArchiveFile file(dir / HISTORY_PATH);
+        const Counted counted = count_games(file);
+        if (const std::optional<HistoryCopySaved> refused = refusal_of(counted)) return *refused;
         PendingFile out(pending_path);
-        StreamingWrite w(out);
-        const bool written = w.put(*text) && w.finish();
-        if (written) out.start_flush();
-        check.wait();
-        count.wait();
-        if (!is_array || games == 0) return result;  // `out` is given up
-        result.outcome = HistoryCopySaved::Outcome::Failed;
-        if (!written) return result;
+        if (!file.copy_to(out, 0, counted.walk.size)) return result;  // Failed
         std::optional<fs::path> placed = commit(out);
         if (!placed) return result;
         result.outcome = HistoryCopySaved::Outcome::Written;
-        result.games = games;
+        result.games = counted.games;
+        result.unread = counted.walk.unread;
         result.file = std::move(*placed);
         return result;
     } catch (...) {
-        result.outcome = HistoryCopySaved::Outcome::Failed;  // out of memory
-        return result;
+        return result;  // out of memory: Failed
     }
 }
 
@@ -516,73 +217,96 @@ HistoryCopySaved save_history_copy_into(const fs::path& dir, const fs::path& fol
 HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, std::string_view local_now) {
     using Outcome = HistoryRestored::Outcome;
     try {
-        const std::optional<std::string> copy_text = read_whole_file(copy);
-        if (!copy_text) return restored(Outcome::NotACopy);
+        // The games of the copy, each with its place in the copy's file.
+        struct CopyGame {
+            std::uint64_t begin, end;
+            std::string identity;
+            std::optional<std::string> completed_at;
+            bool tagged;
+        };
+        const ArchiveFile copy_file(copy);
+        std::vector<CopyGame> games;
+        const ArchiveWalk copy_walk = copy_file.walk([&games](const ArchiveSlot& slot) {
+            if (slot.entry != nullptr && slot.entry->completed) {
+                games.push_back(CopyGame{slot.begin, slot.end, copy_identity(*slot.entry), slot.entry->completed_at,
+                                         slot.entry->tagged});
+            }
+            return true;
+        });
+        if (!readable_list(copy_walk.condition) || games.empty()) return restored(Outcome::NotACopy);
+
+        // The archive's own entries, read or not, in their order.
         const fs::path archive = dir / HISTORY_PATH;
-        const bool present = path_present(archive);
-        const std::optional<std::string> own_text = present ? read_whole_file(archive) : std::nullopt;
-
-        // The two texts are checked against the archive's reading beside the rest of the
-        // work (their walks, the merge and the write), which trusts them until the checks
-        // say otherwise: nothing takes effect before both have passed.
-        bool copy_is_array = false;
-        bool own_is_array = false;
-        Beside check_copy([&] { copy_is_array = scan_json_array(*copy_text).is_array; });
-        Beside check_own([&] { own_is_array = own_text && scan_json_array(*own_text).is_array; });
-        std::vector<Entry> own;
-        bool own_walked = false;
-        Beside walk_own([&] { own_walked = own_text && walk_entries(*own_text, own); });
-        std::vector<Entry> copy_entries;
-        const bool copy_walked = walk_entries(*copy_text, copy_entries);
-        walk_own.wait();
-        if (!copy_walked || std::none_of(copy_entries.begin(), copy_entries.end(), is_game)) {
-            return restored(Outcome::NotACopy);
-        }
-
-        bool damaged = present && !own_walked;
-        if (damaged && own_text) {
-            // The walk refuses nothing that reads as an array; should it ever, the archive
-            // must not be set aside for it.
-            check_own.wait();
-            if (own_is_array) return restored(Outcome::Failed);
-        }
-
-        if (!damaged) {
-            Merge plan;
-            if (!merge(own_text ? *own_text : std::string_view(), own, *copy_text, copy_entries, plan)) {
-                return restored(Outcome::NotACopy);
+        const ArchiveFile own_file(archive);
+        std::vector<Piece> pieces;
+        std::unordered_set<std::string> known;
+        const ArchiveWalk own_walk = own_file.walk([&](const ArchiveSlot& slot) {
+            Piece p;
+            p.file = &own_file;
+            p.begin = slot.begin;
+            p.end = slot.end;
+            if (slot.entry != nullptr) {
+                p.completed_at = slot.entry->completed_at;
+                if (slot.entry->completed) known.insert(copy_identity(*slot.entry));
             }
-            if (plan.added == 0) {
-                check_copy.wait();
-                check_own.wait();
-                if (!copy_is_array) return restored(Outcome::NotACopy);
-                if (!present || own_is_array) return restored(Outcome::NothingNew, &plan);
-                damaged = true;
+            pieces.push_back(std::move(p));
+            return true;
+        });
+        if (own_walk.condition == ArchiveCondition::unreadable) return restored(Outcome::Unreadable);
+        const bool damaged = own_walk.condition == ArchiveCondition::not_a_list ||
+                             own_walk.condition == ArchiveCondition::cut_off;
+
+        HistoryRestored r;
+        r.unread = copy_walk.unread;
+        std::vector<std::string> made;
+        for (const CopyGame& g : games) {
+            if (!known.insert(g.identity).second) {
+                ++r.skipped;
+                continue;
+            }
+            Piece p;
+            p.completed_at = g.completed_at;
+            if (g.tagged) {
+                p.file = &copy_file;
+                p.begin = g.begin;
+                p.end = g.end;
             } else {
-                PendingFile out(archive);
-                if (!write_archive(out, plan.pieces)) return restored(Outcome::Failed);
-                out.start_flush();
-                check_copy.wait();
-                check_own.wait();
-                if (!copy_is_array) return restored(Outcome::NotACopy);  // `out` is given up
-                if (!present || own_is_array) {
-                    return restored(out.commit() ? Outcome::Restored : Outcome::Failed, &plan);
-                }
-                damaged = true;
+                std::string raw;
+                if (!copy_file.read_into(raw, g.begin, g.end)) return restored(Outcome::NotACopy);
+                made.push_back(stamped_game_text(raw));
+                if (made.back().empty()) return restored(Outcome::NotACopy);
+                p.made = made.size() - 1;
             }
+            pieces.push_back(std::move(p));
+            ++r.added;
+        }
+        if (r.added == 0) {
+            r.outcome = Outcome::NothingNew;
+            return r;
         }
 
-        // The archive does not read as an array: its own entries are none, and it is set
-        // aside once the new archive is ready to take its place.
-        Merge plan;
-        if (!merge({}, {}, *copy_text, copy_entries, plan)) return restored(Outcome::NotACopy);
+        // Newest first by completion time; entries without one after them, in their order.
+        const auto undated = std::stable_partition(pieces.begin(), pieces.end(),
+                                                   [](const Piece& p) { return p.completed_at.has_value(); });
+        std::stable_sort(pieces.begin(), undated,
+                         [](const Piece& a, const Piece& b) { return *a.completed_at > *b.completed_at; });
+
+        std::string tail;
+        if (own_walk.condition == ArchiveCondition::list && !own_walk.tail_blank &&
+            !own_file.read_into(tail, own_walk.after_close, own_walk.size)) {
+            return restored(Outcome::Failed);
+        }
         PendingFile out(archive);
-        if (!write_archive(out, plan.pieces)) return restored(Outcome::Failed);
-        out.start_flush();
-        check_copy.wait();
-        if (!copy_is_array) return restored(Outcome::NotACopy);
-        if (!set_aside_history(dir, local_now)) return restored(Outcome::Failed);
-        return restored(out.commit() ? Outcome::Restored : Outcome::Failed, &plan, true);
+        if (!write_archive(out, pieces, made, tail) || !out.sync()) return restored(Outcome::Failed);
+        if (damaged) {
+            const std::optional<std::string> aside = set_aside_history(dir, local_now);
+            if (!aside) return restored(Outcome::Failed);
+            r.set_aside = !aside->empty();
+            r.set_aside_name = *aside;
+        }
+        r.outcome = out.commit() ? Outcome::Restored : Outcome::Failed;
+        if (r.outcome == Outcome::Failed) return restored(Outcome::Failed);
+        return r;
     } catch (...) {
         return restored(Outcome::Failed);  // out of memory
     }
@@ -606,6 +330,10 @@ bool has_json_extension(const fs::path& file) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == HISTORY_COPY_EXTENSION;
+}
+
+std::string unread_sentence(std::size_t unread) {
+    return unread > 0 ? " Не удалось прочитать игр: " + std::to_string(unread) + "." : std::string();
 }
 
 }  // namespace
@@ -642,9 +370,11 @@ std::vector<HistoryCopyFound> find_history_copies(const fs::path& folder) {
 std::string history_copy_message(const HistoryCopySaved& result) {
     switch (result.outcome) {
         case HistoryCopySaved::Outcome::Written:
-            return "Копия истории сохранена. Игр: " + std::to_string(result.games) + ".";
+            return "Копия истории сохранена. Игр: " + std::to_string(result.games) + "." + unread_sentence(result.unread);
         case HistoryCopySaved::Outcome::Empty:
             return "История игр пуста — сохранять нечего.";
+        case HistoryCopySaved::Outcome::Unreadable:
+            return HISTORY_UNREADABLE_MESSAGE;
         case HistoryCopySaved::Outcome::Failed:
             break;
     }
@@ -653,12 +383,17 @@ std::string history_copy_message(const HistoryCopySaved& result) {
 
 std::string history_copy_message(const HistoryRestored& result) {
     switch (result.outcome) {
-        case HistoryRestored::Outcome::Restored:
-            return "Восстановлено игр: " + std::to_string(result.added) + ".";
+        case HistoryRestored::Outcome::Restored: {
+            std::string text = "Восстановлено игр: " + std::to_string(result.added) + "." + unread_sentence(result.unread);
+            if (result.set_aside) text += " " + set_aside_message(result.set_aside_name);
+            return text;
+        }
         case HistoryRestored::Outcome::NothingNew:
-            return "Все игры из копии уже есть в истории.";
+            return "Все игры из копии уже есть в истории." + unread_sentence(result.unread);
         case HistoryRestored::Outcome::NotACopy:
             return "Файл не является копией истории ZIRK Dedora.";
+        case HistoryRestored::Outcome::Unreadable:
+            return HISTORY_UNREADABLE_MESSAGE;
         case HistoryRestored::Outcome::Failed:
             break;
     }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace zirk {
 
@@ -85,6 +88,14 @@ public:
         skip_space();
         shape.is_array = p_ == end_;
         return shape;
+    }
+
+    bool scan_value() {
+        std::size_t ignored = 0;
+        skip_space();
+        if (!value(ignored)) return false;
+        skip_space();
+        return p_ == end_;
     }
 
 private:
@@ -426,6 +437,10 @@ private:
 
 JsonArrayShape scan_json_array(std::string_view text) {
     return Scanner(text).scan();
+}
+
+bool scan_json_value(std::string_view text) {
+    return Scanner(text).scan_value();
 }
 
 }  // namespace zirk

@@ -45,4 +45,8 @@ struct JsonArrayShape {
 // archived game into memory.
 JsonArrayShape scan_json_array(std::string_view text);
 
+// Whether `text` is exactly one JSON value (spaces around it allowed) that parse_file_text
+// would accept, by the same rules as scan_json_array, without building it.
+bool scan_json_value(std::string_view text);
+
 }  // namespace zirk

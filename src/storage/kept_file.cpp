@@ -1,6 +1,7 @@
 #include "storage/kept_file.h"
 
 #include <cctype>
+#include <cstddef>
 
 namespace zirk {
 

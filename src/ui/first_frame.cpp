@@ -1,5 +1,8 @@
 #include "ui/first_frame.h"
 
+#include <type_traits>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>

@@ -1,6 +1,7 @@
 // The command line, as a user or a script meets it: the real program, run without a display.
 #include <QDir>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "app_process.h"
 

@@ -4,7 +4,10 @@
 #include <string>
 
 #include <QDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
 
 #include "app_process.h"
 #include "single_instance.h"
@@ -120,15 +123,112 @@ TEST(HistoryCommands, ADamagedArchiveIsSetAsideBeforeTheCopyReplacesIt) {
     write_bytes(root_of(sandbox) / "copy.json", zirk::to_file_text(json::array({game("2024-05-01T21:00:00", "Иван")})));
     const Outcome r = run_bare(sandbox, {QStringLiteral("--import-history"), QStringLiteral("copy.json")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(), "Восстановлено игр: 1.\n");
     EXPECT_EQ(zirk::load_completed_history(data_of(sandbox)).size(), 1u);
-    bool kept = false;
+    std::string aside;
     for (const auto& e : fs::directory_iterator(data_of(sandbox))) {
-        if (e.path().filename().string().rfind(zirk::UNREADABLE_HISTORY_PREFIX, 0) == 0) {
-            kept = read_bytes(e.path()) == "[{\"broken\"";
+        if (e.path().filename().string().rfind(zirk::UNREADABLE_HISTORY_PREFIX, 0) == 0) aside = e.path().filename().string();
+    }
+    ASSERT_FALSE(aside.empty()) << "the damaged archive was not kept aside";
+    EXPECT_EQ(read_bytes(data_of(sandbox) / aside), "[{\"broken\"");
+    EXPECT_EQ(r.out.toStdString(), "Восстановлено игр: 1. История игр была повреждена и сохранена отдельно: " + aside +
+                                       ". Новые игры записываются в новую историю.\n");
+}
+
+// The two commands over archives damaged as a crash, a full disk or a hand leaves them: a
+// damaged entry hides only itself, a file that cannot be read is never taken for empty or
+// set aside, and only one that is no list is set aside, said so.
+TEST(HistoryCommands, DamagedArchivesTable) {
+    const std::string good = zirk::to_file_text(zirk::json::array({game("2024-05-01T21:00:00", "Иван")}));
+    const std::string entry = good.substr(2, good.size() - 4);
+    const std::string open_list = "[\n" + entry + ",\n  ";
+    const std::string copy_game = zirk::to_file_text(zirk::json::array({game("2024-05-09T21:00:00", "Сергей")}));
+    const std::string aside_said = "История игр была повреждена и сохранена отдельно: ";
+    const struct {
+        const char* what;
+        std::string archive;  // empty: a file that cannot be opened
+        const char* exported;
+        const char* imported;  // "" when the import sets the archive aside
+    } cases[] = {
+        {"not UTF-8 in a name", open_list + "{\"status\": \"completed\", \"players\": [{\"name\": \"\xff\"}]}\n]",
+         "Копия истории сохранена. Игр: 2.", "Восстановлено игр: 1."},
+        {"a lone surrogate", open_list + R"({"status": "completed", "players": [{"name": "\ud800"}]})" "\n]",
+         "Копия истории сохранена. Игр: 2.", "Восстановлено игр: 1."},
+        {"an entry nested too deep", open_list + std::string(1000, '[') + std::string(1000, ']') + "\n]",
+         "Копия истории сохранена. Игр: 1. Не удалось прочитать игр: 1.", "Восстановлено игр: 1."},
+        {"an entry of the wrong shape", open_list + "\"x\"\n]", "Копия истории сохранена. Игр: 1. Не удалось прочитать игр: 1.",
+         "Восстановлено игр: 1."},
+        {"cut off", open_list + "{\"status\": \"compl", "Копия истории сохранена. Игр: 1.", ""},
+        {"not a list", entry, "История игр пуста — сохранять нечего.", ""},
+        {"a file that cannot be opened", "", "Не удалось прочитать историю игр.", "Не удалось прочитать историю игр."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Sandbox sandbox;
+        const fs::path archive = data_of(sandbox) / zirk::HISTORY_PATH;
+        fs::create_directories(data_of(sandbox));
+        write_bytes(archive, c.archive.empty() ? good : c.archive);
+        if (c.archive.empty()) zirk::testing::make_unopenable(archive);
+        const auto before = [&] { return c.archive.empty() ? std::string() : read_bytes(archive); };
+        const std::string archive_before = before();
+
+        const Outcome saved = run_bare(sandbox, {QStringLiteral("--export-history"), QStringLiteral("copy.json")});
+        const bool written = std::string(c.exported).rfind("Копия", 0) == 0;
+        EXPECT_EQ(saved.status, written ? 0 : 1);
+        EXPECT_EQ((written ? saved.out : saved.err).trimmed().toStdString(), c.exported);
+        if (written) {
+            EXPECT_EQ(read_bytes(root_of(sandbox) / "copy.json"), archive_before) << "the copy is not the archive's bytes";
+        }
+
+        write_bytes(root_of(sandbox) / "new.json", copy_game);
+        const Outcome restored = run_bare(sandbox, {QStringLiteral("--import-history"), QStringLiteral("new.json")});
+        std::string aside;
+        for (const auto& e : fs::directory_iterator(data_of(sandbox))) {
+            if (e.path().filename().string().rfind(zirk::UNREADABLE_HISTORY_PREFIX, 0) == 0) aside = e.path().filename().string();
+        }
+        if (std::string(c.imported).empty()) {
+            ASSERT_FALSE(aside.empty()) << "the damaged archive was not set aside";
+            EXPECT_EQ(read_bytes(data_of(sandbox) / aside), archive_before);
+            EXPECT_EQ(restored.status, 0);
+            EXPECT_EQ(restored.out.trimmed().toStdString(),
+                      "Восстановлено игр: 1. " + aside_said + aside + ". Новые игры записываются в новую историю.");
+            continue;
+        }
+        EXPECT_TRUE(aside.empty()) << "an archive was set aside";
+        const bool ok = std::string(c.imported).rfind("Восстановлено", 0) == 0;
+        EXPECT_EQ(restored.status, ok ? 0 : 1);
+        EXPECT_EQ((ok ? restored.out : restored.err).trimmed().toStdString(), c.imported);
+        if (ok) {
+            // Every entry of the archive is still there, byte for byte.
+            EXPECT_NE(read_bytes(archive).find(archive_before.substr(2, archive_before.size() - 4)), std::string::npos);
         }
     }
-    EXPECT_TRUE(kept) << "the damaged archive was not kept aside";
+}
+
+// A copy killed at any moment of its write leaves nothing beside the place it was going to.
+TEST(HistoryCommands, AnExportKilledAnyMomentLeavesNothingBehind) {
+    const Sandbox sandbox;
+    fs::create_directories(data_of(sandbox));
+    std::string big = "[\n";
+    const zirk::json padded = [] {
+        zirk::json g = game("2024-05-01T21:00:00", "Иван");
+        g["history"] = std::string(20000, 'x');
+        return g;
+    }();
+    const std::string one = zirk::to_file_text(padded);
+    for (int i = 0; i < 2000; ++i) big += (i ? ",\n" : "") + one;
+    big += "\n]";
+    write_bytes(data_of(sandbox) / zirk::HISTORY_PATH, big);
+    for (int delay_ms : {0, 5, 10, 20, 40, 60, 80, 120}) {
+        SCOPED_TRACE(delay_ms);
+        auto process = sandbox.start({QStringLiteral("--export-history"), QStringLiteral("out/copy.json")}, false);
+        QThread::msleep(static_cast<unsigned long>(delay_ms));
+        process->kill();
+        process->waitForFinished(5000);
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root_of(sandbox) / "out", ec)) {
+            EXPECT_EQ(e.path().filename().string(), "copy.json") << "a killed copy left a file behind";
+        }
+    }
 }
 
 TEST(HistoryCommands, TheOptionsAreListedAndMisuseIsAUsageError) {

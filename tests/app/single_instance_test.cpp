@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
 
 #include "app_process.h"
 #include "single_instance.h"

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 using namespace zirk;
 

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/actions.h"
 #include "core/settlement.h"

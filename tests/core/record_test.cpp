@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <initializer_list>
+#include <vector>
 
 using namespace zirk;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <cstddef>
+#include <initializer_list>
 
 using namespace zirk;
 

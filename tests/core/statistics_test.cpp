@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <initializer_list>
+#include <utility>
 
+#include "storage/archive_reader.h"
 
 using namespace zirk;
 
@@ -45,6 +49,13 @@ std::string describe(const Panel& p) {
     s << p.name << " games " << p.games << " plus " << p.in_plus << " total " << p.total << " avg " << p.average
       << " best " << p.best << " worst " << p.worst << " last " << p.last_date;
     return s.str();
+}
+
+// An archived entry's summary, read by the archive's reader; nothing for an entry that is
+// not an object, which every view passes over.
+std::optional<GameSummary> summarize_game(const json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    return game_summary(archive_entry_of(entry));
 }
 
 Statistics of_archive(const json& archive, StatsMode mode) {

@@ -5,6 +5,8 @@
 
 #include <limits>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 
 using namespace zirk;

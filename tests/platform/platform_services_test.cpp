@@ -5,6 +5,9 @@
 
 #include <QObject>
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/desktop.h"

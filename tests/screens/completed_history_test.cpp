@@ -2,7 +2,17 @@
 // tolerance of foreign entries, the empty state and the panels made as they come into view.
 #include <QScrollBar>
 
+#include <filesystem>
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "screens/support/controller_fixture.h"
+#include "storage/temp_folder.h"
 
 #include "ui/widgets.h"
 
@@ -27,8 +37,12 @@ json transfer(const char* from, const char* to, json amount) {
 
 class HistoryScreen : public ControllerTest {
 protected:
-    void open_with(const std::optional<json>& archive, int w = 412, int h = 915) {
-        if (archive) write_file(HISTORY_PATH, archive->dump(2));
+    void open_with(const json& archive, int w = 412, int h = 915) {
+        write_file(HISTORY_PATH, archive.dump(2));
+        open_as_it_is(w, h);
+    }
+    // Opens the screen over the archive file as it is (or none).
+    void open_as_it_is(int w = 412, int h = 915) {
         start(w, h);
         c()._show_completed_history();
         pump();
@@ -74,7 +88,7 @@ TEST_F(HistoryScreen, NoArchiveShowsTheEmptyLine) {
         SCOPED_TRACE(content ? content : "no file");
         QFile::remove(path_of(HISTORY_PATH));
         if (content) write_file(HISTORY_PATH, content);
-        open_with(std::nullopt);
+        open_as_it_is();
         EXPECT_EQ(c().current_view(), "history");
         EXPECT_NE(by_name(QStringLiteral("HeaderBar")), nullptr);
         EXPECT_TRUE(shows_text(QStringLiteral("ИСТОРИЯ ИГР")));
@@ -119,6 +133,56 @@ TEST_F(HistoryScreen, ListsTheGamesNewestFirstWithTheirTexts) {
 
     ASSERT_TRUE(click(QStringLiteral("Назад")));
     EXPECT_EQ(c().current_view(), "home");
+}
+
+// The archive is read on a thread of its own: until it is there the list's place says so,
+// and the view is live, its back arrow above all.
+TEST_F(HistoryScreen, TheListsPlaceSaysItIsLoadingAndTheBackArrowStaysLive) {
+    // An archive long enough to take a while to read: two hundred thousand short games,
+    // a list taller than any widget may be.
+    std::string text = "[";
+    for (int i = 0; i < 200000; ++i) text += i ? ", {\"mode\": \"zirk\"}" : "{\"mode\": \"zirk\"}";
+    write_file(HISTORY_PATH, text + "]");
+    start();
+    for (const bool statistics : {false, true}) {
+        SCOPED_TRACE(statistics ? "statistics" : "completed games");
+        statistics ? c()._show_statistics() : c()._show_completed_history();
+        // The frame, without waiting for the read.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_NE(label(QStringLiteral("Загрузка истории…")), nullptr);
+        ASSERT_NE(by_name(QStringLiteral("HeaderBar")), nullptr);
+        QAbstractButton* back = button(QStringLiteral("Назад"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isEnabled());
+        click(back);
+        EXPECT_EQ(c().current_view(), statistics ? "history" : "home");
+        pump();
+    }
+    c()._show_completed_history();
+    pump();
+    EXPECT_EQ(label(QStringLiteral("Загрузка истории…")), nullptr);
+    EXPECT_FALSE(panels().empty());
+    c()._show_statistics();
+    pump();
+    EXPECT_EQ(label(QStringLiteral("Загрузка истории…")), nullptr);
+    EXPECT_NE(label(QStringLiteral("Игр: 200000")), nullptr);
+}
+
+// A file the app may not read is not an empty archive: every view says so.
+TEST_F(HistoryScreen, AnArchiveThatCannotBeReadIsSaidSo) {
+    for (const auto make : {make_unopenable, make_unreadable}) {
+        write_file(HISTORY_PATH, "[]");
+        make(std::filesystem::path(path_of(HISTORY_PATH).toStdString()));
+        open_as_it_is();
+        EXPECT_NE(label(QStringLiteral("Не удалось прочитать историю игр.")), nullptr);
+        EXPECT_EQ(label(QStringLiteral("Сохранённых игр пока нет")), nullptr);
+        c()._show_statistics();
+        pump();
+        EXPECT_NE(label(QStringLiteral("Не удалось прочитать историю игр.")), nullptr);
+        destroy();
+        std::filesystem::remove(path_of(HISTORY_PATH).toStdString());
+    }
 }
 
 TEST_F(HistoryScreen, ForeignEntriesAndMissingKeys) {
@@ -264,36 +328,39 @@ TEST_F(HistoryScreen, ListsLongerThanAnyGameHasEndInAnEllipsis) {
 }
 
 // The screen reads of each game only what its panels show, stepping over the rest (the log
-// above all); the file is still refused or read exactly as the archive loader reads it.
-TEST_F(HistoryScreen, ReadsTheArchiveAsTheLoaderDoes) {
+// above all); an entry that cannot be read hides only itself, and is counted above the list.
+TEST_F(HistoryScreen, ReadsTheArchiveEntryByEntry) {
     struct Case {
         const char* what;
         std::string text;
-        QStringList titles;  // empty: the empty-archive line
+        QStringList titles;
+        int unread;  // the entries passed over; none and no titles: the empty-archive line
     };
     const std::vector<Case> cases = {
         {"escaped key, repeated key, brackets and quotes inside a skipped log",
          R"([{"mod\u0065": "kolhoz", "completed_at": "A", "log": [{"text": "a \"q\" \\ } ] { [ \\"}, 1.5e3, null],)"
          R"( "completed_at": "B\u00e9", "players": [{"name": "Я"}]}])",
-         {"КОЛХОЗ  •  Bé"}},
+         {"КОЛХОЗ  •  Bé"}, 0},
         {"byte order mark, entries that are not games",
          "\xEF\xBB\xBF [ {\"mode\":\"zirk\",\"created_at\":\"C\"} , 5, [1, {\"mode\": \"kolhoz\"}], \"x\" ]",
-         {"ЗИРК  •  C"}},
-        {"cut off", R"([{"mode": "zirk"})", {}},
-        {"text after the array", R"([{"mode": "zirk"}] x)", {}},
-        {"a lone surrogate in a skipped log", R"([{"mode": "zirk", "log": ["\ud800"]}])", {}},
-        {"broken UTF-8 in a skipped log", "[{\"mode\": \"zirk\", \"log\": [\"\xC3\x28\"]}]", {}},
-        {"a number too large in a skipped log", R"([{"mode": "zirk", "log": [1e999]}])", {}},
-        {"an object, not an array", R"({"mode": "zirk"})", {}},
+         {"ЗИРК  •  C"}, 3},
+        {"cut off: the games before the cut", R"([{"mode": "zirk"}, {"mode": "kol)", {"ЗИРК  •  "}, 0},
+        {"text after the array", R"([{"mode": "zirk"}] x)", {"ЗИРК  •  "}, 0},
+        {"a lone surrogate in a skipped log", R"([{"mode": "zirk", "log": ["\ud800"]}])", {"ЗИРК  •  "}, 0},
+        {"broken UTF-8 in a skipped log", "[{\"mode\": \"zirk\", \"log\": [\"\xC3\x28\"]}]", {"ЗИРК  •  "}, 0},
+        {"a number too large in a skipped log", R"([{"mode": "kolhoz", "log": [1e999]}, {"mode": "zirk"}])", {"ЗИРК  •  "}, 1},
+        {"an object, not an array", R"({"mode": "zirk"})", {}, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         write_file(HISTORY_PATH, k.text);
-        open_with(std::nullopt);
+        open_as_it_is();
         QStringList titles;
         for (const QStringList& p : panels()) titles << p.value(0);
         EXPECT_EQ(titles, k.titles);
-        EXPECT_EQ(label(QStringLiteral("Сохранённых игр пока нет")) != nullptr, k.titles.isEmpty());
+        EXPECT_EQ(label(QStringLiteral("Сохранённых игр пока нет")) != nullptr, k.titles.isEmpty() && k.unread == 0);
+        const QString unread = QStringLiteral("Не удалось прочитать игр: %1. Они сохранены в файле без изменений.").arg(k.unread);
+        EXPECT_EQ(label(unread) != nullptr, k.unread > 0);
         destroy();
     }
 }

@@ -2,6 +2,12 @@
 // phone (ordinary and compact) and tablet boards measured on their widgets, how the spare
 // height is shared, cut-off texts, tooltips and which presses click.
 #include <QFontMetricsF>
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 #include <QHBoxLayout>
 #include <QLayout>
 

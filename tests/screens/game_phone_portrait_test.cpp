@@ -3,6 +3,11 @@
 // scrolls, the scroll decision, the gap, the watermark, fonts and clicks.
 #include "screens/game_test_support.h"
 
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>

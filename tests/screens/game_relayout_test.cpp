@@ -3,6 +3,10 @@
 // sweeping away any open dialog without running it.
 #include <QPointer>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "screens/game_test_support.h"
 
 namespace zirk::testing {

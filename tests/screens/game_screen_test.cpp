@@ -4,6 +4,11 @@
 #include <deque>
 #include <limits>
 #include <random>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QScrollArea>
 

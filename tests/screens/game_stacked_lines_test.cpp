@@ -3,6 +3,9 @@
 // title over its subtitle (a box layout would quietly put its default gap between them).
 #include "screens/game_layout_probe.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace zirk::testing {
 namespace {
 

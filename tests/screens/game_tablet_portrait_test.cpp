@@ -3,6 +3,12 @@
 // that only the back arrow clicks, the meta line, and long names.
 #include "screens/game_test_support.h"
 
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace zirk::testing {
 namespace {
 

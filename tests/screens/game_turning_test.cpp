@@ -3,6 +3,10 @@
 // dialog is swept away without its action.
 #include "screens/game_layout_probe.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace zirk::testing {
 namespace {
 

@@ -8,6 +8,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
 
 #include <QAccessible>
 #include <QCursor>

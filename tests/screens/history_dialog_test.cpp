@@ -3,6 +3,11 @@
 // be pressed while it is open.
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "screens/game/game_screen.h"
 #include "screens/game_test_support.h"

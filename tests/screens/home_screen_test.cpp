@@ -1,6 +1,8 @@
 // The home screen: the picture, the six touch areas over it, the band of the phone picture
 // and the two web links.
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "screens/home_screen.h"
 #include "screens/setup_screen.h"

@@ -2,6 +2,11 @@
 // switches written at once, clearing the archive).
 #include "screens/support/controller_fixture.h"
 
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "ui/widgets.h"
 
 namespace zirk::testing {

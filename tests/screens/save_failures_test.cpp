@@ -7,6 +7,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <time.h>
+#include <vector>
 
 #include "screens/support/controller_fixture.h"
 #include "support/small_disk.h"

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
 
 #include <QDate>
 #include <QDateTime>
@@ -254,11 +257,17 @@ TEST_F(SettingsHistoryCopy, RestoringIntoADamagedArchiveSetsItAsideFirst) {
     file_chooser.open_answer = file.fileName();
     ASSERT_TRUE(click(RESTORE));
     ASSERT_TRUE(click(OTHER));
-    EXPECT_EQ(toast_and_close(), "Восстановлено игр: 1.");
     const std::string aside = std::string(UNREADABLE_HISTORY_PREFIX) + "20240501-120000";  // the clock's time
+    const QString told = QStringLiteral("История игр была повреждена и сохранена отдельно: ") + QString::fromStdString(aside) +
+                         QStringLiteral(". Новые игры записываются в новую историю.");
+    EXPECT_EQ(toast_and_close(), QStringLiteral("Восстановлено игр: 1. ") + told);
     EXPECT_EQ(read_file(aside.c_str()).value_or(""), "[{\"mode\": \"zirk\", \"completed_at\": ")
         << "the damaged archive was not kept aside";
     EXPECT_EQ(read_json(HISTORY_PATH).size(), 1u);
+    // The completed-games screen says so too, until the archive is written again.
+    c()._show_completed_history();
+    pump();
+    EXPECT_NE(label(told), nullptr);
 }
 
 TEST_F(SettingsHistoryCopy, TheListHoldsOnlyCopies) {
@@ -351,7 +360,7 @@ TEST_F(SettingsHistoryCopy, EveryRefusalAndFailureIsSaid) {
         {"settings.json", "{\"ui_sounds\": true}"},
         {"empty.json", "[]"},
         {"broken.json", "[{\"status\": \"completed\","},
-        {"nul.json", std::string("[{\"status\": \"completed\"}]\0", 27)},
+        {"nul.json", std::string(27, '\0')},
     };
     for (const auto& c : not_copies) {
         SCOPED_TRACE(c.name);

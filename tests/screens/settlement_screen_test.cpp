@@ -14,6 +14,11 @@
 #include <QGuiApplication>
 
 #include <sys/resource.h>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/desktop.h"
 #include "screens/game/game_screen.h"
@@ -105,7 +110,9 @@ protected:
     // An archive of `games` small games, as the app writes it.
     void write_archive(int games) {
         json archive = json::array();
-        for (int i = 0; i < games; ++i) archive.push_back(game_with({10, -10}));
+        json other = game_with({10, -10});
+        other["created_at"] = "2024-04-01T10:00:00";  // other games than the one settled
+        for (int i = 0; i < games; ++i) archive.push_back(other);
         write_file(HISTORY_PATH, to_file_text(archive));
     }
 };
@@ -512,10 +519,36 @@ private:
     void (*old_handler_)(int) = nullptr;
 };
 
+// A completion cut off after its archive was written leaves the game in its settlement: at
+// the next start the archive is found to hold it (its start and its players' names), the
+// game file is finished and home opens, so the game is never settled or archived twice.
+TEST_F(SettlementScreen, AGameTheArchiveHoldsIsNotOfferedAgainAtStartUp) {
+    json archived = game_with({100, -100});
+    archived["status"] = "completed";
+    archived["completed_at"] = "2024-05-01T12:00:00";
+    write_file(HISTORY_PATH, to_file_text(json::array({archived})));
+    const std::string archive_before = *read_file(HISTORY_PATH);
+    write_state(game_with({100, -100}));
+    start();
+    EXPECT_EQ(c().current_view(), "home");
+    EXPECT_FALSE(file_exists(SAVE_PATH));
+    EXPECT_EQ(*read_file(HISTORY_PATH), archive_before);
+
+    // Another game of the same players is offered as before.
+    destroy();
+    json other = game_with({100, -100});
+    other["created_at"] = "2024-05-01T11:00:00";
+    open(other);
+}
+
 TEST_F(SettlementScreen, AnArchiveThatCannotBeWrittenKeepsTheGame) {
     // An archive far larger than the game, so that only its write hits the limit.
     json old_archive = json::array();
-    for (int i = 0; i < 400; ++i) old_archive.push_back(game_with({10, -10}));
+    for (int i = 0; i < 400; ++i) {
+        json other = game_with({10, -10});
+        other["created_at"] = "2024-04-01T10:00:00";  // another game than the one settled
+        old_archive.push_back(other);
+    }
     write_file(HISTORY_PATH, old_archive.dump(2));
     const std::string archive_before = *read_file(HISTORY_PATH);
     ASSERT_GT(archive_before.size(), 100000u);
@@ -704,7 +737,8 @@ TEST_F(SettlementScreen, TheAppNeverGoesWithTheGameOnItsWayToTheArchive) {
         EXPECT_EQ(archive[0]["mode"], "kolhoz");
         EXPECT_EQ(archive[0]["completed_at"], "2024-05-02T00:10:00");
         EXPECT_EQ(archive[0]["players"][0]["balance"], 100);
-        EXPECT_EQ(archive[1], game_with({10, -10})) << "the games archived before must stay as they were";
+        EXPECT_EQ(archive[1]["players"], game_with({10, -10})["players"]) << "the games archived before must stay as they were";
+        EXPECT_EQ(archive[1]["created_at"], "2024-04-01T10:00:00");
         start();
         EXPECT_EQ(c().current_view(), "home");
     }

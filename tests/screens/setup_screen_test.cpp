@@ -1,6 +1,11 @@
 // The setup screen driven as a player would: names typed into the rows, the draw, the
 // price, the coloured balls and the start, with the files checked afterwards.
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,10 @@
 // Messages, confirmations and toasts: what they show, how they stack, and that nothing
 // below a dialog can be reached while it is open.
 #include <QPointer>
+
+#include <cstddef>
+#include <string>
+#include <vector>
 #include <QVBoxLayout>
 
 #include "screens/support/controller_fixture.h"

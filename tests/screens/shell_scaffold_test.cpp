@@ -1,6 +1,14 @@
 // Clearing the stage, the root scaffold, the header bar, the watermark and the
 // keyboard-safe number fields.
 #include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>

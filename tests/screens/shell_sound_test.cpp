@@ -2,6 +2,11 @@
 // switches, and the click of kit buttons and web links.
 #include <QPointer>
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "screens/home_screen.h"
 #include "screens/support/controller_fixture.h"
 

@@ -4,6 +4,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 #include <QScrollArea>
 #include <QTest>
 

@@ -3,6 +3,12 @@
 // inside the column at every reference size.
 #include <QImage>
 
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "screens/support/controller_fixture.h"
 
 #include "ui/line_chart.h"

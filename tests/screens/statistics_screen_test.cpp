@@ -4,6 +4,11 @@
 // panels made as the list is scrolled, and the statistics shared.
 #include <QScrollBar>
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "screens/support/controller_fixture.h"
 
 #include "ui/widgets.h"

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "storage/temp_folder.h"
 

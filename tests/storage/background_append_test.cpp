@@ -11,6 +11,9 @@
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <string_view>
+#include <utility>
 
 #include "storage/data_files.h"
 #include "storage/json_text.h"

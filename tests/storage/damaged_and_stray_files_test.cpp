@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <time.h>
 
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
@@ -170,9 +172,23 @@ TEST(StrayTemporaries, OnlyTheAppsOwnOldTemporaryFilesAreSwept) {
     EXPECT_EQ(sweep_stray_temporaries(dir.path() / "no such folder").removed, 0);
 }
 
-// A write killed between creating its temporary file and renaming it: the file it was
-// replacing is whole, and once the leftover is a minute old the sweep removes it.
-TEST(StrayTemporaries, AWriteKilledBeforeItsRenameLeavesTheOldFileAndALeftoverThatIsSwept) {
+// Whether the file system of `folder` makes files without a name (O_TMPFILE).
+bool makes_unnamed_files(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+// A write killed between its first byte and its rename: the file it was replacing is whole.
+// Where the file system makes files without a name nothing else is left; elsewhere the
+// temporary file is, and once it is a minute old the sweep removes it.
+TEST(StrayTemporaries, AWriteKilledBeforeItsRenameLeavesTheOldFileAndNothingThatStays) {
     TempFolder dir;
     json state = json::parse(game_of(2));
     ASSERT_TRUE(save_state(dir.path(), state));
@@ -187,16 +203,33 @@ TEST(StrayTemporaries, AWriteKilledBeforeItsRenameLeavesTheOldFileAndALeftoverTh
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(read_bytes(dir / SAVE_PATH), before);
     const Names after_kill = dir.names();
+    if (makes_unnamed_files(dir.path())) {
+        EXPECT_EQ(after_kill, Names{SAVE_PATH}) << "a killed write left a file behind";
+        return;
+    }
     ASSERT_EQ(after_kill.size(), 2u);
     EXPECT_EQ(after_kill[0].rfind(".zirk_dedora_state.json.tmp-", 0), 0u) << after_kill[0];
-    EXPECT_EQ(read_bytes(dir / SAVE_PATH), before);
-
     EXPECT_EQ(sweep_stray_temporaries(dir.path()).removed, 0) << "a fresh temporary file may be a write under way";
     age(dir / after_kill[0], 120);
     EXPECT_EQ(sweep_stray_temporaries(dir.path()).removed, 1);
     EXPECT_EQ(dir.names(), Names{SAVE_PATH});
     EXPECT_EQ(load_state(dir.path()), state);
+}
+
+// Any file the writer writes (a copy of the history beside the user's other files too)
+// first sweeps what an earlier write of the same file, cut off, left there more than a
+// minute ago; a fresh one, and those of other names, stay.
+TEST(StrayTemporaries, EachWriteSweepsItsOwnOldLeftovers) {
+    TempFolder dir;
+    const std::string old_one = ".copy.json.tmp-Ab12Cd", fresh = ".copy.json.tmp-Xy34Zw", other = ".notes.json.tmp-Ab12Cd";
+    for (const std::string& name : {old_one, fresh, other}) write_bytes(dir / name, "left");
+    age(dir / old_one, 120);
+    age(dir / other, 120);
+    ASSERT_TRUE(write_file_atomically(dir / "copy.json", "[]"));
+    EXPECT_EQ(dir.names(), (Names{fresh, other, "copy.json"}));
+    EXPECT_EQ(read_bytes(dir / "copy.json"), "[]");
 }
 
 }  // namespace

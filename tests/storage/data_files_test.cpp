@@ -7,7 +7,10 @@
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <vector>
 
+#include "storage/archive_games.h"
 #include "storage/json_text.h"
 #include "storage/temp_folder.h"
 
@@ -353,6 +356,97 @@ TEST(Archive, AnUnreadableArchiveIsSetAsideBeforeANewOneStarts) {
         EXPECT_EQ(read_bytes(dir / aside), content) << "the unreadable archive was lost";
         EXPECT_EQ(load_completed_history(dir.path()), json::array({game}));
         EXPECT_EQ(dir.names(), (Names{HISTORY_PATH, aside})) << "a temporary file was left behind";
+    }
+}
+
+// A completion copies every entry it does not add itself byte for byte, read or not; only
+// a file that is no list is set aside, a cut-off one after giving up its whole entries.
+TEST(Archive, ACompletionKeepsEveryOtherEntryAsItsBytesStand) {
+    const std::string aside = std::string(UNREADABLE_HISTORY_PREFIX) + "20240501-213005";
+    const std::string old_game = R"({"created_at": "old", "players": [{"name": "Ив\u0430н"}], "k": "\ud800 )" "\xff" R"("})";
+    const struct {
+        const char* what;
+        std::string content;
+        std::string kept_after;  // the bytes after the new entry; of a set-aside file, its whole entries
+        bool set_aside;
+    } cases[] = {
+        {"entries that cannot be read, odd spacing and bytes after the list",
+         "\xEF\xBB\xBF [ 7 ,\t" + old_game + R"(, {"mode": tru}, )" + std::string(3000, '[') + std::string(3000, ']') + "\n] tail", "", false},
+        {"an empty list with bytes after it", "[ ] x", "", false},
+        {"cut off in an entry", "[" + old_game + ",\n  7, {\"players\": [", old_game + ",\n  7", true},
+        {"cut off after a whole entry", "[  " + old_game, old_game, true},
+        {"cut off before any entry", "[ ", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        write_bytes(dir / HISTORY_PATH, c.content);
+        json game = small_game("Иван", 10);
+        const HistoryAppend r = add_to_history(dir.path(), game, "2024-05-01T21:30:05");
+        ASSERT_TRUE(r.ok);
+        const std::string alone = to_file_text(json::array({game}));
+        const std::string entry = alone.substr(2, alone.size() - 4);
+        const std::string after = read_bytes(dir / HISTORY_PATH);
+        if (c.set_aside) {
+            EXPECT_EQ(r.set_aside, aside);
+            EXPECT_EQ(read_bytes(dir / aside), c.content) << "the damaged archive was lost";
+            EXPECT_EQ(after, c.kept_after.empty() ? alone : "[\n" + entry + ",\n  " + c.kept_after + "\n]");
+        } else {
+            EXPECT_EQ(r.set_aside, "");
+            const std::size_t open = c.content.find('[') + 1;
+            EXPECT_EQ(after, c.content.substr(0, open) + "\n" + entry + (c.content.find(']') > c.content.find('7') ? "," : "\n") +
+                                 c.content.substr(open));
+        }
+        EXPECT_EQ(load_archived_games(dir.path()).games.front(), archive_entry_of(game));
+    }
+}
+
+// A completion cut off after its archive was written leaves the game in its settlement; the
+// next completion of the same game (its start and its players' names) writes nothing.
+TEST(Archive, TheSameGameIsNeverArchivedTwice) {
+    TempFolder dir;
+    json game = small_game("Иван", 10);
+    game["status"] = "completed";
+    ASSERT_TRUE(append_history(dir.path(), game, "2024-05-01T21:30:05"));
+    const std::string once = read_bytes(dir / HISTORY_PATH);
+    json again = game;
+    again["completed_at"] = "2024-05-01T21:40:00";
+    again["players"][0]["balance"] = 20;
+    EXPECT_TRUE(history_holds_game(dir.path(), again));
+    const HistoryAppend r = add_to_history(dir.path(), again, "2024-05-01T21:40:00");
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.already);
+    EXPECT_EQ(read_bytes(dir / HISTORY_PATH), once);
+    for (const char* other : {"created_at", "players"}) {
+        SCOPED_TRACE(other);
+        json different = game;
+        if (std::string(other) == "created_at") {
+            different["created_at"] = "2024-05-01T21:00:01";
+        } else {
+            different["players"][1]["name"] = "Павел";
+        }
+        EXPECT_FALSE(history_holds_game(dir.path(), different));
+    }
+}
+
+// An archive that cannot be opened or read is neither set aside nor replaced, and the game
+// stays out of it, reported.
+TEST(Archive, AFileThatCannotBeReadIsNeverSetAsideOrReplaced) {
+    for (const auto make : {testing::make_unopenable, testing::make_unreadable}) {
+        TempFolder dir;
+        write_bytes(dir / HISTORY_PATH, "[]");
+        make(dir / HISTORY_PATH);
+        const Names before = dir.names();
+        json game = small_game("Иван", 10);
+        const HistoryAppend r = add_to_history(dir.path(), game, "2024-05-01T21:30:05");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.unreadable);
+        EXPECT_EQ(dir.names(), before);
+        json other = small_game("Пётр", 10);
+        BackgroundAppend background(dir.path(), other, "2024-05-01T21:30:05");
+        EXPECT_FALSE(background.wait());
+        EXPECT_TRUE(background.result().unreadable);
+        EXPECT_EQ(dir.names(), before);
     }
 }
 

@@ -56,6 +56,9 @@ std::vector<Write> every_write() {
          [=](const std::filesystem::path& dir, bool big) {
              json game = game_with(padding(big), 5);
              game["status"] = "completed";
+             // Another game each time: the archive takes the same game only once.
+             static int games = 0;
+             game["created_at"] = "2024-05-01T20:00:" + std::to_string(10 + games++ % 50);
              return append_history(dir, game, "2024-05-01T21:30:05");
          },
          [](const std::filesystem::path& dir) { return load_completed_history(dir); }},

@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
 
 #include "storage/data_files.h"
 #include "storage/json_text.h"
@@ -106,6 +108,31 @@ TEST(SaveHistoryCopy, WritesTheArchiveBytesUnchangedAndCountsTheGames) {
     EXPECT_EQ(again.outcome, Saved::Written);
     EXPECT_EQ(again.games, 2u);
     EXPECT_EQ(read_bytes(dir / "copy.json"), read_bytes(dir / HISTORY_PATH));
+
+    // Whatever the archive holds beside its games goes into the copy as it is, and what
+    // could not be read is said.
+    const struct {
+        const char* what;
+        std::string content;
+        std::size_t games, unread;
+        const char* message;
+    } damaged[] = {
+        {"cut off", "[{\"status\": \"completed\"},", 1, 0, "Копия истории сохранена. Игр: 1."},
+        {"a NUL byte after the list", std::string("[{\"status\": \"completed\"}]\0", 27), 1, 0,
+         "Копия истории сохранена. Игр: 1."},
+        {"entries that cannot be read", "[{\"status\": \"completed\"}, {\"status\": tru}, 7]", 1, 2,
+         "Копия истории сохранена. Игр: 1. Не удалось прочитать игр: 2."},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir / HISTORY_PATH, c.content);
+        const HistoryCopySaved saved_damaged = save_history_copy(dir.path(), dir / "copy.json");
+        EXPECT_EQ(saved_damaged.outcome, Saved::Written);
+        EXPECT_EQ(saved_damaged.games, c.games);
+        EXPECT_EQ(saved_damaged.unread, c.unread);
+        EXPECT_EQ(history_copy_message(saved_damaged), c.message);
+        EXPECT_EQ(read_bytes(dir / "copy.json"), c.content);
+    }
 }
 
 TEST(SaveHistoryCopy, AnArchiveWithNoGamesWritesNothing) {
@@ -116,9 +143,8 @@ TEST(SaveHistoryCopy, AnArchiveWithNoGamesWritesNothing) {
         {"no archive", std::nullopt},
         {"an empty array", " [ ] "},
         {"entries that are not games", "[1, \"x\", {\"status\": \"running\"}, {\"players\": []}]"},
-        {"a damaged archive", "[{\"status\": \"completed\"},"},
         {"an object", "{\"status\": \"completed\"}"},
-        {"a NUL byte", std::string("[{\"status\": \"completed\"}]\0", 27)},
+        {"NUL bytes", std::string(8, '\0')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,18 +400,14 @@ TEST(RestoreHistoryCopy, AFileThatIsNotACopyIsRefusedAndTouchesNothing) {
         {"an empty array", "[]"},
         {"an array without games", "[1, \"x\", null, {\"status\": \"running\"}, {\"players\": []}]"},
         {"a game with status as a number", "[{\"status\": 1}]"},
-        {"broken text", "[" + game + ","},
-        {"text after the array", "[" + game + "] x"},
-        {"two arrays", "[" + game + "][]"},
-        {"a NUL byte at the end", "[" + game + "]" + std::string(1, '\0')},
         {"a NUL byte in a name", "[{G\"players\": [{\"name\": \"a" + std::string(1, '\0') + "\"}]}]"},
         {"a raw line break in a text", "[{G\"mode\": \"zi\nrk\"}]"},
-        {"invalid UTF-8", "[{G\"mode\": \"\xc3\x28\"}]"},
         {"a number too large", "[{G\"bank\": 1e400}]"},
         {"a number without digits", "[{G\"bank\": -}]"},
         {"nesting too deep", "[{G\"history\": " + std::string(600, '[') + std::string(600, ']') + "}]"},
         {"mismatched brackets", "[{G\"history\": [}]}]"},
         {"an unclosed text", "[{G\"mode\": \"zirk}]"},
+        {"a game cut off", "[{G\"mode\": \"zirk\""},
         {"an empty file", ""},
     };
     const std::string openings[] = {"{\"app_data_id\": \"ZIRK_DEDORA_LOCAL_V1\", \"status\": \"completed\", ",
@@ -420,6 +442,69 @@ TEST(RestoreHistoryCopy, AFileThatIsNotACopyIsRefusedAndTouchesNothing) {
     EXPECT_EQ(restore_history_copy(dir.path(), dir / "a folder").outcome, Restored::NotACopy);
     EXPECT_EQ(restore_history_copy(dir.path(), dir / "missing.json").outcome, Restored::NotACopy);
     EXPECT_EQ(dir.names(), Names{"a folder"}) << "a refused restore created an archive";
+}
+
+// A copy damaged as an archive can be (completion sets such a file aside) gives up every
+// game that can be read from it.
+TEST(RestoreHistoryCopy, RecoversEveryGameThatCanBeReadFromADamagedCopy) {
+    const std::string game = to_file_text(tagged(GAME_B));
+    const struct {
+        const char* what;
+        std::string content;
+        std::size_t unread;
+        const char* message;
+    } cases[] = {
+        {"cut off after a game", "[" + game + ",", 0, "Восстановлено игр: 1."},
+        {"cut off in the next game", "[" + game + ", {\"status\": \"completed\", \"players\": [", 0, "Восстановлено игр: 1."},
+        {"text after the array", "[" + game + "] x", 0, "Восстановлено игр: 1."},
+        {"two arrays", "[" + game + "][]", 0, "Восстановлено игр: 1."},
+        {"a NUL byte at the end", "[" + game + "]" + std::string(1, '\0'), 0, "Восстановлено игр: 1."},
+        {"entries that cannot be read", "[1, " + game + ", {\"status\": \"completed\", \"bank\": 1e400}]", 2,
+         "Восстановлено игр: 1. Не удалось прочитать игр: 2."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        write_bytes(dir / "copy.json", c.content);
+        const HistoryRestored r = restore_history_copy(dir.path(), dir / "copy.json");
+        EXPECT_EQ(r.outcome, Restored::Restored);
+        EXPECT_EQ(r.added, 1u);
+        EXPECT_EQ(r.unread, c.unread);
+        EXPECT_EQ(history_copy_message(r), c.message);
+        EXPECT_EQ(load_completed_history(dir.path()), json::array({tagged(GAME_B)}));
+    }
+    // Bytes that are not UTF-8 read as U+FFFD; a game with the tag keeps its bytes as they were.
+    TempFolder dir;
+    write_bytes(dir / "copy.json", "[{\"app_data_id\": \"ZIRK_DEDORA_LOCAL_V1\", \"status\": \"completed\", \"mode\": \"\xc3\x28\"}]");
+    EXPECT_EQ(restore_history_copy(dir.path(), dir / "copy.json").outcome, Restored::Restored);
+    EXPECT_EQ(read_bytes(dir / HISTORY_PATH), "[\n  {\"app_data_id\": \"ZIRK_DEDORA_LOCAL_V1\", \"status\": \"completed\", \"mode\": \"\xc3\x28\"}\n]");
+}
+
+// The archive's own entries keep their bytes, whether they could be read or not, and what
+// follows its list; of an archive cut off, the whole entries join the new one.
+TEST(RestoreHistoryCopy, TheArchivesOwnEntriesKeepTheirBytesReadOrNot) {
+    const std::string own_game = to_file_text(tagged(GAME_A));
+    const std::string odd = "{\"status\": \"completed\", \"name\": \"\xff\", \"completed_at\": \"2024-05-09\"}";
+    const std::string unread = "{\"status\": tru}";
+    const std::string copy_game = to_file_text(tagged(GAME_B));
+    TempFolder dir;
+    write_bytes(dir / HISTORY_PATH, "[" + odd + ", " + unread + ",\n" + own_game + "] tail");
+    write_bytes(dir / "copy.json", "[" + copy_game + "]");
+    HistoryRestored r = restore_history_copy(dir.path(), dir / "copy.json");
+    EXPECT_EQ(r.outcome, Restored::Restored);
+    EXPECT_FALSE(r.set_aside);
+    // Newest first: the odd game, the copy's, the own game; the unread entry, undated, last.
+    EXPECT_EQ(read_bytes(dir / HISTORY_PATH),
+              "[\n  " + odd + ",\n  " + copy_game + ",\n  " + own_game + ",\n  " + unread + "\n] tail");
+
+    const std::string aside = std::string(UNREADABLE_HISTORY_PREFIX) + "20240501-213005";
+    const std::string cut = "[" + own_game + ", {\"status\": \"comp";
+    write_bytes(dir / HISTORY_PATH, cut);
+    r = restore_history_copy(dir.path(), dir / "copy.json", "2024-05-01T21:30:05");
+    EXPECT_EQ(r.outcome, Restored::Restored);
+    EXPECT_EQ(r.set_aside_name, aside);
+    EXPECT_EQ(read_bytes(dir / aside), cut);
+    EXPECT_EQ(read_bytes(dir / HISTORY_PATH), "[\n  " + copy_game + ",\n  " + own_game + "\n]");
 }
 
 // The walk over a copy must see the entries exactly as the JSON reader does.
@@ -457,7 +542,7 @@ TEST(RestoreHistoryCopy, ReadsAnyLayoutOfAValidCopy) {
 TEST(RestoreHistoryCopy, ADamagedArchiveIsSetAsideAndTheCopyMakesTheNewOne) {
     const std::string aside = std::string(UNREADABLE_HISTORY_PREFIX) + "20240501-213005";
     for (const std::string& damaged : {std::string("[{\"broken\": "), std::string("{\"an\": \"object\"}"),
-                                       std::string(1000, '['), std::string("[1]\0", 4)}) {
+                                       std::string(1000, '['), std::string(1, '\0')}) {
         SCOPED_TRACE(damaged.substr(0, 30));
         TempFolder dir;
         write_bytes(dir / HISTORY_PATH, damaged);
@@ -467,6 +552,9 @@ TEST(RestoreHistoryCopy, ADamagedArchiveIsSetAsideAndTheCopyMakesTheNewOne) {
         EXPECT_EQ(r.outcome, Restored::Restored);
         EXPECT_EQ(r.added, 2u);
         EXPECT_TRUE(r.set_aside);
+        EXPECT_EQ(r.set_aside_name, aside);
+        EXPECT_EQ(history_copy_message(r), "Восстановлено игр: 2. История игр была повреждена и сохранена отдельно: " + aside +
+                                               ". Новые игры записываются в новую историю.");
         EXPECT_EQ(read_bytes(dir / aside), damaged) << "the damaged archive was lost";
         EXPECT_EQ(read_bytes(dir / HISTORY_PATH), read_bytes(other / HISTORY_PATH));
         EXPECT_EQ(dir.names(), (Names{HISTORY_PATH, aside})) << "a temporary file was left behind";

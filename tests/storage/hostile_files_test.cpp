@@ -9,11 +9,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/actions.h"
 #include "core/game.h"
 #include "core/settlement.h"
 #include "storage/atomic_file.h"
+#include "storage/archive_games.h"
 #include "storage/data_files.h"
 #include "storage/temp_folder.h"
 #include "support/hostile_files.h"
@@ -134,13 +140,25 @@ TEST_P(HostileFileCase, LoadersTakeTheFileAndTheEngineEveryRecordTheyAccept) {
         const json archive = load_completed_history(dir.path());
         ASSERT_TRUE(archive.is_array());
         for (const json& entry : archive) play_everything(entry);
+        // Read entry by entry, every entry of the archive survives the next completion.
+        const ArchivedGames before = load_archived_games(dir.path());
         json game = testing::hostile_base_game("zirk", "completed");
-        ASSERT_TRUE(append_history(dir.path(), game, "2024-05-01T21:30:05"));
-        const json after = load_completed_history(dir.path());
-        ASSERT_FALSE(after.empty());
-        EXPECT_EQ(after[0], game);
-        if (!archive.empty()) {
-            EXPECT_EQ(after.size(), archive.size() + 1) << "an archived game was lost";
+        game["created_at"] = "a start that no hostile file holds";
+        const HistoryAppend appended = add_to_history(dir.path(), game, "2024-05-01T21:30:05");
+        ASSERT_TRUE(appended.ok);
+        const ArchivedGames after = load_archived_games(dir.path());
+        ASSERT_FALSE(after.games.empty());
+        EXPECT_EQ(after.games[0], archive_entry_of(game));
+        const bool a_list = before.condition == ArchiveCondition::list;
+        EXPECT_EQ(appended.set_aside.empty(), a_list) << "a list was set aside, or a damaged file was not";
+        if (a_list || before.condition == ArchiveCondition::cut_off) {
+            EXPECT_EQ(after.entries, before.entries + 1) << "an archived entry was lost";
+            EXPECT_EQ(after.unread, before.unread);
+        }
+        if (!a_list) {
+            EXPECT_TRUE(read_bytes(dir / appended.set_aside) == bytes) << "the damaged archive was lost";
+        } else if (!archive.empty()) {
+            EXPECT_EQ(load_completed_history(dir.path()).size(), archive.size() + 1) << "a JSON archive is no longer JSON";
         }
         return;
     } else {

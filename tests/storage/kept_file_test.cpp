@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 #include "storage/temp_folder.h"
 

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include "storage/atomic_file.h"
 #include "storage/temp_folder.h"

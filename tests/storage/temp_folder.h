@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace zirk::testing {
 
 class TempFolder {
@@ -46,6 +48,28 @@ private:
 inline void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Puts at `file` a file that cannot be opened: mode 000, or, for a superuser, whom no mode
+// stops, a link to itself. Its bytes are gone; what matters is that nothing takes it for
+// a missing or a damaged file.
+inline void make_unopenable(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (::geteuid() != 0) {
+        if (!std::filesystem::exists(file, ec)) write_bytes(file, "[]");
+        std::filesystem::permissions(file, std::filesystem::perms::none, ec);
+        return;
+    }
+    std::filesystem::remove(file, ec);
+    std::filesystem::create_symlink(file.filename(), file, ec);
+}
+
+// Puts at `file` one that opens as a regular file but fails every read: a link to the
+// memory of the process that reads it, of which the first page is never mapped.
+inline void make_unreadable(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::filesystem::create_symlink("/proc/self/mem", file, ec);
 }
 
 inline std::string read_bytes(const std::filesystem::path& file) {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 
 #include "ui/first_frame.h"
 

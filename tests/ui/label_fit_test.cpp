@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <initializer_list>
+#include <string>
 
 namespace zirk::ui {
 namespace {

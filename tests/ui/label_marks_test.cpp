@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+#include <cstddef>
+#include <initializer_list>
 
 namespace zirk::ui {
 namespace {

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <memory>
+#include <algorithm>
+#include <initializer_list>
 
 namespace zirk::ui {
 namespace {

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <array>
+#include <initializer_list>
+#include <string>
 
 namespace zirk::ui {
 namespace {

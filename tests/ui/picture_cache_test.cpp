@@ -9,6 +9,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "ui/picture_cache.h"
 

@@ -2,6 +2,7 @@
 #include "ui/size_classes.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace zirk::ui {
 namespace {

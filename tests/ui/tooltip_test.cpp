@@ -17,6 +17,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <algorithm>
+#include <initializer_list>
+#include <string>
 
 namespace zirk::ui {
 namespace {

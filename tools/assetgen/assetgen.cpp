@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace zirk::assetgen {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>

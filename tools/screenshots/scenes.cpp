@@ -11,9 +11,11 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QThread>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "screens/background_read.h"
 #include "screens/game/game_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
@@ -68,6 +70,8 @@ MainController& SceneContext::start(int w, int h) {
 }
 
 void SceneContext::settle() {
+    // The views that read the archive on a thread of their own are pictured once it is read.
+    for (int spin = 0; BackgroundRead::running() > 0 && spin < 60000; ++spin) QThread::usleep(500);
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+#include <utility>
 
 #include <QAudioDevice>
 #include <QFile>

@@ -2,6 +2,8 @@
 // colour, or the three-ball button that opens the colour picker, where each configured
 // ball has a tinted button of its own.
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -12,6 +12,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
 
 #include "core/name_key.h"
 #include "screens/game/game_pieces.h"

@@ -2,6 +2,8 @@
 // roster, metrics, direction), the controls in a block at the bottom where the thumb is,
 // and a stretching gap between the two. The fewer the players, the larger everything.
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -4,6 +4,9 @@
 // full tables. Button heights and fonts are set after the kit has built each button, so
 // that the kit's tablet scaling does not shrink them; only the header's back arrow clicks.
 #include <QEvent>
+
+#include <cstddef>
+#include <initializer_list>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>

@@ -2,6 +2,7 @@
 // of day and its text, newest first. It only shows; undo stays on the game screen.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include <QHBoxLayout>
 #include <QPainter>

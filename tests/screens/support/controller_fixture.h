@@ -29,12 +29,14 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include "core/record.h"
 #include "platform/fakes.h"
+#include "screens/background_read.h"
 #include "shell/main_controller.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
@@ -115,6 +117,9 @@ public:
     // Delivers what is posted (layout requests, repaints) and destroys what was removed
     // from the stage ("the end of the frame").
     void pump() {
+        // A view reading the archive on a thread of its own hands its result over as a
+        // queued call: the end of the frame waits for the read.
+        for (int spin = 0; BackgroundRead::running() > 0 && spin < 60000; ++spin) QThread::usleep(500);
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

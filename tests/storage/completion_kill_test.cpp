@@ -1,0 +1,80 @@
+// Completion killed at any moment, as real processes: a child settles games as the app
+// does (the game stored in its settlement, archived, its file removed) and is killed part
+// way again and again; each new child starts as the app starts. No game may be archived
+// twice, none lost.
+#include <csignal>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "storage/archive_games.h"
+#include "storage/data_files.h"
+#include "storage/temp_folder.h"
+
+extern char** environ;
+
+namespace zirk {
+namespace {
+
+using testing::TempFolder;
+
+pid_t spawn_child(const std::string& dir, int from, int to) {
+    const std::string a = std::to_string(from), b = std::to_string(to);
+    char* argv[] = {const_cast<char*>(ZIRK_COMPLETION_CHILD), const_cast<char*>(dir.c_str()), const_cast<char*>(a.c_str()),
+                    const_cast<char*>(b.c_str()), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, ZIRK_COMPLETION_CHILD, nullptr, nullptr, argv, environ) != 0) return -1;
+    return pid;
+}
+
+int wait_child(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+TEST(CompletionKilled, NoGameIsArchivedTwiceNorLost) {
+    constexpr int GAMES = 40;
+    TempFolder dir;
+    std::mt19937 random(221);
+    int killed = 0;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = spawn_child(dir.path().string(), 0, GAMES);
+        ASSERT_GT(child, 0);
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 40000)(random)));
+        if (::kill(child, SIGKILL) == 0) ++killed;
+        wait_child(child);
+    }
+    // The last child runs to its end.
+    const pid_t last = spawn_child(dir.path().string(), 0, GAMES);
+    ASSERT_GT(last, 0);
+    const int status = wait_child(last);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(killed, 30) << "too few children were killed part way to test anything";
+
+    const ArchivedGames archive = load_archived_games(dir.path());
+    EXPECT_EQ(archive.condition, ArchiveCondition::list);
+    EXPECT_EQ(archive.unread, 0u);
+    std::multiset<std::string> starts;
+    for (const ArchivedGame& g : archive.games) starts.insert(completion_identity(g));
+    std::set<std::string> distinct(starts.begin(), starts.end());
+    EXPECT_EQ(starts.size(), distinct.size()) << "a game was archived twice";
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(GAMES)) << "a game was lost";
+    // Only a kill between naming a finished write and its rename, a moment, can leave a
+    // temporary file; the next write there sweeps it once it is a minute old.
+    for (const std::string& name : dir.names()) {
+        EXPECT_TRUE(name == HISTORY_PATH || name.rfind(".zirk_dedora_", 0) == 0) << name;
+    }
+}
+
+}  // namespace
+}  // namespace zirk

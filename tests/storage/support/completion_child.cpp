@@ -1,0 +1,54 @@
+// A child process that settles games as the app does, to be killed at any moment: at its
+// start it finishes the game left in its settlement (as the app's start-up does: a game the
+// archive already holds only has its file removed), then it plays and archives games
+// `from` to `to` one after the other, each first stored as the active game in its
+// settlement, then archived, then its file removed.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/record.h"
+#include "storage/data_files.h"
+
+namespace {
+
+zirk::json settled_game(int n) {
+    return zirk::json{{"version", 4},
+                      {"mode", n % 2 ? "zirk" : "kolhoz"},
+                      {"status", "settlement"},
+                      {"created_at", "2024-05-01T10:00:" + std::to_string(10 + n % 50) + "." + std::to_string(n)},
+                      {"players", zirk::json::array({{{"name", "Аня"}, {"balance", n}}, {{"name", "Боря"}, {"balance", -n}}})},
+                      {"history", zirk::json::array()},
+                      {"padding", std::string(static_cast<std::size_t>(2000 + n % 7 * 500), 'x')}};
+}
+
+// The completion of the settlement screen: archive, then finish the game file.
+bool complete(const std::filesystem::path& dir, zirk::json game) {
+    game["status"] = "completed";
+    game["completed_at"] = "2024-05-01T12:00:00";
+    if (!zirk::append_history(dir, game, "2024-05-01T12:00:00")) return false;
+    return zirk::delete_state(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 2;
+    const std::filesystem::path dir = argv[1];
+    const int from = std::atoi(argv[2]);
+    const int to = std::atoi(argv[3]);
+    const zirk::json left = zirk::load_state(dir);
+    if (zirk::read_text(left, "status", "") == "settlement") {
+        if (zirk::history_holds_game(dir, left)) {
+            if (!zirk::delete_state(dir)) return 1;
+        } else if (!complete(dir, left)) {
+            return 1;
+        }
+    }
+    for (int n = from; n < to; ++n) {
+        zirk::json game = settled_game(n);
+        if (!zirk::save_state(dir, game)) return 1;
+        if (!complete(dir, game)) return 1;
+    }
+    return 0;
+}
