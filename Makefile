@@ -26,7 +26,7 @@ DEB_PACKAGES = build-essential cmake pkg-config clang \
 # arm64 beside the machine's own (multiarch), and the emulator that runs what it builds.
 DEB_ARM64_PACKAGES = crossbuild-essential-arm64 qemu-user-static \
 	qt6-base-dev:arm64 qt6-multimedia-dev:arm64 libgl-dev:arm64 libxkbcommon-dev:arm64 \
-	libgtest-dev:arm64 libgmock-dev:arm64
+	libicu-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
