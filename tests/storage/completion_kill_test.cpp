@@ -2,6 +2,7 @@
 // does (the game stored in its settlement, archived, its file removed) and is killed part
 // way again and again; each new child starts as the app starts. No game may be archived
 // twice, none lost.
+#include <cerrno>
 #include <csignal>
 #include <random>
 #include <set>
@@ -28,10 +29,14 @@ using testing::TempFolder;
 
 pid_t spawn_child(const std::string& dir, int from, int to) {
     const std::string a = std::to_string(from), b = std::to_string(to);
-    char* argv[] = {const_cast<char*>(ZIRK_COMPLETION_CHILD), const_cast<char*>(dir.c_str()), const_cast<char*>(a.c_str()),
-                    const_cast<char*>(b.c_str()), nullptr};
+    // In a cross build the child runs under the emulator (killing it kills the child).
+    const std::string emulator = ZIRK_COMPLETION_EMULATOR;
+    std::vector<char*> argv;
+    if (!emulator.empty()) argv.push_back(const_cast<char*>(emulator.c_str()));
+    for (const char* arg : {ZIRK_COMPLETION_CHILD, dir.c_str(), a.c_str(), b.c_str()}) argv.push_back(const_cast<char*>(arg));
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, ZIRK_COMPLETION_CHILD, nullptr, nullptr, argv, environ) != 0) return -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
 }
 
