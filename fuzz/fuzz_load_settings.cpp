@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::put_file(dir / SETTINGS_PATH, data, size);
 
     json cfg = load_settings(dir);
-    fuzz::check(cfg.is_object() && cfg.size() == 4, "settings hold exactly four keys");
-    for (const char* key : {"ui_sounds", "game_sounds", "confirm_finish"}) {
+    fuzz::check(cfg.is_object() && cfg.size() == 5, "settings hold exactly five keys");
+    for (const char* key : {"ui_sounds", "game_sounds", "confirm_finish", "haptics"}) {
         fuzz::check(cfg.contains(key) && cfg[key].is_boolean(), "each switch is true or false");
     }
     fuzz::check(cfg["app_data_id"] == APP_DATA_ID, "the tag is the app's own");
