@@ -112,43 +112,6 @@ private:
 
 bool in(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
 
-// The length of the well-formed UTF-8 sequence at `p` (by the JSON reader's strict
-// ranges), or 0 when the bytes there are not one.
-std::size_t utf8_length(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = *p;
-    std::array<std::pair<unsigned char, unsigned char>, 3> next{};
-    std::size_t count;
-    if (in(c, 0xC2, 0xDF)) {
-        next = {{{0x80, 0xBF}}};
-        count = 1;
-    } else if (c == 0xE0) {
-        next = {{{0xA0, 0xBF}, {0x80, 0xBF}}};
-        count = 2;
-    } else if (in(c, 0xE1, 0xEC) || c == 0xEE || c == 0xEF) {
-        next = {{{0x80, 0xBF}, {0x80, 0xBF}}};
-        count = 2;
-    } else if (c == 0xED) {
-        next = {{{0x80, 0x9F}, {0x80, 0xBF}}};
-        count = 2;
-    } else if (c == 0xF0) {
-        next = {{{0x90, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}};
-        count = 3;
-    } else if (in(c, 0xF1, 0xF3)) {
-        next = {{{0x80, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}};
-        count = 3;
-    } else if (c == 0xF4) {
-        next = {{{0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}}};
-        count = 3;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(end - p) <= count) return 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!in(p[1 + i], next[i].first, next[i].second)) return 0;
-    }
-    return count + 1;
-}
-
 // The code unit of a "\uXXXX" escape at `p` (at its backslash), or -1.
 int escaped_unit(const unsigned char* p, const unsigned char* end) {
     if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return -1;

@@ -10,6 +10,11 @@
 
 namespace zirk {
 
+// The length of the well-formed UTF-8 sequence at `p` (by the JSON reader's strict ranges:
+// no overlong forms, no surrogates, nothing past U+10FFFF), or 0 when the bytes there are
+// not one or it runs past `end`.
+std::size_t utf8_length(const unsigned char* p, const unsigned char* end);
+
 using json = nlohmann::json;
 
 // Deeper nesting than this is refused on reading: no record of the app comes near it, and
