@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "platform/fakes.h"
+#include "screens/background_read.h"
 #include "shell/main_controller.h"
 #include "storage/data_files.h"
 
@@ -42,12 +43,14 @@ struct WindowStage : public platform::FakePlatform {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-    // Until nothing is left to do: the scroll area fits its content in over a few rounds of
-    // posted events (the list's height, then the scroll bar and the narrower width), and the
-    // view is open only once that has settled and been painted.
+    // Until nothing is left to do: the archive a view reads on a thread of its own has come
+    // back, the scroll area fits its content in over a few rounds of posted events (the
+    // list's height, then the scroll bar and the narrower width), and the view is open only
+    // once that has settled and been painted.
     void settle_fully() {
         settle();
         QEventLoop loop;
+        while (BackgroundRead::running() > 0) loop.processEvents(QEventLoop::AllEvents);
         for (int round = 0; round < 50 && loop.processEvents(QEventLoop::AllEvents); ++round) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
