@@ -1,4 +1,4 @@
-// The message dialog, the confirmation and the toast: cards over a dimmed stage.
+// The message dialog, the confirmation, the toast and the start-up notice: cards over a dimmed stage.
 #include "shell/dialog_host.h"
 
 #include <algorithm>
@@ -6,13 +6,14 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <array>
 #include <utility>
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizePolicy>
+#include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -198,6 +199,23 @@ QWidget* DialogHost::show_confirm(const QString& title_text, const QString& mess
 
 QWidget* DialogHost::toast(const QString& message) {
     return show_message(QStringLiteral("ZIRK Dedora"), message, QStringLiteral("ПОНЯТНО"));
+}
+
+void DialogHost::show_startup_notice(const QString& message, const QString& button_text,
+                                     std::function<void()> then) {
+    auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
+    backdrop->setObjectName(QStringLiteral("NoticeBackdrop"));
+    shell_._add_layer(backdrop);
+    QWidget* overlay = show_message(QStringLiteral("ZIRK Dedora"), message, button_text);
+    // The dialog's own handler closes it first; then the app goes on (or ends).
+    auto* button = overlay->findChild<QAbstractButton*>();
+    if (button == nullptr) return;
+    auto next = std::make_shared<std::function<void()>>(std::move(then));
+    QObject::connect(button, &QAbstractButton::clicked, shell_.stage(), [next] {
+        std::function<void()> run = std::move(*next);
+        *next = nullptr;
+        if (run) run();
+    });
 }
 
 }  // namespace zirk

@@ -1,6 +1,7 @@
 #pragma once
-// The dialogs of the shell: the message dialog, the confirmation and the toast, each a gold
-// card on a dimmed overlay over the whole stage that holds the keyboard while it shows.
+// The dialogs of the shell: the message dialog, the confirmation, the toast and the start-up
+// notice, each a gold card on a dimmed overlay over the whole stage that holds the keyboard
+// while it shows.
 #include <functional>
 
 #include <QString>
@@ -28,6 +29,10 @@ public:
     QWidget* show_confirm(const QString& title_text, const QString& message, const QString& confirm_text,
                           std::function<void()> confirmed_cb);
     QWidget* toast(const QString& message);
+    // What the window shows instead of the first view when the data folder is not fit to
+    // open: the message over the backdrop, its one button focused; pressing it (or Escape)
+    // closes it and then runs `then`, once.
+    void show_startup_notice(const QString& message, const QString& button_text, std::function<void()> then);
 
 private:
     Shell& shell_;

@@ -2,19 +2,17 @@
 #include "shell/main_controller.h"
 
 #include <cmath>
-#include <functional>
 #include <memory>
-#include <utility>
+#include <string>
+#include <vector>
 
-#include <QAbstractButton>
 #include <QCloseEvent>
-#include <QEvent>
-#include <QHideEvent>
+#include <QColor>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QShowEvent>
 
+#include "core/record.h"
 #include "screens/completed_history_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/history_copies_screen.h"
@@ -23,7 +21,6 @@
 #include "screens/settings_screen.h"
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
-#include "screens/stage_widgets.h"
 #include "screens/statistics_screen.h"
 
 namespace zirk {
@@ -60,8 +57,7 @@ SetupScreen& MainController::setup_screen() { return screens_->setup; }
 SettlementScreen& MainController::settlement_screen() { return screens_->settlement; }
 
 MainController::~MainController() {
-    if (keeping_awake_ && services_.keep_awake != nullptr) services_.keep_awake->release();
-    keeping_awake_ = false;
+    keep_awake_.release();
     // The view goes while the controller is still whole: a field losing the focus on its
     // way out still reaches the controller's handlers.
     following_size_ = false;
@@ -95,23 +91,6 @@ void MainController::start() {
     }
 }
 
-void MainController::show_startup_notice(const QString& message, const QString& button_text,
-                                         std::function<void()> then) {
-    auto* backdrop = new ImageBox(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
-    backdrop->setObjectName(QStringLiteral("NoticeBackdrop"));
-    _add_layer(backdrop);
-    QWidget* overlay = _show_premium_dialog(QStringLiteral("ZIRK Dedora"), message, button_text);
-    // The dialog's own handler closes it first; then the app goes on (or ends).
-    auto* button = overlay != nullptr ? overlay->findChild<QAbstractButton*>() : nullptr;
-    if (button == nullptr) return;
-    auto next = std::make_shared<std::function<void()>>(std::move(then));
-    connect(button, &QAbstractButton::clicked, this, [next] {
-        std::function<void()> run = std::move(*next);
-        *next = nullptr;
-        if (run) run();
-    });
-}
-
 ui::Viewport MainController::_vp() const {
     return ui::Viewport{static_cast<double>(width()), static_cast<double>(height())};
 }
@@ -120,37 +99,8 @@ ui::Viewport MainController::_vp() const {
 
 void MainController::_enter_view(const QString& view, bool gameplay) {
     current_view_ = view;
-    _follow_keep_awake();
+    keep_awake_.enter_view(view);
     _set_dedora_orientation(gameplay);
-}
-
-// ---- The screen kept on ----
-
-void MainController::_follow_keep_awake() {
-    if (services_.keep_awake == nullptr) return;
-    const bool playing = current_view_ == QLatin1String("game") || current_view_ == QLatin1String("settlement");
-    const bool wanted = playing && isVisible() && !isMinimized();
-    if (wanted == keeping_awake_) return;
-    keeping_awake_ = wanted;
-    if (wanted)
-        services_.keep_awake->hold();
-    else
-        services_.keep_awake->release();
-}
-
-void MainController::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    _follow_keep_awake();
-}
-
-void MainController::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    _follow_keep_awake();
-}
-
-void MainController::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) _follow_keep_awake();
 }
 
 void MainController::_show_home() {

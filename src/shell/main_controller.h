@@ -16,6 +16,7 @@
 
 #include "screens/shell.h"
 #include "shell/dialog_host.h"
+#include "shell/keep_awake_follower.h"
 #include "shell/keyboard_reveal.h"
 #include "shell/scaffold.h"
 #include "shell/sound_feedback.h"
@@ -39,10 +40,11 @@ public:
     // Start-up, once placed in the window and sized: follows size changes, makes the sound
     // players, reads the active game file and opens the resume, settlement or home view.
     void start();
-    // What the window shows instead of start() when the data folder is not fit to open: the
-    // message over the backdrop, before any file is read or written, its one button focused;
-    // pressing it (or Escape) runs `then`.
-    void show_startup_notice(const QString& message, const QString& button, std::function<void()> then);
+    // What the window shows instead of start() when the data folder is not fit to open, before
+    // any file is read or written (DialogHost::show_startup_notice).
+    void show_startup_notice(const QString& message, const QString& button, std::function<void()> then) {
+        dialogs_.show_startup_notice(message, button, std::move(then));
+    }
 
     // ---- The state of the shell and its parts ----
     const Services& services() const override { return services_; }
@@ -124,16 +126,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The Stage's dark ground, painted rather than set in the palette every view would inherit.
     void paintEvent(QPaintEvent* event) override;
-    // A game or the settlement keeps the screen on only while the window shows.
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    // The first steps of every view operation: the view's name, then the orientation.
+    // The first steps of every view operation: the view's name (the screen kept on follows
+    // it), then the orientation.
     void _enter_view(const QString& view, bool gameplay);
-    // Holds the screen on while a game or the settlement is on screen, lets it go otherwise.
-    void _follow_keep_awake();
 
     Services services_;
     AppFiles files_;
@@ -143,11 +140,11 @@ private:
     KeyboardReveal reveal_{*this, scaffold_};
     DialogHost dialogs_{*this};
     SoundFeedback sounds_{services_, files_};
+    KeepAwakeFollower keep_awake_{*this, services_.keep_awake};
     qint64 layout_refresh_serial_ = 0;
     QSizeF last_game_viewport_size_{0.0, 0.0};
     bool last_game_landscape_ = false;
     bool following_size_ = false;
-    bool keeping_awake_ = false;
     struct Screens;  // one of each screen, made with the shell
     std::unique_ptr<Screens> screens_;
 };
