@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <QEvent>
-#include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -23,7 +22,7 @@
 
 #include "screens/home_screen.h"
 #include "screens/stage_widgets.h"
-#include "ui/assets.h"
+#include "ui/picture_cache.h"
 
 #ifndef ZIRK_WEBSITE_URL
 #define ZIRK_WEBSITE_URL "https://example.invalid/zirk-dedora-website"
@@ -83,9 +82,10 @@ constexpr Fractions WHOLE{0.0, 0.0, 1.0, 1.0};
 // ratio, while the picture still fills the whole window.
 constexpr double FILL_TOLERANCE = 1.05;
 
-// The width : height of a picture of the assets; 0 when it cannot be read.
+// The width : height of a picture of the assets, from its file's header (no image plugin is
+// asked to recognise it); 0 when it cannot be read.
 double picture_aspect(const QString& path) {
-    const QSize size = QImageReader(asset_path(path)).size();
+    const QSize size = ui::picture_size(path);
     return size.isValid() && size.height() > 0 ? double(size.width()) / size.height() : 0.0;
 }
 

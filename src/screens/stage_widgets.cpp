@@ -1,14 +1,20 @@
 #include "screens/stage_widgets.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QHash>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
 
 #include "ui/picture_cache.h"
 #include "ui/widgets.h"
@@ -41,7 +47,7 @@ QPixmap full_pixmap(const QString& path) {
     const QString key = full_key(path);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap)) return pixmap;
-    pixmap = QPixmap(ui::asset_resource(path));
+    pixmap = QPixmap::fromImage(ui::read_picture(path));
     if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
@@ -56,11 +62,7 @@ QHash<QString, QSize>& sized_at() {
 // `cache_folder` when one is given (ui/picture_cache.h: the same pixels, a fraction of the
 // time); `from_copy` says which.
 QImage decoded_at(const QString& path, QSize device, const QString& cache_folder, qreal dpr, bool& from_copy) {
-    if (cache_folder.isEmpty()) {
-        QImageReader reader(ui::asset_resource(path));
-        reader.setScaledSize(device);
-        return reader.read();
-    }
+    if (cache_folder.isEmpty()) return ui::read_picture(path, device);
     ui::CachedPicture got = ui::load_scaled_picture(cache_folder, path, device, dpr);
     from_copy = got.from_cache;
     return std::move(got.image);
@@ -72,17 +74,19 @@ QImage decoded_at(const QString& path, QSize device, const QString& cache_folder
 // at, row by row, which needs no full-size copy at any moment. Only when the same picture
 // is wanted at a second size (the window was resized) is the full picture decoded, kept,
 // and scaled by the painter from then on. A size at or above the picture's own gets the
-// full picture too. `from_copy` is set when the picture came from the copy in the cache
-// folder.
-QPixmap asset_pixmap(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr,
-                     bool& from_copy) {
+// full picture too, unless the picture is kept in a cache folder and drawn over whole
+// device pixels (`whole_pixels`): then it is drawn once at that size as the painter would
+// draw it, and that copy is kept. `from_copy` is set when the picture came from the copy in
+// the cache folder.
+QPixmap asset_pixmap(const QString& path, QSize source, QSize device, bool whole_pixels, const QString& cache_folder,
+                     qreal dpr, bool& from_copy) {
     from_copy = false;
     if (QPixmapCache::cacheLimit() < CACHE_KB) QPixmapCache::setCacheLimit(CACHE_KB);
     QPixmap pixmap;
     if (QPixmapCache::find(full_key(path), &pixmap)) return pixmap;
-    const bool smaller = source.isValid() && device.isValid() && !device.isEmpty() &&
-                         device.width() < source.width() && device.height() < source.height();
-    if (!smaller) return full_pixmap(path);
+    if (!source.isValid() || !device.isValid() || device.isEmpty()) return full_pixmap(path);
+    const bool smaller = device.width() < source.width() && device.height() < source.height();
+    if (!smaller && (cache_folder.isEmpty() || !whole_pixels)) return full_pixmap(path);
     QHash<QString, QSize>& sizes = sized_at();
     const auto last = sizes.constFind(path);
     if (last != sizes.constEnd() && *last != device) {
@@ -92,12 +96,34 @@ QPixmap asset_pixmap(const QString& path, QSize source, QSize device, const QStr
     }
     const QString key = sized_key(path, device);
     if (QPixmapCache::find(key, &pixmap)) return pixmap;
-    const QImage image = decoded_at(path, device, cache_folder, dpr, from_copy);
+    QImage image = decoded_at(path, device, cache_folder, dpr, from_copy);
     if (image.isNull()) return full_pixmap(path);
-    pixmap = QPixmap::fromImage(image);
+    // Handed over, not copied: the decoded pixels become the pixmap's.
+    pixmap = QPixmap::fromImage(std::move(image));
     QPixmapCache::insert(key, pixmap);
     sizes.insert(path, device);
     return pixmap;
+}
+
+// Qt's raster painter hands a blend of more than about a hundred rows (a translucent fill, a
+// picture drawn with an opacity) to a pool of threads, which it starts the first time: on
+// the first frame, starting them takes longer than the blend itself. Painted in bands of at
+// most 64 device rows, a layer stays on the interface thread with the same pixels, as each
+// pixel is blended on its own either way. At a fractional pixel ratio the bands would not
+// meet on whole device rows, so such a screen gets one piece.
+constexpr int BAND_DEVICE_ROWS = 64;
+
+template <typename Paint>
+void paint_in_bands(const QRect& area, qreal dpr, Paint&& paint) {
+    const int whole = qRound(dpr);
+    if (whole < 1 || qreal(whole) != dpr) {
+        paint(area);
+        return;
+    }
+    const int rows = std::max(1, BAND_DEVICE_ROWS / whole);
+    for (int y = area.top(); y <= area.bottom(); y += rows) {
+        paint(QRect(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y)));
+    }
 }
 
 }  // namespace
@@ -111,9 +137,11 @@ ImageBox::ImageBox(const QString& path, Fit fit, QWidget* parent)
 const QPixmap& ImageBox::pixmap() const {
     const QRectF target = image_rect();
     const qreal ratio = devicePixelRatioF();
-    const QSize device(qRound(target.width() * ratio), qRound(target.height() * ratio));
+    const QRectF in_device(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
+    const QSize device(qRound(in_device.width()), qRound(in_device.height()));
+    const bool whole_pixels = in_device == QRectF(in_device.toRect());
     if (pixmap_.isNull() || device != pixmap_for_) {
-        pixmap_ = asset_pixmap(path_, source_size_, device, cache_folder_, ratio, from_copy_);
+        pixmap_ = asset_pixmap(path_, source_size_, device, whole_pixels, cache_folder_, ratio, from_copy_);
         pixmap_for_ = device;
     }
     return pixmap_;
@@ -172,7 +200,11 @@ void ImageBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(modulate_.alphaF());
-    p.drawPixmap(image_rect(), picture, QRectF(picture.rect()));
+    const QRectF target = image_rect();
+    paint_in_bands(target.toAlignedRect() & rect(), devicePixelRatioF(), [&](const QRect& band) {
+        p.setClipRect(band);
+        p.drawPixmap(target, picture, QRectF(picture.rect()));
+    });
 }
 
 ColorLayer::ColorLayer(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {
@@ -181,7 +213,7 @@ ColorLayer::ColorLayer(const QColor& color, QWidget* parent) : QWidget(parent), 
 
 void ColorLayer::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), color_);
+    paint_in_bands(rect(), devicePixelRatioF(), [&](const QRect& band) { p.fillRect(band, color_); });
 }
 
 DialogOverlay::DialogOverlay(double alpha, QWidget* parent) : QWidget(parent), alpha_(alpha) {
@@ -300,7 +332,8 @@ bool DialogOverlay::eventFilter(QObject* watched, QEvent* event) {
 
 void DialogOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgbF(0.0f, 0.0f, 0.0f, static_cast<float>(alpha_)));
+    const QColor dim = QColor::fromRgbF(0.0f, 0.0f, 0.0f, static_cast<float>(alpha_));
+    paint_in_bands(rect(), devicePixelRatioF(), [&](const QRect& band) { p.fillRect(band, dim); });
 }
 
 bool DialogOverlay::event(QEvent* event) {

@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QStandardPaths>
 
 #include "asset_hashes.h"
@@ -253,6 +257,31 @@ QImage read_picture(const QString& path, QSize scaled) {
     return reader.read();
 }
 
+QImage picture_at_size(const QString& path, QSize device) {
+    if (!device.isValid() || device.isEmpty()) return {};
+    QImageReader reader;
+    name_the_format(reader, path);
+    const QSize source = reader.size();
+    if (source.isValid() && device.width() < source.width() && device.height() < source.height()) {
+        reader.setScaledSize(device);
+        return reader.read();
+    }
+    QImage whole = reader.read();
+    if (whole.isNull() || whole.size() == device) return whole;
+    // Drawn as the painter of a widget draws it: over a clear area, smooth filtering, the
+    // format a pixmap of the picture has.
+    if (whole.format() == QImage::Format_ARGB32) whole.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const bool opaque = !whole.hasAlphaChannel();
+    QImage drawn(device, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull()) return {};
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(device)), whole, QRectF(whole.rect()));
+    painter.end();
+    return drawn;
+}
+
 namespace {
 
 // The size a PNG file states in its first chunk (which the format requires to be IHDR, at
@@ -319,7 +348,7 @@ CachedPicture load_scaled_picture(const QString& cache_folder, const QString& as
             return out;
         }
     }
-    out.image = read_picture(resource, device);
+    out.image = picture_at_size(resource, device);
     if (cacheable && !out.image.isNull()) out.stored = write_copy(file, key, out.image);
     return out;
 }

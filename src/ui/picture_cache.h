@@ -20,6 +20,12 @@ namespace zirk::ui {
 // straight to that size (the reader scales while it decodes). Null when it cannot be read.
 QImage read_picture(const QString& path, QSize scaled = QSize());
 
+// The picture at `device` pixels: decoded straight to that size when it is smaller both
+// ways (read_picture with `scaled`); otherwise decoded whole and drawn over that size with
+// smooth filtering, which gives exactly the pixels that a painter drawing the whole picture
+// over an area of that size puts there. Null when it cannot be read.
+QImage picture_at_size(const QString& path, QSize device);
+
 // The size of a picture as its file states it, read from its header with its format named
 // the same way; invalid when it cannot be read.
 QSize picture_size(const QString& path);
@@ -35,7 +41,7 @@ struct CachedPicture {
 };
 
 // The picture `asset` (an asset or resource path, ":/assets/ui/home_reference.png") decoded
-// to `device` pixels for a screen of device pixel ratio `dpr`: exactly what read_picture
+// to `device` pixels for a screen of device pixel ratio `dpr`: exactly what picture_at_size
 // gives for that size, taken from the copy in `cache_folder` when it holds one that is
 // valid, else decoded and then stored there. Works without a usable folder, only slower.
 // Pictures that are not compiled into the program are decoded and never stored.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QSize>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -241,17 +242,23 @@ TEST_F(HomePictureCopy, EveryPictureOfTheViewsIsKept) {
 }
 
 // A start into a stored game draws its backdrop and logo from their copies from the second
-// start on, the frame the same pixel for pixel as with no cache folder at all.
+// start on, the frame the same pixel for pixel as with no cache folder at all: on a phone,
+// and on windows wider than the backdrop, whose copy is drawn larger than the picture.
 TEST_F(HomePictureCopy, AStartIntoAStoredGameDrawsItsPicturesFromTheirCopies) {
-    for (const bool settling : {false, true}) {
-        SCOPED_TRACE(settling ? "settling" : "running");
+    const struct Case {
+        QSize window;
+        bool settling;
+    } cases[] = {{{412, 915}, false}, {{412, 915}, true}, {{1280, 800}, false}, {{1920, 1080}, true}};
+    for (const auto& [window, settling] : cases) {
+        SCOPED_TRACE(std::to_string(window.width()) + "x" + std::to_string(window.height()) +
+                     (settling ? " settling" : " running"));
         json game = new_game("kolhoz", {"Иван", "Пётр", "Анна"});
         if (settling) finish_game(game);
         const auto start_into_game = [&] {
             destroy();
             forget_decoded_pictures();
             write_state(game);
-            start(412, 915);
+            start(window.width(), window.height());
             return grab();
         };
         const QString kept = cache_dir;
