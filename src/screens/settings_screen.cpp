@@ -12,6 +12,8 @@
 #include <QtGlobal>
 #include <QVBoxLayout>
 
+#include "shell/app_files.h"
+
 namespace zirk {
 
 namespace {
@@ -85,7 +87,9 @@ void SettingsScreen::show() {
     const auto switch_action = [this, cfg](const char* key) {
         return [this, cfg, key](bool on) {
             (*cfg)[key] = on;
-            if (!shell_.files().save_settings(*cfg)) shell_._toast(QString::fromUtf8(SETTINGS_NOT_SAVED_MESSAGE));
+            if (shell_.files().save_settings(*cfg)) return;
+            shell_._toast(QString::fromUtf8(shell_.files().settings_file_unreadable() ? SETTINGS_KEPT_FOR_RUN_MESSAGE
+                                                                                      : SETTINGS_NOT_SAVED_MESSAGE));
         };
     };
 

@@ -20,6 +20,8 @@
 #include "core/setup.h"
 #include "screens/box_holders.h"
 #include "screens/stage_widgets.h"
+#include "shell/app_files.h"
+#include "storage/data_files.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
 
@@ -426,6 +428,11 @@ Money SetupScreen::_next_unused_color_index() const { return setup_.next_unused_
 
 // ---- Start ----
 
+QString SetupScreen::_game_file_refusal() const {
+    if (!shell_.files().game_file_unreadable()) return QString::fromUtf8(GAME_NOT_SAVED_MESSAGE);
+    return QString::fromUtf8(GAME_UNREADABLE_MESSAGE) + QLatin1Char('\n') + shell_.files().data_file_line(SAVE_PATH);
+}
+
 void SetupScreen::_start_game() {
     const std::vector<std::string> draw_before = setup_.draw_order;
     const std::string price = ball_cost_edit_ ? ball_cost_edit_->text().toStdString() : std::string();
@@ -440,9 +447,10 @@ void SetupScreen::_start_game() {
     json record = std::move(*result.record);
     auto begin = [this, record]() mutable {
         // A damaged game file is kept under another name first; when it cannot be moved,
-        // nothing replaces it and the game does not start.
+        // nothing replaces it and the game does not start. Nor does it over a file that
+        // could not be read.
         if (!shell_.files().set_aside_damaged_state()) {
-            shell_._toast(QString::fromUtf8(GAME_NOT_SAVED_MESSAGE));
+            shell_._toast(_game_file_refusal());
             return;
         }
         shell_.files().save_state(record);
@@ -452,6 +460,10 @@ void SetupScreen::_start_game() {
     // Never replace an unfinished game without asking: the file is read now, since it may
     // have changed since start-up.
     const json stored = shell_.files().load_state();
+    if (shell_.files().game_file_unreadable()) {
+        shell_._toast(_game_file_refusal());
+        return;
+    }
     const std::string status = stored.is_object() ? read_text(stored, "status", "") : std::string();
     if (status == "running" || status == "settlement") {
         shell_._show_premium_confirm(QStringLiteral("НОВАЯ ИГРА"), QStringLiteral("Незавершённая игра будет удалена. Начать новую игру?"),

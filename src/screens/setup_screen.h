@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 
 #include "core/setup.h"
 #include "screens/known_players_cache.h"
@@ -42,6 +43,9 @@ public:
     QPointer<QWidget> offer_box() const { return offer_box_; }
 
 private:
+    // Why a new game cannot be written: the game file could not be read (with its path),
+    // or a damaged one could not be set aside.
+    QString _game_file_refusal() const;
     void _rebuild_players();
     void _add_player();
     void _remove_player(std::size_t index);

@@ -41,6 +41,7 @@ bool AppFiles::take_write_failure_news() const {
 }
 
 bool AppFiles::set_aside_damaged_state() const {
+    if (unreadable_state_) return false;
     if (!damaged_state_) return true;
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
     if (!zirk::set_aside_state(folder_, now.local_iso)) return false;
@@ -66,10 +67,12 @@ bool AppFiles::save_state_during(json& state, const std::function<void()>& work)
 json AppFiles::load_state() const {
     LoadedState loaded = zirk::read_state(folder_);
     damaged_state_ = loaded.condition == StoredState::unreadable;
+    unreadable_state_ = loaded.condition == StoredState::cannot_read;
     return std::move(loaded.record);
 }
 
 bool AppFiles::delete_state() const {
+    if (unreadable_state_) return false;
     if (damaged_state_) return set_aside_damaged_state();
     return zirk::delete_state(folder_);
 }
@@ -112,8 +115,15 @@ QString AppFiles::kept_folder() const {
     return QDir::cleanPath(QDir(documents).filePath(KEPT_FOLDER_NAME));
 }
 
-QString AppFiles::kept_folder_line() const {
-    QString shown = QDir::toNativeSeparators(kept_folder());
+QString AppFiles::kept_folder_line() const { return QStringLiteral("Папка: ") + shown_path(kept_folder()); }
+
+QString AppFiles::data_file_line(const char* name) const {
+    const QString file = QDir(QFile::decodeName(folder_.c_str())).filePath(QString::fromUtf8(name));
+    return QStringLiteral("Файл: ") + shown_path(QDir::cleanPath(file));
+}
+
+QString AppFiles::shown_path(const QString& path) const {
+    QString shown = QDir::toNativeSeparators(path);
     const QString home = user_folders_ != nullptr ? QDir::cleanPath(user_folders_->home()) : QString();
     if (!home.isEmpty() && home != QLatin1String("/")) {
         const QString native_home = QDir::toNativeSeparators(home);
@@ -123,7 +133,7 @@ QString AppFiles::kept_folder_line() const {
             shown = QStringLiteral("~") + shown.mid(native_home.size());
         }
     }
-    return QStringLiteral("Папка: ") + shown;
+    return shown;
 }
 
 QString AppFiles::keep_file(std::string_view stem, std::string_view extension, std::string_view bytes) const {
@@ -171,8 +181,26 @@ std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const {
     return zirk::find_history_copies(local_path(folder));
 }
 
-json AppFiles::load_settings() const { return zirk::load_settings(folder_); }
+json AppFiles::load_settings() const {
+    LoadedSettings loaded = zirk::read_settings(folder_);
+    unreadable_settings_ = loaded.cannot_read;
+    if (!loaded.cannot_read) {
+        run_settings_.reset();  // readable again: the file counts
+    } else if (run_settings_) {
+        return *run_settings_;
+    }
+    return std::move(loaded.settings);
+}
 
-bool AppFiles::save_settings(json& cfg) const { return zirk::save_settings(folder_, cfg); }
+bool AppFiles::save_settings(json& cfg) const {
+    // Read again first: a file that may hold other choices is not written over unseen.
+    unreadable_settings_ = zirk::read_settings(folder_).cannot_read;
+    if (unreadable_settings_) {
+        run_settings_ = cfg;
+        return false;
+    }
+    run_settings_.reset();
+    return zirk::save_settings(folder_, cfg);
+}
 
 }  // namespace zirk

@@ -24,6 +24,17 @@ class BackgroundAppend;
 // a damaged game file could not be set aside.
 inline constexpr const char* GAME_NOT_SAVED_MESSAGE = "Не удалось сохранить игру. Последние изменения не сохранены.";
 inline constexpr const char* SETTINGS_NOT_SAVED_MESSAGE = "Не удалось сохранить настройки.";
+// What the user is told when the game file is there but cannot be read (at start-up, and
+// when a new game would be written over it), and when the settings file cannot be.
+inline constexpr const char* GAME_UNREADABLE_MESSAGE =
+    "Не удалось прочитать сохранённую игру. Файл оставлен без изменений; новая игра не начнётся, пока его не "
+    "удастся прочитать.";
+inline constexpr const char* SETTINGS_UNREADABLE_MESSAGE =
+    "Не удалось прочитать настройки. До закрытия приложения действуют настройки по умолчанию, файл настроек "
+    "оставлен без изменений.";
+inline constexpr const char* SETTINGS_KEPT_FOR_RUN_MESSAGE =
+    "Файл настроек не удалось прочитать, поэтому изменение не записано в него: оно действует до закрытия "
+    "приложения.";
 
 // The files also remember what the active game file held when it was last read, so that a
 // damaged one is set aside before anything replaces or deletes it without being read again
@@ -33,15 +44,21 @@ public:
     explicit AppFiles(const Services& services);
 
     // A damaged game file found by the last read is set aside first; when that fails
-    // nothing is written and the result is false.
+    // nothing is written and the result is false. Nothing is written either while the
+    // last read could not read the file (game_file_unreadable()).
     bool save_state(json& state) const;
     // Saves `state` (as it is now) while `work` runs: the wait for the disk overlaps the
     // work, and the call returns once both are done, with what save_state would return.
     bool save_state_during(json& state, const std::function<void()>& work) const;
     json load_state() const;
-    // A damaged game file is set aside instead of deleted.
+    // Whether the last read found a game file that it could not open or read: it is left
+    // where it is, and nothing replaces, deletes or sets it aside until a read succeeds.
+    bool game_file_unreadable() const { return unreadable_state_; }
+    // A damaged game file is set aside instead of deleted; one that could not be read stays
+    // (false).
     bool delete_state() const;
-    // Sets a damaged game file (as the last read found it) aside; true when there is none.
+    // Sets a damaged game file (as the last read found it) aside; true when there is none,
+    // false when it could not be moved or could not be read.
     bool set_aside_damaged_state() const;
     // Removes the leftovers of writes cut off before their rename (storage/data_files.h).
     void sweep_stray_temporaries() const;
@@ -90,18 +107,31 @@ public:
     // The archive as a table for a spreadsheet kept there, named GAMES_TABLE_STEM and the
     // clock's time; nothing is made when the archive holds no game.
     GamesTableSaved keep_games_table() const;
+    // The settings file as read now; while it is there but cannot be read, the defaults, or
+    // what the settings screen set in this run.
     json load_settings() const;
+    // Whether the last read or write of the settings found a file it could not read.
+    bool settings_file_unreadable() const { return unreadable_settings_; }
+    // Writes the settings, unless the file is there but cannot be read: it is then left as
+    // it is, `cfg` holds for the rest of the run, and the result is false.
     bool save_settings(json& cfg) const;
+    // "Файл: PATH" of a data file of the folder, the home folder written "~".
+    QString data_file_line(const char* name) const;
 
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
     bool noted(bool ok) const;
+    // `path` with the home folder written "~".
+    QString shown_path(const QString& path) const;
 
     std::filesystem::path folder_;
     platform::Clock* clock_;
     platform::UserFolders* user_folders_;
     mutable bool damaged_state_ = false;
+    mutable bool unreadable_state_ = false;
+    mutable bool unreadable_settings_ = false;
+    mutable std::optional<json> run_settings_;  // the settings of this run, unwritten
     mutable bool game_write_failed_ = false;
     mutable bool failure_told_ = false;
     mutable std::string history_set_aside_;

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStringList>
 
 #include "core/record.h"
 #include "screens/completed_history_screen.h"
@@ -22,6 +23,7 @@
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
 #include "screens/statistics_screen.h"
+#include "storage/data_files.h"
 
 namespace zirk {
 
@@ -89,6 +91,20 @@ void MainController::start() {
     } else {
         _show_home();
     }
+    _tell_unreadable_files();
+}
+
+void MainController::_tell_unreadable_files() {
+    QStringList notes;
+    if (files_.game_file_unreadable()) {
+        notes << QString::fromUtf8(GAME_UNREADABLE_MESSAGE) + QLatin1Char('\n') + files_.data_file_line(SAVE_PATH);
+    }
+    (void)files_.load_settings();
+    if (files_.settings_file_unreadable()) {
+        notes << QString::fromUtf8(SETTINGS_UNREADABLE_MESSAGE) + QLatin1Char('\n') +
+                     files_.data_file_line(SETTINGS_PATH);
+    }
+    if (!notes.isEmpty()) _toast(notes.join(QStringLiteral("\n\n")));
 }
 
 ui::Viewport MainController::_vp() const {

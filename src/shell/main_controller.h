@@ -131,6 +131,9 @@ private:
     // The first steps of every view operation: the view's name (the screen kept on follows
     // it), then the orientation.
     void _enter_view(const QString& view, bool gameplay);
+    // After the first view: one message for a game file and a settings file that are there
+    // but could not be read (each left as it is).
+    void _tell_unreadable_files();
 
     Services services_;
     AppFiles files_;

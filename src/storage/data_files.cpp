@@ -46,6 +46,38 @@ bool path_taken(const fs::path& path) {
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+// What a read of a whole data file came to.
+struct DataFileText {
+    enum class Outcome {
+        missing,      // nothing at the path, not even a link, or no folder to hold it
+        cannot_read,  // something is there that could not be opened or read
+        too_large,    // a regular file over the limit: no file of the app's
+        text
+    };
+    Outcome outcome = Outcome::missing;
+    std::string text;
+};
+
+// The whole of a data file of at most `max_bytes`, and when there is none, why: a file that
+// is there and may hold anything is told apart from one that is not there (a link to
+// nothing counts as there: what it named may come back) and from one too large to be the
+// app's.
+DataFileText read_data_file(const fs::path& file, std::size_t max_bytes) {
+    DataFileText out;
+    if (std::optional<std::string> text = read_whole_file(file, max_bytes)) {
+        out.outcome = DataFileText::Outcome::text;
+        out.text = std::move(*text);
+        return out;
+    }
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return out;
+    out.outcome = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                          static_cast<std::uintmax_t>(st.st_size) > max_bytes
+                      ? DataFileText::Outcome::too_large
+                      : DataFileText::Outcome::cannot_read;
+    return out;
+}
+
 // "YYYYMMDD-HHMMSS" from the clock's "YYYY-MM-DDTHH:MM:SS", or from the system's local
 // time when the text does not hold exactly those fourteen digits.
 std::string stamp_for_name(std::string_view local_now) {
@@ -124,29 +156,41 @@ json load_state(const fs::path& dir) { return read_state(dir).record; }
 
 LoadedState read_state(const fs::path& dir) {
     LoadedState out;
-    const fs::path file = dir / SAVE_PATH;
-    if (!path_taken(file)) return out;
-    out.condition = StoredState::unreadable;
-    std::optional<json> value = read_json_file(file, MAX_STATE_BYTES);
-    if (!value || !value->is_object()) return out;
-    const auto tag = value->find("app_data_id");
-    if (tag == value->end() || text_of(*tag) != APP_DATA_ID) return out;
-    if (!record_damaged(*value)) {
-        out.condition = StoredState::game;
-    } else if (player_count(*value) > static_cast<Money>(MAX_PLAYERS)) {
-        // One player more than a game can have keeps it damaged; the rest of a list of
-        // thousands would only be copied from view to view.
-        json& players = (*value)["players"];
-        players.erase(players.begin() + static_cast<std::ptrdiff_t>(MAX_PLAYERS) + 1, players.end());
+    try {
+        DataFileText file = read_data_file(dir / SAVE_PATH, MAX_STATE_BYTES);
+        if (file.outcome == DataFileText::Outcome::missing) return out;
+        if (file.outcome == DataFileText::Outcome::cannot_read) {
+            out.condition = StoredState::cannot_read;
+            return out;
+        }
+        out.condition = StoredState::unreadable;
+        if (file.outcome == DataFileText::Outcome::too_large) return out;
+        std::optional<json> value = parse_file_text(file.text);
+        if (!value || !value->is_object()) return out;
+        const auto tag = value->find("app_data_id");
+        if (tag == value->end() || text_of(*tag) != APP_DATA_ID) return out;
+        if (!record_damaged(*value)) {
+            out.condition = StoredState::game;
+        } else if (player_count(*value) > static_cast<Money>(MAX_PLAYERS)) {
+            // One player more than a game can have keeps it damaged; the rest of a list of
+            // thousands would only be copied from view to view.
+            json& players = (*value)["players"];
+            players.erase(players.begin() + static_cast<std::ptrdiff_t>(MAX_PLAYERS) + 1, players.end());
+        }
+        // The log holds the newest LOG_LIMIT actions; a longer one (the app never writes one) is
+        // cut to them here, as the next action would cut it, instead of being carried along.
+        const auto log = value->find("history");
+        if (log != value->end() && log->is_array() && log->size() > LOG_LIMIT) {
+            log->erase(log->begin() + static_cast<std::ptrdiff_t>(LOG_LIMIT), log->end());
+        }
+        out.record = std::move(*value);
+        return out;
+    } catch (...) {
+        // No memory to hold what the file says: it was not read, which is no damage.
+        LoadedState failed;
+        failed.condition = StoredState::cannot_read;
+        return failed;
     }
-    // The log holds the newest LOG_LIMIT actions; a longer one (the app never writes one) is
-    // cut to them here, as the next action would cut it, instead of being carried along.
-    const auto log = value->find("history");
-    if (log != value->end() && log->is_array() && log->size() > LOG_LIMIT) {
-        log->erase(log->begin() + static_cast<std::ptrdiff_t>(LOG_LIMIT), log->end());
-    }
-    out.record = std::move(*value);
-    return out;
 }
 
 bool set_aside_state(const fs::path& dir, std::string_view local_now) {
@@ -382,14 +426,28 @@ json default_settings() {
                 {"app_data_id", APP_DATA_ID}};
 }
 
-json load_settings(const fs::path& dir) {
-    json cfg = default_settings();
-    const std::optional<json> stored = read_json_file(dir / SETTINGS_PATH, MAX_SETTINGS_BYTES);
-    if (!stored || !stored->is_object()) return cfg;
-    for (const char* key : {"ui_sounds", "game_sounds", "haptics", "confirm_finish"}) {
-        cfg[key] = read_bool(*stored, key, true);
+json load_settings(const fs::path& dir) { return read_settings(dir).settings; }
+
+LoadedSettings read_settings(const fs::path& dir) {
+    LoadedSettings out;
+    try {
+        out.settings = default_settings();
+        const DataFileText file = read_data_file(dir / SETTINGS_PATH, MAX_SETTINGS_BYTES);
+        out.cannot_read = file.outcome == DataFileText::Outcome::cannot_read;
+        if (file.outcome != DataFileText::Outcome::text) return out;
+        const std::optional<json> stored = parse_file_text(file.text);
+        if (!stored || !stored->is_object()) return out;
+        for (const char* key : {"ui_sounds", "game_sounds", "haptics", "confirm_finish"}) {
+            out.settings[key] = read_bool(*stored, key, true);
+        }
+        return out;
+    } catch (...) {
+        // No memory even for the defaults' keys: a null record, which reads as the defaults
+        // too, and the file is not to be written over.
+        LoadedSettings failed;
+        failed.cannot_read = true;
+        return failed;
     }
-    return cfg;
 }
 
 bool save_settings(const fs::path& dir, json& cfg) {

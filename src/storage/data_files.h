@@ -65,9 +65,13 @@ private:
 
 // What the active game file held when it was read.
 enum class StoredState {
-    none,       // there is no file
-    game,       // a record of this app that can be played or settled
-    unreadable  // anything else: set it aside (set_aside_state) before replacing or deleting it
+    none,        // there is no file
+    game,        // a record of this app that can be played or settled
+    unreadable,  // anything else: set it aside (set_aside_state) before replacing or deleting it
+    // It is there but could not be opened or read (no permission, an input error, a folder or
+    // a device in its place, no memory for it): it is no damaged file, and nothing may set it
+    // aside, replace or delete it while it stays so.
+    cannot_read
 };
 
 struct LoadedState {
@@ -82,7 +86,8 @@ struct LoadedState {
 // a record of more than five players with its first six only (see read_state).
 json load_state(const std::filesystem::path& dir);
 
-// load_state with what the file held: `unreadable` for a file that load_state refuses and
+// load_state with what the file held: `cannot_read` for a file that could not be opened or
+// read, `unreadable` for any other file that load_state refuses and
 // for an accepted record that is damaged (record_damaged: fewer than two or more than five
 // players; of more, the record holds only the first six, the file keeps them all). The caller keeps the condition, so that the file need not be read again before
 // each write; only a file in condition `unreadable` needs setting aside.
@@ -188,6 +193,15 @@ json default_settings();
 // from the file (a file of an older version without "haptics" reads it as on). Any other stored value of a switch counts as the default; the file's tag
 // and other keys are ignored; a file over MAX_SETTINGS_BYTES gives the defaults. Never fails.
 json load_settings(const std::filesystem::path& dir);
+
+// What load_settings gives, and whether the file is there but could not be opened or read
+// (as StoredState::cannot_read): the defaults then stand for a file that may hold other
+// choices, and it is not to be written over unseen.
+struct LoadedSettings {
+    json settings;
+    bool cannot_read = false;
+};
+LoadedSettings read_settings(const std::filesystem::path& dir);
 
 // Stamps "app_data_id" into `cfg` itself, then replaces the file with it. False, with the
 // file left as it was, when the write fails or `cfg` is not a JSON object.

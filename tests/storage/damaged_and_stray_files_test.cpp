@@ -76,6 +76,35 @@ TEST(StoredState, ReadingTellsAGameFromAFileToKeepAside) {
     EXPECT_EQ(read_state(dir.path()).record, json::object());
 }
 
+// A file that is there but cannot be opened or read may hold anything: it is neither
+// missing nor damaged, for the game file and the settings alike; a regular file too large
+// to be the app's stays damaged.
+TEST(StoredState, AFileThatCannotBeReadIsToldApartFromAMissingOrADamagedOne) {
+    const struct {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+        bool cannot_read;
+    } cases[] = {
+        {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }, true},
+        {"no opening", testing::make_unopenable, true},
+        {"every read failing", testing::make_unreadable, true},
+        {"a link to nothing", [](const std::filesystem::path& f) { std::filesystem::create_symlink("gone", f); }, true},
+        {"too large", [](const std::filesystem::path& f) { write_bytes(f, std::string(MAX_STATE_BYTES + 1, ' ')); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        c.make(dir / SAVE_PATH);
+        c.make(dir / SETTINGS_PATH);
+        EXPECT_EQ(read_state(dir.path()).condition, c.cannot_read ? StoredState::cannot_read : StoredState::unreadable);
+        const LoadedSettings settings = read_settings(dir.path());
+        EXPECT_EQ(settings.cannot_read, c.cannot_read);
+        EXPECT_EQ(settings.settings, default_settings());
+        EXPECT_EQ(dir.names(), (Names{SETTINGS_PATH, SAVE_PATH})) << "reading moved something";
+    }
+}
+
 TEST(StoredState, AFileSetAsideKeepsEveryByteUnderADatedNameNeverTakenTwice) {
     TempFolder dir;
     const std::string base = std::string(UNREADABLE_STATE_PREFIX) + "20240501-213005";
