@@ -326,23 +326,32 @@ void KitLabel::paintEvent(QPaintEvent* e) {
         QLabel::paintEvent(e);
         return;
     }
-    // The plain line (or lines) placed as QLabel would, in the contents less the two strips
-    // the marks above and below the line box reach into.
     QPainter p(this);
     if (box_) paint_box(p, QRectF(rect()), *box_);
     const int m = margin();
-    const QRect area = contentsRect().adjusted(m, m + room.above, -m, -m - room.below);
-    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    if (wrapped) {
+    paint_label_text(p, style(), contentsRect().adjusted(m, m, -m, -m), text(), font(), alignment(), wrapped, room,
+                     palette(), isEnabled(), foregroundRole());
+}
+
+void paint_label_text(QPainter& p, const QStyle* style, const QRect& contents, const QString& text, const QFont& font,
+                      Qt::Alignment alignment, bool wraps, KitLabel::InkRoom ink, const QPalette& palette,
+                      bool enabled, QPalette::ColorRole role, bool run_on) {
+    // The plain line (or lines) placed as QLabel would, in the contents less the two strips
+    // the marks above and below the line box reach into.
+    const QRect area = contents.adjusted(0, ink.above, 0, -ink.below);
+    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::Alignment align = QStyle::visualAlignment(direction, alignment);
+    if (wraps) {
         // Broken at word boundaries, and inside a word only where it alone is wider than the line.
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        draw_wrapped_text(p, QRectF(area), QStyle::visualAlignment(direction, alignment()), text(), font());
+        p.setPen(palette.color(enabled ? QPalette::Active : QPalette::Disabled, role));
+        draw_wrapped_text(p, QRectF(area), align, text, font);
         return;
     }
-    int flags = QStyle::visualAlignment(direction, alignment());
+    int flags = static_cast<int>(align);
     flags |= direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-    if (wordWrap()) flags |= Qt::TextWordWrap;
-    style()->drawItemText(&p, area, flags, palette(), isEnabled(), text(), foregroundRole());
+    if (run_on) flags |= Qt::TextDontClip;
+    p.setFont(font);
+    style->drawItemText(&p, area, flags, palette, enabled, text, role);
 }
 
 namespace {

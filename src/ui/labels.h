@@ -5,11 +5,16 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPalette>
+#include <QRect>
 #include <QString>
 
 #include "ui/box_style.h"
 #include "ui/kit.h"
 #include "ui/size_classes.h"
+
+class QPainter;
+class QStyle;
 
 namespace zirk::ui {
 
@@ -100,6 +105,16 @@ private:
 // text as a kit label would without a label: false for a text with a character that is
 // not the font's own or does not stand alone (see labels.cpp).
 bool ink_by_character(const QString& text, const QFont& font, int& above, int& below);
+
+// Paints a plain text as a kit label of that text, font and alignment paints it into its
+// `contents` (its contents rectangle less its margin): the strips of its ink room kept free
+// above and below, a wrapping text broken as wrapped_text.h breaks it, one line as the style
+// draws a label's line, in the `role` colour of `palette`. `run_on`: a line wider than
+// `contents` runs on past its end, as far as the painter's clip lets it, instead of being cut
+// at it. For widgets that paint texts as kit labels would, without a label per text.
+void paint_label_text(QPainter& p, const QStyle* style, const QRect& contents, const QString& text, const QFont& font,
+                      Qt::Alignment alignment, bool wraps, KitLabel::InkRoom ink, const QPalette& palette,
+                      bool enabled, QPalette::ColorRole role, bool run_on = false);
 
 // True when a label text wraps: more than 34 characters (code points) or a line break.
 bool label_wraps(const QString& text);

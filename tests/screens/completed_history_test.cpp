@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,6 +72,42 @@ protected:
             if (p->isVisibleTo(&c())) out.push_back(lines_of(p));
         }
         return out;
+    }
+    // The panels that exist now, by their place in the archive (0: the newest).
+    std::map<qulonglong, QWidget*> panels_by_index() {
+        std::map<qulonglong, QWidget*> out;
+        for (QWidget* p : panel_widgets()) {
+            if (p->isVisibleTo(&c())) out[p->property("zirk_history_index").toULongLong()] = p;
+        }
+        return out;
+    }
+    // The panels that exist follow one another with none missing, stand one under the other
+    // with the column's gap, as wide as the list, and cover the view (from the list's start or
+    // the view's top to its end or the view's bottom).
+    void expect_panels_cover_the_view(QWidget* list, const std::map<qulonglong, QWidget*>& made, std::size_t games) {
+        ASSERT_FALSE(made.empty());
+        const int gap = c().scaffold().screen()->spacing();
+        QWidget* prev = nullptr;
+        qulonglong prev_index = 0;
+        for (const auto& [index, p] : made) {
+            ASSERT_EQ(p->width(), list->width());
+            if (prev != nullptr) {
+                ASSERT_EQ(index, prev_index + 1) << "a panel is missing between the ones made";
+                ASSERT_EQ(p->y(), prev->geometry().bottom() + 1 + gap) << "panel " << index;
+            }
+            prev = p;
+            prev_index = index;
+        }
+        QWidget* viewport = c().current_scroll()->viewport();
+        const int first_top = made.begin()->second->mapTo(viewport, QPoint()).y();
+        QWidget* last = made.rbegin()->second;
+        const int last_bottom = last->mapTo(viewport, QPoint(0, last->height())).y();
+        if (made.begin()->first > 0) {
+            EXPECT_LE(first_top, 0) << "the top of the view shows no panel";
+        }
+        if (made.rbegin()->first + 1 < games) {
+            EXPECT_GE(last_bottom, viewport->height()) << "the bottom of the view shows no panel";
+        }
     }
     // The height a kit panel holding one kit label per line of `panel` takes at the panel's
     // width: the game panels are drawn in its place and must stand exactly as it would.
@@ -239,36 +277,103 @@ TEST_F(HistoryScreen, ALongArchiveScrollsOverItsWholeHeightAndMakesPanelsAsTheyC
     EXPECT_GT(made_at_open, 0);
     EXPECT_LT(made_at_open, 60) << "the panels far below the view are made later";
 
+    // Scrolled through half a screen at a time: every panel comes into view once, as high as
+    // a kit panel with its lines, and only the panels near the view exist.
     QScrollBar* bar = c().current_scroll()->verticalScrollBar();
-    for (int value = 0; value <= bar->maximum(); value += std::max(1, bar->pageStep() / 2)) {
+    std::set<qulonglong> seen;
+    int most_at_once = 0;
+    for (int value = 0;; value = std::min(bar->maximum(), value + std::max(1, bar->pageStep() / 2))) {
         bar->setValue(value);
         pump();
+        const std::map<qulonglong, QWidget*> made = panels_by_index();
+        ASSERT_NO_FATAL_FAILURE(expect_panels_cover_the_view(list, made, 300));
+        most_at_once = std::max(most_at_once, static_cast<int>(made.size()));
+        for (const auto& [index, p] : made) {
+            if (!seen.insert(index).second) continue;
+            ASSERT_EQ(p->height(), kit_panel_height(p))
+                << lines_of(p).join(" | ").toStdString()
+                << ": the panel is not as high as a kit panel with these lines (cut-off or misplaced text)";
+        }
+        if (value == bar->maximum()) break;
     }
-    bar->setValue(bar->maximum());
-    pump();
-    EXPECT_EQ(list->property("built_panels").toInt(), 300) << "every panel is there once scrolled to";
+    EXPECT_EQ(seen.size(), 300u) << "every panel is there once scrolled to";
+    EXPECT_LT(most_at_once, 60) << "the panels far from the view are let go";
 
-    // Panels stand one under the other with the column's gap, and the last one ends the list.
-    QList<QWidget*> ps = panel_widgets();
-    ASSERT_EQ(ps.size(), 300);
-    for (QWidget* p : ps) {
-        ASSERT_EQ(p->height(), kit_panel_height(p))
-            << lines_of(p).join(" | ").toStdString()
-            << ": the panel is not as high as a kit panel with these lines (cut-off or misplaced text)";
-    }
-    const int gap = c().scaffold().screen()->spacing();
-    for (int i = 1; i < ps.size(); ++i) {
-        ASSERT_EQ(ps[i]->y(), ps[i - 1]->geometry().bottom() + 1 + gap) << "panel " << i;
-        ASSERT_EQ(ps[i]->width(), list->width());
-    }
-    EXPECT_EQ(ps.back()->geometry().bottom() + 1, list->height());
-    // The newest game is at the top, the oldest at the end.
-    EXPECT_EQ(lines_of(ps.front()).value(1), "Иван, Пётр");
-    EXPECT_EQ(lines_of(ps.back()).value(1), "Ёжик Йогурт Щука Юла, Ъ, Ь, Ф, Ы");
-    EXPECT_EQ(lines_of(ps[ps.size() - 3]).value(1), "Очень-очень-длинное-имя-без-пробелов-которое-не-влезет, Гоша");
-    // The end of the list can be scrolled into view.
-    const QPoint bottom = ps.back()->mapTo(c().current_scroll()->viewport(), QPoint(0, ps.back()->height()));
+    // The newest game is at the top, the oldest at the end, which ends the list in view.
+    const std::map<qulonglong, QWidget*> at_end = panels_by_index();
+    ASSERT_FALSE(at_end.empty());
+    QWidget* last = at_end.rbegin()->second;
+    EXPECT_EQ(at_end.rbegin()->first, 299u);
+    EXPECT_EQ(lines_of(last).value(1), "Ёжик Йогурт Щука Юла, Ъ, Ь, Ф, Ы");
+    EXPECT_EQ(last->geometry().bottom() + 1, list->height());
+    const QPoint bottom = last->mapTo(c().current_scroll()->viewport(), QPoint(0, last->height()));
     EXPECT_LE(bottom.y(), c().current_scroll()->viewport()->height());
+    bar->setValue(0);
+    pump();
+    const std::map<qulonglong, QWidget*> at_top = panels_by_index();
+    ASSERT_FALSE(at_top.empty());
+    EXPECT_EQ(at_top.begin()->first, 0u);
+    EXPECT_EQ(lines_of(at_top.begin()->second).value(1), "Иван, Пётр");
+    EXPECT_EQ(at_top.begin()->second->y(), 0);
+}
+
+// A list taller than any widget may be (QWIDGETSIZE_MAX): the list stays within it and its
+// panels slide along, so that both ends of the archive are reached at the scroll bar's ends,
+// every position shows the panels in order, and a small step moves them the same way.
+TEST_F(HistoryScreen, AListTallerThanAnyWidgetReachesBothEnds) {
+    constexpr int GAMES = 300000;
+    std::string text = "[";
+    for (int i = 0; i < GAMES; ++i) {
+        text += i ? ", " : "";
+        text += "{\"mode\": \"zirk\", \"completed_at\": \"" + std::to_string(i) + "\"}";
+    }
+    write_file(HISTORY_PATH, text + "]");
+    open_as_it_is(360, 780);
+    QWidget* list = by_name(QStringLiteral("HistoryList"));
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = c().current_scroll()->verticalScrollBar();
+    // Until every panel is measured.
+    for (int round = 0; round < 2000 && list->property("measured_all").toBool() == false; ++round) pump();
+    EXPECT_LE(list->height(), QWIDGETSIZE_MAX);
+    const auto title_at = [](const std::map<qulonglong, QWidget*>& made, qulonglong index) {
+        const auto found = made.find(index);
+        return found == made.end() ? QString() : lines_of(found->second).value(0);
+    };
+    bar->setValue(0);
+    pump();
+    std::map<qulonglong, QWidget*> made = panels_by_index();
+    ASSERT_NO_FATAL_FAILURE(expect_panels_cover_the_view(list, made, GAMES));
+    EXPECT_EQ(made.begin()->first, 0u);
+    EXPECT_EQ(title_at(made, 0), "ЗИРК  •  0");
+
+    for (const int step : {bar->maximum() / 3, bar->maximum() / 2, bar->maximum() - 5, bar->maximum()}) {
+        SCOPED_TRACE(step);
+        bar->setValue(step);
+        pump();
+        made = panels_by_index();
+        ASSERT_NO_FATAL_FAILURE(expect_panels_cover_the_view(list, made, GAMES));
+        EXPECT_LT(made.size(), 40u);
+    }
+    EXPECT_EQ(made.rbegin()->first, static_cast<qulonglong>(GAMES - 1));
+    EXPECT_EQ(title_at(made, GAMES - 1), QStringLiteral("ЗИРК  •  %1").arg(GAMES - 1));
+    QWidget* last = made.rbegin()->second;
+    EXPECT_EQ(last->mapTo(c().current_scroll()->viewport(), QPoint(0, last->height())).y(),
+              c().current_scroll()->viewport()->height());
+
+    // A small step up from the middle moves the panels down, by at least the step.
+    bar->setValue(bar->maximum() / 2);
+    pump();
+    made = panels_by_index();
+    const qulonglong anchor = made.begin()->first + 2;
+    const auto at_of = [this](QWidget* p) { return p->mapTo(c().current_scroll()->viewport(), QPoint()).y(); };
+    ASSERT_TRUE(made.count(anchor));
+    const int before = at_of(made[anchor]);
+    bar->setValue(bar->value() - 40);
+    pump();
+    made = panels_by_index();
+    ASSERT_TRUE(made.count(anchor));
+    EXPECT_GE(at_of(made[anchor]) - before, 40);
+    EXPECT_LE(at_of(made[anchor]) - before, 80) << "the panels run far ahead of the finger";
 }
 
 TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
