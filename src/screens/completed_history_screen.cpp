@@ -78,7 +78,7 @@ void CompletedHistoryScreen::show() {
     loading->setObjectName(QStringLiteral("HistoryLoading"));
     column->addWidget(loading);
     const QPointer<QWidget> place(loading);
-    const std::filesystem::path folder = shell_.files().folder();
+    const ArchiveSource folder = shell_.files().archive_source();
     read_.start<LoadedHistory>(
         [folder](std::stop_token stop) {
             // Of each game only its panel's texts are kept, made as soon as it is read.

@@ -15,9 +15,9 @@ namespace zirk {
 namespace {
 
 // Nobody when the archive cannot be read whole (no memory for it): the setup offers nothing then.
-std::vector<KnownPlayer> read_known_players(const std::filesystem::path& folder) {
+std::vector<KnownPlayer> read_known_players(const ArchiveSource& source) {
     try {
-        const ArchivedSummaries archive = load_archived_summaries(folder);
+        const ArchivedSummaries archive = load_archived_summaries(source);
         return known_players(archive.games);
     } catch (const std::bad_alloc&) {
         return {};
@@ -35,10 +35,10 @@ KnownPlayersCache::~KnownPlayersCache() {
     if (reading_ && reading_->thread.joinable()) reading_->thread.join();
 }
 
-void KnownPlayersCache::refresh(const std::filesystem::path& folder, QObject* owner, std::function<void()> ready) {
+void KnownPlayersCache::refresh(const ArchiveSource& source, QObject* owner, std::function<void()> ready) {
     ready_ = std::move(ready);
     if (reading_) return;
-    const std::filesystem::path file = folder / HISTORY_PATH;
+    const std::filesystem::path file = source.folder / HISTORY_PATH;
     Stamp now;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
@@ -63,13 +63,13 @@ void KnownPlayersCache::refresh(const std::filesystem::path& folder, QObject* ow
         if (ready_) ready_();
     };
     try {
-        reading->thread = std::thread([reading, folder, owner, take_in] {
-            reading->players = read_known_players(folder);
+        reading->thread = std::thread([reading, source, owner, take_in] {
+            reading->players = read_known_players(source);
             QMetaObject::invokeMethod(owner, take_in, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         // No thread to be had: read here and now.
-        reading->players = read_known_players(folder);
+        reading->players = read_known_players(source);
         take_in();
     }
 }

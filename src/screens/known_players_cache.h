@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include "core/known_players.h"
+#include "storage/archive_games.h"
 
 namespace zirk {
 
@@ -27,12 +28,12 @@ public:
     // True while a reading is under way.
     bool loading() const { return reading_ != nullptr; }
 
-    // When the archive of `folder` is not the file the players were read from (its size or
+    // When the archive of `source` is not the file the players were read from (its size or
     // time of change differ, or it came or went), reads it anew on a thread of its own and
     // then, on the interface thread, takes in what was read and runs `ready`. `owner` is the
     // interface object that outlives the cache, which the result is handed to. While a
     // reading is under way, only `ready` takes the place of the one given before.
-    void refresh(const std::filesystem::path& folder, QObject* owner, std::function<void()> ready);
+    void refresh(const ArchiveSource& source, QObject* owner, std::function<void()> ready);
 
 private:
     // What marks one version of the archive file: no size when there is no file.

@@ -66,7 +66,7 @@ void StatisticsScreen::show() {
     // thread of its own, has been summed up.
     loading_ = true;
     build(StatsMode::All);
-    const std::filesystem::path folder = shell_.files().folder();
+    const ArchiveSource folder = shell_.files().archive_source();
     read_.start<LoadedStatistics>(
         [folder](std::stop_token stop) {
             LoadedStatistics out;

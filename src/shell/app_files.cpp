@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "storage/archive_games.h"
+#include "storage/archive_reader.h"
+#include "storage/archive_summary.h"
 #include "storage/data_files.h"
 #include "storage/kept_file.h"
 
@@ -25,6 +27,8 @@ const QString KEPT_FOLDER_NAME = QStringLiteral("ZIRK Dedora");
 
 AppFiles::AppFiles(const Services& services)
     : folder_(std::filesystem::path(services.data_dir.toStdString())),
+      summary_(services.cache_dir.isEmpty() ? std::filesystem::path()
+                                            : local_path(services.cache_dir) / ARCHIVE_SUMMARY_NAME),
       clock_(services.clock),
       user_folders_(services.folders) {}
 
@@ -81,17 +85,24 @@ void AppFiles::sweep_stray_temporaries() const { zirk::sweep_stray_temporaries(f
 
 bool AppFiles::append_history(json& state) const {
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
-    const HistoryAppend result = zirk::add_to_history(folder_, state, now.local_iso);
+    const HistoryAppend result = zirk::add_to_history(folder_, state, now.local_iso, summary_);
     if (result.ok && !result.already) note_history_written(result.set_aside);
     return result.ok;
 }
 
-bool AppFiles::history_holds_game(const json& state) const { return zirk::history_holds_game(folder_, state); }
+bool AppFiles::history_holds_game(const json& state) const {
+    if (!state.is_object()) return false;
+    try {
+        return archive_holds_identity(folder_, summary_, completion_identity(archive_entry_of(state)));
+    } catch (...) {
+        return false;  // out of memory
+    }
+}
 
 std::unique_ptr<BackgroundAppend> AppFiles::append_history_in_background(json& state,
                                                                          std::function<void(bool)> finished) const {
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
-    return std::make_unique<BackgroundAppend>(folder_, state, now.local_iso, std::move(finished));
+    return std::make_unique<BackgroundAppend>(folder_, state, now.local_iso, std::move(finished), summary_);
 }
 
 json AppFiles::load_completed_history() const { return zirk::load_completed_history(folder_); }
@@ -105,7 +116,10 @@ HistoryCopySaved AppFiles::save_history_copy(const QString& copy) const {
 HistoryRestored AppFiles::restore_history_copy(const QString& copy) const {
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
     HistoryRestored result = zirk::restore_history_copy(folder_, local_path(copy), now.local_iso);
-    if (result.outcome == HistoryRestored::Outcome::Restored) note_history_written(result.set_aside_name);
+    if (result.outcome == HistoryRestored::Outcome::Restored) {
+        note_history_written(result.set_aside_name);
+        if (!summary_.empty()) summarise_archive(folder_, summary_);
+    }
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "core/record.h"
+#include "storage/archive_games.h"
 #include "storage/games_table_file.h"
 #include "storage/history_copy.h"
 #include "shell/services.h"
@@ -119,6 +120,10 @@ public:
     QString data_file_line(const char* name) const;
 
     const std::filesystem::path& folder() const { return folder_; }
+    // The archive as the views read it: the data folder and the archive's summary in the
+    // cache folder (none without a cache folder), kept up to date by every completion and
+    // restore made here.
+    ArchiveSource archive_source() const { return ArchiveSource(folder_, summary_); }
 
 private:
     bool noted(bool ok) const;
@@ -126,6 +131,7 @@ private:
     QString shown_path(const QString& path) const;
 
     std::filesystem::path folder_;
+    std::filesystem::path summary_;
     platform::Clock* clock_;
     platform::UserFolders* user_folders_;
     mutable bool damaged_state_ = false;

@@ -4,27 +4,55 @@
 #include <string>
 #include <utility>
 
+#include "storage/archive_summary.h"
 #include "storage/data_files.h"
 
 namespace zirk {
 
 namespace {
 
+template <class Result>
+bool condition_has_entries(const Result& r) {
+    return r.condition == ArchiveCondition::list || r.condition == ArchiveCondition::cut_off;
+}
+
 template <class Result, class Take>
-Result load(const std::filesystem::path& dir, std::stop_token stop, Take take) {
+Result load(const ArchiveSource& source, std::stop_token stop, Take take) {
     Result out;
     try {
-        const ArchiveFile file(dir / HISTORY_PATH);
-        const ArchiveWalk walk = file.walk(
-            [&](const ArchiveSlot& slot) {
-                if (slot.entry != nullptr) take(out, *slot.entry);
-                return true;
-            },
-            stop);
+        const ArchiveFile file(source.folder / HISTORY_PATH);
+        if (!source.summary.empty() && file.opened() == ArchiveCondition::list) {
+            if (const std::optional<ArchiveStamp> stamp = file.stamp()) {
+                bool handed = false;
+                const std::optional<SummaryCounts> counts =
+                    read_archive_summary(source.summary, *stamp, stop, [&](const ArchiveEntry& entry) {
+                        handed = true;
+                        take(out, entry);
+                    });
+                if (stop.stop_requested()) return Result{};
+                if (!counts && handed) {
+                    // The summary, whole a moment ago, could not be read again: a read error.
+                    Result failed;
+                    failed.condition = ArchiveCondition::unreadable;
+                    return failed;
+                }
+                if (counts) {
+                    out.condition = counts->condition;
+                    out.entries = counts->entries;
+                    out.unread = counts->unread;
+                    return out;
+                }
+            }
+        }
+        const auto each = [&](const ArchiveSlot& slot) {
+            if (slot.entry != nullptr) take(out, *slot.entry);
+            return true;
+        };
+        const ArchiveWalk walk =
+            source.summary.empty() ? file.walk(each, stop) : walk_and_summarise(file, source.summary, each, stop);
         if (walk.stopped) return Result{};
         out.condition = walk.condition;
-        if (walk.condition == ArchiveCondition::missing || walk.condition == ArchiveCondition::unreadable ||
-            walk.condition == ArchiveCondition::not_a_list) {
+        if (!condition_has_entries(out)) {
             out.games.clear();
             return out;
         }
@@ -40,18 +68,19 @@ Result load(const std::filesystem::path& dir, std::stop_token stop, Take take) {
 
 }  // namespace
 
-ArchivedGames load_archived_games(const std::filesystem::path& dir, std::stop_token stop) {
-    return load<ArchivedGames>(dir, std::move(stop),
+ArchivedGames load_archived_games(const ArchiveSource& source, std::stop_token stop) {
+    return load<ArchivedGames>(source, std::move(stop),
                                [](ArchivedGames& out, const ArchiveEntry& entry) { out.games.push_back(entry); });
 }
 
-ArchivedGames load_archived_games(const std::filesystem::path& dir, std::stop_token stop,
+ArchivedGames load_archived_games(const ArchiveSource& source, std::stop_token stop,
                                   const std::function<void(const ArchivedGame&)>& take) {
-    return load<ArchivedGames>(dir, std::move(stop), [&take](ArchivedGames&, const ArchiveEntry& entry) { take(entry); });
+    return load<ArchivedGames>(source, std::move(stop),
+                               [&take](ArchivedGames&, const ArchiveEntry& entry) { take(entry); });
 }
 
-ArchivedSummaries load_archived_summaries(const std::filesystem::path& dir, std::stop_token stop) {
-    return load<ArchivedSummaries>(dir, std::move(stop), [](ArchivedSummaries& out, const ArchiveEntry& entry) {
+ArchivedSummaries load_archived_summaries(const ArchiveSource& source, std::stop_token stop) {
+    return load<ArchivedSummaries>(source, std::move(stop), [](ArchivedSummaries& out, const ArchiveEntry& entry) {
         out.games.push_back(game_summary(entry));
     });
 }

@@ -107,6 +107,21 @@ struct ArchiveWalk {
     bool stopped = false;           // the walk was asked to stop before the end
 };
 
+// What tells one archive file from another, and from itself before a change: where it lies
+// (device, inode), its size, its modification and change times, and hashes of its first and
+// last bytes. Every write of the archive puts a new file in place; a hand edit changes at
+// least its change time.
+struct ArchiveStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    std::uint64_t head_hash = 0;
+    std::uint64_t tail_hash = 0;
+    bool operator==(const ArchiveStamp&) const = default;
+};
+
 // An archive file held open for a walk and for copying its bytes. Moving or replacing the
 // file by name meanwhile does not change what is read.
 class ArchiveFile {
@@ -131,6 +146,10 @@ public:
 
     // Appends the bytes [begin, end) of the file to `out`; false when they cannot all be read.
     bool read_into(std::string& out, std::uint64_t begin, std::uint64_t end) const;
+
+    // The stamp of the file held open (storage/archive_summary.cpp); nothing when it is not
+    // open or cannot be read.
+    std::optional<ArchiveStamp> stamp() const;
 
 private:
     int fd_ = -1;

@@ -18,6 +18,7 @@
 #include "core/actions.h"
 #include "core/game.h"
 #include "storage/archive_reader.h"
+#include "storage/archive_summary.h"
 #include "storage/atomic_file.h"
 #include "storage/json_text.h"
 
@@ -249,6 +250,7 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
 
         const fs::path archive = dir / HISTORY_PATH;
         const ArchiveFile file(archive);
+        result.replaced = file.stamp();
         if (file.opened() == ArchiveCondition::missing) {
             if (path_taken(archive)) {
                 result.unreadable = true;
@@ -313,16 +315,25 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
     }
 }
 
+// append_archive_of_one, then the archive's summary, when one is kept, brought up to date
+// with the game put in.
+HistoryAppend append_and_summarise(const fs::path& dir, const std::string& alone, const std::string& identity,
+                                   std::string_view local_now, ReplacedArchive& replaced, const fs::path& summary) {
+    HistoryAppend result = append_archive_of_one(dir, alone, identity, local_now, replaced);
+    if (result.ok && !result.already && !summary.empty()) summarise_completion(dir, summary, result.replaced, identity);
+    return result;
+}
+
 std::string identity_of(const json& state) { return completion_identity(archive_entry_of(state)); }
 
 }  // namespace
 
-HistoryAppend add_to_history(const fs::path& dir, json& state, std::string_view local_now) {
+HistoryAppend add_to_history(const fs::path& dir, json& state, std::string_view local_now, const fs::path& summary) {
     try {
         const std::string alone = archive_of_one(state);
         if (alone.empty()) return {};
         ReplacedArchive replaced;
-        return append_archive_of_one(dir, alone, identity_of(state), local_now, replaced);
+        return append_and_summarise(dir, alone, identity_of(state), local_now, replaced, summary);
     } catch (...) {
         return {};  // out of memory
     }
@@ -356,10 +367,11 @@ std::optional<std::string> set_aside_history(const fs::path& dir, std::string_vi
 }
 
 BackgroundAppend::BackgroundAppend(const fs::path& dir, json& state, std::string_view local_now,
-                                   std::function<void(bool)> finished) {
+                                   std::function<void(bool)> finished, fs::path summary) {
     try {
         finished_ = std::move(finished);
         dir_ = dir;
+        summary_ = std::move(summary);
         local_now_ = std::string(local_now);
         alone_ = archive_of_one(state);
         if (alone_.empty()) {
@@ -381,7 +393,7 @@ BackgroundAppend::BackgroundAppend(const fs::path& dir, json& state, std::string
 void BackgroundAppend::run() noexcept {
     ReplacedArchive replaced;
     try {
-        result_ = append_archive_of_one(dir_, alone_, identity_, local_now_, replaced);
+        result_ = append_and_summarise(dir_, alone_, identity_, local_now_, replaced, summary_);
     } catch (...) {
         result_ = HistoryAppend{};
     }

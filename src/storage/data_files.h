@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/record.h"
+#include "storage/archive_reader.h"
 #include "storage/atomic_file.h"
 
 namespace zirk {
@@ -112,6 +113,7 @@ struct HistoryAppend {
     bool unreadable = false;  // the archive could not be opened or read: nothing was touched
     std::string set_aside;    // the file name a damaged archive was set aside under; "" if none
     std::size_t unread = 0;   // entries of the archive that could not be read (kept unchanged)
+    std::optional<ArchiveStamp> replaced;  // the stamp of the archive file it found, if any
 };
 
 // Stamps "app_data_id" into `state` itself and puts a copy at the front of the archive,
@@ -127,7 +129,10 @@ struct HistoryAppend {
 // archive: `state` is not an object, the archive could not be read (it is then left
 // untouched and never set aside), the aside rename failed or the write failed (the old
 // archive stays as it was). The caller keeps the active game file in that case.
-HistoryAppend add_to_history(const std::filesystem::path& dir, json& state, std::string_view local_now = {});
+// With a `summary` file (storage/archive_summary.h), the summary is brought up to date after
+// a write that put the game in.
+HistoryAppend add_to_history(const std::filesystem::path& dir, json& state, std::string_view local_now = {},
+                             const std::filesystem::path& summary = {});
 
 // add_to_history, telling only whether the game is in the archive.
 bool append_history(const std::filesystem::path& dir, json& state, std::string_view local_now = {});
@@ -148,11 +153,12 @@ std::optional<std::string> set_aside_history(const std::filesystem::path& dir, s
 // destructor waits as well, so the archive is written when the object goes. `finished`,
 // when given, is called on the append's thread with that result as its last act (on the
 // caller's, before the constructor returns, when no thread can be had); whatever it throws
-// is taken as its end.
+// is taken as its end. A `summary` file is brought up to date as add_to_history does, before
+// `finished` is called.
 class BackgroundAppend {
 public:
     BackgroundAppend(const std::filesystem::path& dir, json& state, std::string_view local_now = {},
-                     std::function<void(bool)> finished = {});
+                     std::function<void(bool)> finished = {}, std::filesystem::path summary = {});
     ~BackgroundAppend();
     BackgroundAppend(const BackgroundAppend&) = delete;
     BackgroundAppend& operator=(const BackgroundAppend&) = delete;
@@ -166,6 +172,7 @@ private:
     void run() noexcept;
     void tell() noexcept;
     std::filesystem::path dir_;
+    std::filesystem::path summary_;
     std::string alone_;  // the archive of this game alone, as text
     std::string identity_;
     std::string local_now_;
