@@ -1,15 +1,19 @@
-// Opening the completed-games screen and the players' statistics over the largest archives,
-// as the player feels it: from the press to the first panels painted, and the longest time
-// the interface thread is kept from its events meanwhile (the longest stall: a press, a
-// frame, the back arrow wait that long at worst). The archive is read on a thread of its
-// own, so the stall must stay under a frame (16 ms) whatever the file, and the first panels
-// appear within a second at 100 000 games. Each figure is the median of the runs, beside a
-// floor measured the same way in the same run: the same view over an archive of one game.
-// Offscreen, over fake platform services and a temporary data folder.
+// Opening the completed-games screen and the players' statistics over large archives, as the
+// player feels it: from the press to the first panels painted, the longest time the
+// interface thread is kept from its events meanwhile (the longest stall: a press, a frame,
+// the back arrow wait that long at worst), and the memory the opening takes at its peak. The
+// views read the archive's summary in the cache folder, kept there by the completions and
+// made by an earlier opening; the opening that has to make it first (no summary yet) is
+// timed too. Each figure is the median of the runs, beside a floor measured the same way in
+// the same run: the same view over an archive of one game. Cases: 1 000 and 10 000 copies of
+// the largest record the app writes (the archive of a player of many years), 100 000 and a
+// million short games, and a 2 GB file. Offscreen, over fake platform services and
+// temporary data and cache folders.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +25,11 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include "archive_fixture.h"
 #include "platform/fakes.h"
 #include "screens/background_read.h"
 #include "shell/main_controller.h"
+#include "storage/archive_summary.h"
 #include "storage/data_files.h"
 #include "timing.h"
 #include "widget_bench_main.h"
@@ -62,9 +68,28 @@ void write_archive(const fs::path& file, long games, long sparse_bytes = 0) {
     if (sparse_bytes > 0) fs::resize_file(file, static_cast<std::uintmax_t>(sparse_bytes));
 }
 
+// An archive of `games` copies of the largest record the app writes.
+void write_full_archive(const fs::path& file, int games) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << zirk::bench::archive_text(games);
+}
+
+// The peak memory of the process since the last reset_peak(), and now, in MiB.
+double memory_mib(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+    }
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 struct Stage : public zirk::platform::FakePlatform {
-    explicit Stage(const QString& data_dir) {
+    Stage(const QString& data_dir, const QString& cache_dir) {
         services = zirk::services_of(*this, data_dir);
+        services.cache_dir = cache_dir;
         controller = std::make_unique<zirk::MainController>(services);
         controller->resize(412, 915);
         controller->show();
@@ -79,6 +104,7 @@ struct Stage : public zirk::platform::FakePlatform {
 struct Opening {
     double first_panels_ms = 0;  // from the press to the view with its first panels painted
     double longest_stall_ms = 0; // the longest round of events meanwhile
+    double peak_growth_mib = 0;  // the peak memory meanwhile less the memory before the press
 };
 
 // Opens a view and runs the event loop round by round until `ready` says its panels are
@@ -86,6 +112,9 @@ struct Opening {
 template <class Ready>
 Opening open_view(Stage& stage, void (zirk::MainController::*show)(), Ready ready) {
     Opening o;
+    QCoreApplication::processEvents();
+    const double before_mib = memory_mib("VmRSS");
+    reset_peak();
     const double pressed = now_ms();
     (stage.controller.get()->*show)();
     o.longest_stall_ms = now_ms() - pressed;
@@ -102,6 +131,7 @@ Opening open_view(Stage& stage, void (zirk::MainController::*show)(), Ready read
     stage.controller->repaint();
     o.longest_stall_ms = std::max(o.longest_stall_ms, now_ms() - paint);
     o.first_panels_ms = now_ms() - pressed;
+    o.peak_growth_mib = memory_mib("VmHWM") - before_mib;
     return o;
 }
 
@@ -117,38 +147,64 @@ bool statistics_ready(zirk::MainController& c) {
 struct ArchiveCase {
     const char* name;
     long games;
+    bool full_records;  // copies of the largest record, else short games
     long sparse_bytes;
 };
 
-void run_case(benchmark::State& state, const ArchiveCase& k, bool statistics) {
-    QTemporaryDir big, small;
-    write_archive(fs::path(big.path().toStdString()) / zirk::HISTORY_PATH, k.games, k.sparse_bytes);
-    write_archive(fs::path(small.path().toStdString()) / zirk::HISTORY_PATH, 1);
-    const auto show = statistics ? &zirk::MainController::_show_statistics : &zirk::MainController::_show_completed_history;
-    const auto ready = statistics ? statistics_ready : history_ready;
-    std::vector<double> first, stall, floor_first, floor_stall;
-    for (auto _ : state) {
-        {
-            Stage stage(small.path());
-            const Opening o = open_view(stage, show, ready);
-            floor_first.push_back(o.first_panels_ms);
-            floor_stall.push_back(o.longest_stall_ms);
-        }
-        Stage stage(big.path());
-        const Opening o = open_view(stage, show, ready);
+struct Measured {
+    std::vector<double> first, stall, memory;
+    void add(const Opening& o) {
         first.push_back(o.first_panels_ms);
         stall.push_back(o.longest_stall_ms);
+        memory.push_back(o.peak_growth_mib);
     }
-    state.counters["first_panels_ms"] = median(first);
-    state.counters["floor_first_panels_ms"] = median(floor_first);
-    state.counters["longest_stall_ms"] = median(stall);
-    state.counters["floor_longest_stall_ms"] = median(floor_stall);
+    void report(benchmark::State& state, const std::string& prefix) const {
+        state.counters[prefix + "first_panels_ms"] = median(first);
+        state.counters[prefix + "longest_stall_ms"] = median(stall);
+        state.counters[prefix + "peak_growth_MiB"] = median(memory);
+    }
+};
+
+void run_case(benchmark::State& state, const ArchiveCase& k, bool statistics) {
+    QTemporaryDir big, small, big_cache, small_cache;
+    const fs::path big_archive = fs::path(big.path().toStdString()) / zirk::HISTORY_PATH;
+    if (k.full_records) {
+        write_full_archive(big_archive, static_cast<int>(k.games));
+    } else {
+        write_archive(big_archive, k.games, k.sparse_bytes);
+    }
+    write_archive(fs::path(small.path().toStdString()) / zirk::HISTORY_PATH, 1);
+    const fs::path big_summary = fs::path(big_cache.path().toStdString()) / zirk::ARCHIVE_SUMMARY_NAME;
+    const auto show = statistics ? &zirk::MainController::_show_statistics : &zirk::MainController::_show_completed_history;
+    const auto ready = statistics ? statistics_ready : history_ready;
+    Measured kept, floor, first_ever;
+    for (auto _ : state) {
+        {
+            Stage stage(small.path(), small_cache.path());
+            floor.add(open_view(stage, show, ready));
+        }
+        if (first_ever.first.empty()) {
+            // The first opening ever: no summary yet, the archive is walked and summed up.
+            std::error_code gone;
+            fs::remove(big_summary, gone);
+            Stage stage(big.path(), big_cache.path());
+            first_ever.add(open_view(stage, show, ready));
+        }
+        Stage stage(big.path(), big_cache.path());
+        kept.add(open_view(stage, show, ready));
+    }
+    kept.report(state, "");
+    floor.report(state, "floor_");
+    first_ever.report(state, "no_summary_");
+    state.counters["games"] = static_cast<double>(k.games);
 }
 
 const ArchiveCase CASES[] = {
-    {"100k_games", 100000, 0},
-    {"1M_games", 1000000, 0},
-    {"2GB_sparse", 1000, 2L << 30},
+    {"1k_full_games", 1000, true, 0},
+    {"10k_full_games", 10000, true, 0},
+    {"100k_games", 100000, false, 0},
+    {"1M_games", 1000000, false, 0},
+    {"2GB_sparse", 1000, false, 2L << 30},
 };
 
 void register_cases() {
