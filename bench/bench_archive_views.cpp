@@ -9,13 +9,14 @@
 // the largest record the app writes (the archive of a player of many years), 100 000 and a
 // million short games, and a 2 GB file. Offscreen, over fake platform services and
 // temporary data and cache folders.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <QApplication>
@@ -199,6 +200,36 @@ void run_case(benchmark::State& state, const ArchiveCase& k, bool statistics) {
     state.counters["games"] = static_cast<double>(k.games);
 }
 
+// The check at start-up of a game left in its settlement: whether the archive holds it
+// already, for a game it does not hold (every entry must be looked at), with the summary
+// there, beside the same check over an archive of one game; and once without a summary.
+void run_start_up_check(benchmark::State& state, const ArchiveCase& k) {
+    QTemporaryDir big, small, cache;
+    const fs::path big_dir(big.path().toStdString());
+    const fs::path small_dir(small.path().toStdString());
+    if (k.full_records) {
+        write_full_archive(big_dir / zirk::HISTORY_PATH, static_cast<int>(k.games));
+    } else {
+        write_archive(big_dir / zirk::HISTORY_PATH, k.games);
+    }
+    write_archive(small_dir / zirk::HISTORY_PATH, 1);
+    const fs::path big_summary = fs::path(cache.path().toStdString()) / "big.summary";
+    const fs::path small_summary = fs::path(cache.path().toStdString()) / "small.summary";
+    const std::string absent = "\"1999-01-01T00:00:00\"\x1fНикто";
+    const double no_summary =
+        zirk::bench::time_ms([&] { benchmark::DoNotOptimize(zirk::archive_holds_identity(big_dir, big_summary, absent)); });
+    std::vector<double> check, floor;
+    for (auto _ : state) {
+        floor.push_back(zirk::bench::time_ms(
+            [&] { benchmark::DoNotOptimize(zirk::archive_holds_identity(small_dir, small_summary, absent)); }));
+        check.push_back(zirk::bench::time_ms(
+            [&] { benchmark::DoNotOptimize(zirk::archive_holds_identity(big_dir, big_summary, absent)); }));
+    }
+    state.counters["check_ms"] = median(check);
+    state.counters["floor_check_ms"] = median(floor);
+    state.counters["no_summary_check_ms"] = no_summary;
+}
+
 const ArchiveCase CASES[] = {
     {"1k_full_games", 1000, true, 0},
     {"10k_full_games", 10000, true, 0},
@@ -213,6 +244,12 @@ void register_cases() {
             const std::string name = std::string(statistics ? "BM_OpenStatistics/" : "BM_OpenCompletedGames/") + k.name;
             benchmark::RegisterBenchmark(name.c_str(), [k, statistics](benchmark::State& s) { run_case(s, k, statistics); })
                 ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+        }
+        if (k.sparse_bytes == 0 && k.games <= 100000) {
+            const std::string name = std::string("BM_StartUpCheck/") + k.name;
+            benchmark::RegisterBenchmark(name.c_str(), [k](benchmark::State& s) { run_start_up_check(s, k); })
+                ->Iterations(9)
                 ->Unit(benchmark::kMillisecond);
         }
     }

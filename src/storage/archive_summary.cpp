@@ -153,8 +153,11 @@ public:
         e.settlement_empty = (flags & SETTLEMENT_EMPTY) != 0;
         e.completed = (flags & COMPLETED) != 0;
         e.tagged = (flags & TAGGED) != 0;
-        e.completed_at.reset();
-        if ((flags & HAS_COMPLETED_AT) != 0) e.completed_at = std::move(completed_at);
+        if ((flags & HAS_COMPLETED_AT) != 0) {
+            e.completed_at.emplace(std::move(completed_at));
+        } else {
+            e.completed_at.reset();
+        }
         std::uint32_t count = 0;
         if (!u32(count) || count > left() / 12) return false;
         e.players.resize(count);
@@ -442,11 +445,10 @@ std::optional<SummaryCounts> read_archive_summary(const std::filesystem::path& s
     try {
         const SummaryFile file(summary);
         if (!file.of(stamp)) return std::nullopt;
-        // Every byte is checked before the first game is handed over: a damaged summary
-        // hands nothing.
+        // Every byte is checked against the hash before the first game is handed over: a
+        // damaged summary hands nothing.
+        if (!file.each_record(stop, [](std::string_view) { return true; })) return std::nullopt;
         ArchiveEntry entry;
-        const auto check = [&entry](std::string_view record) { return EntryBytes(record).read(entry); };
-        if (!file.each_record(stop, check)) return std::nullopt;
         const auto hand = [&entry, &take](std::string_view record) {
             if (!EntryBytes(record).read(entry)) return false;
             take(entry);
@@ -520,6 +522,12 @@ bool archive_holds_identity(const std::filesystem::path& dir, const std::filesys
     try {
         const ArchiveFile file(dir / HISTORY_PATH);
         bool found = false;
+        // A completion cut off after its write left its game first: one entry tells.
+        file.walk([&found, identity](const ArchiveSlot& slot) {
+            found = slot.entry != nullptr && completion_identity(*slot.entry) == identity;
+            return false;
+        });
+        if (found) return true;
         if (!summary.empty()) {
             if (const std::optional<ArchiveStamp> stamp = file.stamp()) {
                 const auto look = [&found, identity](const ArchiveEntry& e) {

@@ -55,8 +55,9 @@ bool summarise_archive(const std::filesystem::path& dir, const std::filesystem::
 bool summarise_completion(const std::filesystem::path& dir, const std::filesystem::path& summary,
                           const std::optional<ArchiveStamp>& replaced, std::string_view identity);
 
-// Whether the game of `identity` is in the archive of `dir`, told by its summary when that
-// is the archive's, else by a walk that makes the summary on the way.
+// Whether the game of `identity` is in the archive of `dir`: told by the archive's first entry
+// (where a completion puts its game), else by its summary when that is the archive's, else
+// by a walk that makes the summary on the way.
 bool archive_holds_identity(const std::filesystem::path& dir, const std::filesystem::path& summary,
                             std::string_view identity);
 
