@@ -18,7 +18,8 @@ public:
 
 protected:
     // After a write of the game (and the rebuild that follows it): the toast at the first
-    // failure of a run of failed writes.
+    // failure of a run of failed writes known by now. A write still on its way is told by
+    // the shell when it ends.
     void _tell_if_game_not_saved() {
         if (shell_.files().take_write_failure_news()) shell_._toast(QString::fromUtf8(GAME_NOT_SAVED_MESSAGE));
     }

@@ -113,7 +113,7 @@ void SettlementScreen::show(const json& state) {
     QObject::connect(table_cost, &QLineEdit::textChanged, stage(), [this](const QString& text) {
         if (completing_) return;
         game_state()["table_cost"] = parse_whole_number(text.toStdString());
-        shell_.files().save_state(game_state());
+        shell_.files().save_state_soon(game_state());
         _tell_if_game_not_saved();
     });
     table_cost_edit_ = table_cost;
@@ -139,7 +139,7 @@ void SettlementScreen::show(const json& state) {
             while (payments.size() < count) payments.push_back(0);
             payments[k] = parse_whole_number(text.toStdString());
             game_state()["payments"] = std::move(payments);
-            shell_.files().save_state(game_state());
+            shell_.files().save_state_soon(game_state());
             _tell_if_game_not_saved();
         });
         box_of(line)->addWidget(payment, 0, Qt::AlignVCenter);
@@ -201,7 +201,7 @@ void SettlementScreen::_calculate_settlement_ui() {
     area->addWidget(share);
 
     store_settlement(game_state(), result);
-    shell_.files().save_state(game_state());
+    shell_.files().save_state_soon(game_state());
     _tell_if_game_not_saved();
 
     QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), ui::ButtonKind::Gold, 54);

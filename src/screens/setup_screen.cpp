@@ -453,7 +453,7 @@ void SetupScreen::_start_game() {
             shell_._toast(_game_file_refusal());
             return;
         }
-        shell_.files().save_state(record);
+        shell_.files().save_state_soon(record);
         shell_._show_game(record);
         _tell_if_game_not_saved();
     };

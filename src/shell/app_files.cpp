@@ -1,6 +1,10 @@
 #include "shell/app_files.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "storage/archive_games.h"
@@ -8,9 +12,14 @@
 #include "storage/archive_summary.h"
 #include "storage/data_files.h"
 #include "storage/kept_file.h"
+#include "storage/state_writer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QMetaObject>
+#include <QObject>
 
 namespace zirk {
 
@@ -23,14 +32,77 @@ std::filesystem::path local_path(const QString& path) {
 // The folder of the user's documents that the kept files go into.
 const QString KEPT_FOLDER_NAME = QStringLiteral("ZIRK Dedora");
 
+// The event that hands a held record to the writer. The repaint of the widgets is posted at
+// Qt::LowEventPriority; this one, lower still, is delivered after the frame it asked for.
+const QEvent::Type HAND_OVER = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr int AFTER_THE_FRAME = Qt::LowEventPriority - 1;
+
 }  // namespace
+
+// Lives on the interface thread: hands the held record over after the frame, and receives
+// the writer's news as queued calls (dropped if the files go first).
+class AppFiles::Courier : public QObject {
+public:
+    explicit Courier(const AppFiles& files) : files_(files) {}
+    bool event(QEvent* event) override {
+        if (event->type() != HAND_OVER) return QObject::event(event);
+        files_.hand_over_held();
+        return true;
+    }
+
+private:
+    const AppFiles& files_;
+};
 
 AppFiles::AppFiles(const Services& services)
     : folder_(std::filesystem::path(services.data_dir.toStdString())),
       summary_(services.cache_dir.isEmpty() ? std::filesystem::path()
                                             : local_path(services.cache_dir) / ARCHIVE_SUMMARY_NAME),
       clock_(services.clock),
-      user_folders_(services.folders) {}
+      user_folders_(services.folders),
+      courier_(std::make_unique<Courier>(*this)) {
+    Courier* courier = courier_.get();
+    writer_ = std::make_unique<StateWriter>(folder_, services.game_file_put, [this, courier](std::uint64_t serial, bool ok) {
+        QMetaObject::invokeMethod(
+            courier,
+            [this, serial, ok] {
+                note_game_write(serial, ok);
+                if (game_write_failed_ && failure_listener_) failure_listener_();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+AppFiles::~AppFiles() {
+    hand_over_held();
+    writer_.reset();  // every record handed over is written
+}
+
+void AppFiles::note_game_write(std::uint64_t serial, bool ok) const {
+    if (serial <= noted_serial_) return;  // a newer write is noted already
+    noted_serial_ = serial;
+    noted(ok);
+}
+
+void AppFiles::hand_over_held() const {
+    hand_over_posted_ = false;
+    if (!held_ || !writer_) return;
+    std::string text = std::move(*held_);
+    held_.reset();
+    writer_->submit(std::move(text));
+}
+
+bool AppFiles::wait_for_game_writes() const {
+    hand_over_held();
+    const StateWriter::Outcome outcome = writer_->wait();
+    note_game_write(outcome.serial, outcome.ok);
+    return outcome.serial == 0 || outcome.ok;
+}
+
+bool AppFiles::last_game_write_failed() const {
+    wait_for_game_writes();
+    return game_write_failed_;
+}
 
 bool AppFiles::noted(bool ok) const {
     game_write_failed_ = !ok;
@@ -47,6 +119,7 @@ bool AppFiles::take_write_failure_news() const {
 bool AppFiles::set_aside_damaged_state() const {
     if (unreadable_state_) return false;
     if (!damaged_state_) return true;
+    wait_for_game_writes();
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
     if (!zirk::set_aside_state(folder_, now.local_iso)) return false;
     damaged_state_ = false;
@@ -55,20 +128,27 @@ bool AppFiles::set_aside_damaged_state() const {
 
 bool AppFiles::save_state(json& state) const {
     if (!set_aside_damaged_state()) return noted(false);
-    return noted(zirk::save_state(folder_, state));
+    hand_over_held();
+    const std::uint64_t serial = writer_->submit(StateWriter::text_of(state));
+    const StateWriter::Outcome outcome = writer_->wait();
+    note_game_write(outcome.serial, outcome.ok);
+    // The outcome is this write's, the last handed over.
+    return outcome.serial == serial && outcome.ok;
 }
 
-bool AppFiles::save_state_during(json& state, const std::function<void()>& work) const {
+void AppFiles::save_state_soon(json& state) const {
     if (!set_aside_damaged_state()) {
-        work();
-        return noted(false);
+        noted(false);
+        return;
     }
-    BackgroundSave saving(folder_, state);
-    work();
-    return noted(saving.wait());
+    held_ = StateWriter::text_of(state);
+    if (hand_over_posted_) return;  // the record held before gives way to this one
+    hand_over_posted_ = true;
+    QCoreApplication::postEvent(courier_.get(), new QEvent(HAND_OVER), AFTER_THE_FRAME);
 }
 
 json AppFiles::load_state() const {
+    wait_for_game_writes();
     LoadedState loaded = zirk::read_state(folder_);
     damaged_state_ = loaded.condition == StoredState::unreadable;
     unreadable_state_ = loaded.condition == StoredState::cannot_read;
@@ -76,6 +156,7 @@ json AppFiles::load_state() const {
 }
 
 bool AppFiles::delete_state() const {
+    wait_for_game_writes();
     if (unreadable_state_) return false;
     if (damaged_state_) return set_aside_damaged_state();
     return zirk::delete_state(folder_);

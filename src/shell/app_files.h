@@ -1,6 +1,7 @@
 #pragma once
 // The three data files of the app's data folder, as the screens use them: every call goes
 // to the storage functions of that folder (storage/data_files.h).
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 namespace zirk {
 
 class BackgroundAppend;
+class StateWriter;
 
 // What the user is told when a write of the game fails, and when a start is refused because
 // a damaged game file could not be set aside.
@@ -40,17 +42,33 @@ inline constexpr const char* SETTINGS_KEPT_FOR_RUN_MESSAGE =
 // The files also remember what the active game file held when it was last read, so that a
 // damaged one is set aside before anything replaces or deletes it without being read again
 // at every write, and how the writes of the game went, so that a failure is told once.
+//
+// The game file is written on a thread of its own (storage/state_writer.h), one record after
+// another. Everything else that reads, replaces or removes it, and every question about how
+// its writes went, first waits for the records handed over before.
 class AppFiles {
 public:
     explicit AppFiles(const Services& services);
+    // Waits for the writes of the game handed over.
+    ~AppFiles();
+    AppFiles(const AppFiles&) = delete;
+    AppFiles& operator=(const AppFiles&) = delete;
 
-    // A damaged game file found by the last read is set aside first; when that fails
-    // nothing is written and the result is false. Nothing is written either while the
-    // last read could not read the file (game_file_unreadable()).
+    // Writes `state` after the records handed over before it and returns once it is on disk
+    // (or has failed). A damaged game file found by the last read is set aside first; when
+    // that fails nothing is written and the result is false. Nothing is written either while
+    // the last read could not read the file (game_file_unreadable()).
     bool save_state(json& state) const;
-    // Saves `state` (as it is now) while `work` runs: the wait for the disk overlaps the
-    // work, and the call returns once both are done, with what save_state would return.
-    bool save_state_during(json& state, const std::function<void()>& work) const;
+    // Takes `state` as it is now and hands it to the writer once the frame that shows it has
+    // been painted, so that the caller never waits for the disk; when several wait, only the
+    // newest is written. A failure reaches the listener given to when_a_game_write_fails().
+    void save_state_soon(json& state) const;
+    // Waits until every record of the game handed over has been written (or given way to a
+    // newer one); whether the newest reached the disk.
+    bool wait_for_game_writes() const;
+    // Called on this thread each time a write of the game handed over by save_state_soon
+    // has failed, once that write has ended (take_write_failure_news says whether to tell).
+    void when_a_game_write_fails(std::function<void()> listener) { failure_listener_ = std::move(listener); }
     json load_state() const;
     // Whether the last read found a game file that it could not open or read: it is left
     // where it is, and nothing replaces, deletes or sets it aside until a read succeeds.
@@ -64,8 +82,8 @@ public:
     // Removes the leftovers of writes cut off before their rename (storage/data_files.h).
     void sweep_stray_temporaries() const;
 
-    // Whether the last write of the game failed.
-    bool last_game_write_failed() const { return game_write_failed_; }
+    // Whether the last write of the game failed, once the writes handed over have ended.
+    bool last_game_write_failed() const;
     // True once for each run of failed writes of the game: at the first failure after a
     // good write, or after new_write_run() (a game or settlement view opened).
     bool take_write_failure_news() const;
@@ -126,9 +144,14 @@ public:
     ArchiveSource archive_source() const { return ArchiveSource(folder_, summary_); }
 
 private:
+    class Courier;
     bool noted(bool ok) const;
     // `path` with the home folder written "~".
     QString shown_path(const QString& path) const;
+    // Notes the outcome of the write numbered `serial` unless a newer one has been noted.
+    void note_game_write(std::uint64_t serial, bool ok) const;
+    // The record save_state_soon holds until the frame is painted goes to the writer.
+    void hand_over_held() const;
 
     std::filesystem::path folder_;
     std::filesystem::path summary_;
@@ -141,6 +164,12 @@ private:
     mutable bool game_write_failed_ = false;
     mutable bool failure_told_ = false;
     mutable std::string history_set_aside_;
+    mutable std::optional<std::string> held_;  // the text save_state_soon holds for the writer
+    mutable bool hand_over_posted_ = false;
+    mutable std::uint64_t noted_serial_ = 0;     // the newest write whose outcome is noted
+    std::function<void()> failure_listener_;
+    std::unique_ptr<Courier> courier_;  // takes the writer's news to this thread
+    std::unique_ptr<StateWriter> writer_;  // last: goes first, its writes done
 };
 
 }  // namespace zirk

@@ -47,6 +47,10 @@ MainController::MainController(const Services& services, QWidget* parent)
       files_(services),
       screens_(std::make_unique<Screens>(*this)) {
     setObjectName(QStringLiteral("Stage"));
+    // A write of the game that failed after its press had returned is told when it ends.
+    files_.when_a_game_write_fails([this] {
+        if (files_.take_write_failure_news()) _toast(QString::fromUtf8(GAME_NOT_SAVED_MESSAGE));
+    });
 }
 
 void MainController::paintEvent(QPaintEvent* event) {
@@ -194,6 +198,7 @@ void MainController::resizeEvent(QResizeEvent* event) {
 }
 
 void MainController::closeEvent(QCloseEvent* event) {
+    files_.wait_for_game_writes();
     screens_->settlement._finish_saving_now();
     QWidget::closeEvent(event);
 }

@@ -122,7 +122,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // A game on its way to the archive is written whole before the window goes.
+    // The writes of the game, and a game on its way to the archive, are done before the
+    // window goes.
     void closeEvent(QCloseEvent* event) override;
     // The Stage's dark ground, painted rather than set in the palette every view would inherit.
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,10 @@
 // What the app needs from the outside world: the platform services and the folder of the
 // three data files. The pointers are not owned and must outlive whatever is handed them;
 // tests hand in fakes and a temporary folder.
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
 #include <QString>
 
 #include "platform/clock.h"
@@ -38,6 +42,10 @@ struct Services {
     // The folder of what the app keeps only to start faster (the home picture decoded at
     // the window's size); empty: nothing is kept.
     QString cache_dir;
+    // How each record of the game is put in place as its file, on the writer's thread; none:
+    // the crash-safe write of storage/atomic_file.h. A benchmark gives a slower disk here, a
+    // test one that watches.
+    std::function<bool(const std::filesystem::path& file, std::string_view text)> game_file_put;
 };
 
 // The services of a bundle of platform services (the desktop ones, or the fakes) over a

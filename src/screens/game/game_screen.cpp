@@ -314,15 +314,11 @@ bool GameScreen::_update_live_view() {
     return true;
 }
 
-bool GameScreen::_save_and_show_game() {
-    // Set in place, the view takes less time than starting a thread to write beside it; a
-    // build takes longer, and the write goes on meanwhile.
-    if (live_ && live_->column_host && _viewport_size() == live_->size) {
-        const bool saved = shell_.files().save_state(game_state());
-        if (!_update_live_view()) shell_._show_game(game_state());  // it copies the record
-        return saved;
-    }
-    return shell_.files().save_state_during(game_state(), [this] { shell_._show_game(game_state()); });
+void GameScreen::_save_and_show_game() {
+    // The record is taken as it is now and written once the frame that shows it is painted.
+    shell_.files().save_state_soon(game_state());
+    if (live_ && live_->column_host && _viewport_size() == live_->size && _update_live_view()) return;
+    shell_._show_game(game_state());  // it copies the record
 }
 
 // ---- Scoring and undo ----

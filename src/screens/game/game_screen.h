@@ -58,12 +58,12 @@ public:
     // refusal is shown as a toast and changes nothing.
     void _game_action(ScoringAction action, Money color_index = -1);
     void _undo_action();
-    // Writes `game_state()` after a change of its values and shows it, returning once the
-    // write has ended, with its result. The view is updated in place when it was built from
+    // Shows `game_state()` after a change of its values and hands it to the writer, which
+    // starts once the frame is painted (a failure is told when the write ends). The view is updated in place when it was built from
     // a record of the same shape at this window size and would come out the same (the
     // balances, the current player, the direction, the bank and the log's count are set anew
     // and any dialog over the game goes, as a build would do); otherwise it is built anew.
-    bool _save_and_show_game();
+    void _save_and_show_game();
     void _confirm_leave_game();
     // ЗАВЕРШИТЬ ИГРУ: asks first when the "confirm_finish" setting is on.
     void _request_finish_game();

@@ -124,6 +124,8 @@ public:
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        // The writes of the game end too; their news comes back as queued calls.
+        if (controller) controller->files().wait_for_game_writes();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
