@@ -2,13 +2,15 @@
 // start it finishes the game left in its settlement (as the app's start-up does: a game the
 // archive already holds only has its file removed), then it plays and archives games
 // `from` to `to` one after the other, each first stored as the active game in its
-// settlement, then archived, then its file removed.
+// settlement (by the game file's writer, as the app stores it), then archived, then its
+// file removed.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/record.h"
 #include "storage/data_files.h"
+#include "storage/state_writer.h"
 
 namespace {
 
@@ -45,9 +47,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The game file is written as the app writes it, by its writer, which the completion
+    // waits for.
+    zirk::StateWriter writer(dir);
     for (int n = from; n < to; ++n) {
         zirk::json game = settled_game(n);
-        if (!zirk::save_state(dir, game)) return 1;
+        writer.submit(zirk::StateWriter::text_of(game));
+        if (!writer.wait().ok) return 1;
         if (!complete(dir, game)) return 1;
     }
     return 0;
