@@ -74,7 +74,7 @@ void CompletedHistoryScreen::show() {
 
     // The archive is read on a thread of its own, entry by entry, of each game only what its
     // panel shows; meanwhile the list's place says so and the view stays live.
-    auto* loading = _label(QStringLiteral("Загрузка истории…"), 16, ui::MUTED, true);
+    auto* loading = _label(column->parentWidget(), QStringLiteral("Загрузка истории…"), 16, ui::MUTED, true);
     loading->setObjectName(QStringLiteral("HistoryLoading"));
     column->addWidget(loading);
     const QPointer<QWidget> place(loading);
@@ -97,12 +97,13 @@ template <class Archive, class Entries>
 void CompletedHistoryScreen::fill(QWidget* place, const Archive& archive, Entries entries) {
     auto* column = qobject_cast<QVBoxLayout*>(place->parentWidget() != nullptr ? place->parentWidget()->layout() : nullptr);
     if (column == nullptr) return;
+    QWidget* page = place->parentWidget();
     int at = column->indexOf(place);
     place->hide();
     place->deleteLater();
     const auto add = [column, &at](QWidget* w) { column->insertWidget(at++, w); };
-    const auto notice = [this, &add](const QString& text, const char* name) {
-        auto* label = _label(text, 14, ui::MUTED, true);
+    const auto notice = [this, page, &add](const QString& text, const char* name) {
+        auto* label = _label(page, text, 14, ui::MUTED, true);
         label->setObjectName(QLatin1String(name));
         add(new Notice(label));
     };
@@ -113,7 +114,7 @@ void CompletedHistoryScreen::fill(QWidget* place, const Archive& archive, Entrie
     const std::string& aside = shell_.files().history_set_aside();
     if (!aside.empty()) notice(QString::fromStdString(set_aside_message(aside)), "HistorySetAside");
     if (archive.entries == 0) {
-        auto* empty = _label(QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
+        auto* empty = _label(page, QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
         empty->setObjectName(QStringLiteral("HistoryEmpty"));
         add(empty);
         return;
@@ -124,7 +125,7 @@ void CompletedHistoryScreen::fill(QWidget* place, const Archive& archive, Entrie
     }
     // An archive of nothing but entries that are not games shows no panel.
     if (entries.empty()) return;
-    ui::KitButton* statistics = _button(QStringLiteral("СТАТИСТИКА ИГРОКОВ"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* statistics = _button(page, QStringLiteral("СТАТИСТИКА ИГРОКОВ"), ui::ButtonKind::Secondary, 46);
     statistics->setObjectName(QStringLiteral("HistoryStatistics"));
     statistics->set_font_px(_rf(14));
     QObject::connect(statistics, &QPushButton::clicked, stage(), [this] { shell_._show_statistics(); });

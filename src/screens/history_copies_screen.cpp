@@ -22,17 +22,18 @@ QString copy_title(const HistoryCopyFound& copy) {
 void HistoryCopiesScreen::show() {
     shell_._clear();
     QVBoxLayout* column = shell_._root(true);
+    QWidget* page = column->parentWidget();
     shell_._header(QStringLiteral("КОПИИ ИСТОРИИ"), [this] { shell_._show_settings(); });
 
     const std::vector<HistoryCopyFound> copies = shell_.files().kept_history_copies();
     if (copies.empty()) {
-        auto* none = _label(QStringLiteral("Копий пока нет. Они появятся здесь после «СОХРАНИТЬ КОПИЮ ИСТОРИИ»."), 14,
+        auto* none = _label(page, QStringLiteral("Копий пока нет. Они появятся здесь после «СОХРАНИТЬ КОПИЮ ИСТОРИИ»."), 14,
                             ui::MUTED, true);
         none->setObjectName(QStringLiteral("HistoryCopiesEmpty"));
         column->addWidget(none);
     }
     for (const HistoryCopyFound& copy : copies) {
-        ui::KitButton* b = _button(copy_title(copy), ui::ButtonKind::Secondary, 46);
+        ui::KitButton* b = _button(page, copy_title(copy), ui::ButtonKind::Secondary, 46);
         b->setObjectName(QStringLiteral("HistoryCopy"));
         b->set_font_px(_rf(14));
         const QString file = QFile::decodeName(copy.file.c_str());
@@ -41,7 +42,7 @@ void HistoryCopiesScreen::show() {
         column->addWidget(b);
     }
 
-    ui::KitButton* other = _button(QStringLiteral("ДРУГОЙ ФАЙЛ…"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* other = _button(page, QStringLiteral("ДРУГОЙ ФАЙЛ…"), ui::ButtonKind::Secondary, 46);
     other->setObjectName(QStringLiteral("HistoryCopyOtherFile"));
     other->set_font_px(_rf(14));
     QObject::connect(other, &QPushButton::clicked, stage(), [this] { _restore_from_other_file(); });

@@ -116,14 +116,14 @@ QColor HistoryMeasure::color(HistoryLineKind kind) {
 HistoryMeasure::HistoryMeasure(StageKit* kit) : kit_(kit) {
     // The insets and the gap of a kit panel, and the fonts of kit labels.
     {
-        std::unique_ptr<ui::PanelVBox> panel(kit_->_panel(ui::Accent::Green));
+        std::unique_ptr<ui::PanelVBox> panel(kit_->_panel(nullptr, ui::Accent::Green));
         params_ = panel->params();
     }
     for (HistoryLineKind kind :
          {HistoryLineKind::Title, HistoryLineKind::Names, HistoryLineKind::Transfer, HistoryLineKind::Nobody}) {
-        std::unique_ptr<ui::KitLabel> probe(kit_->_label(QString(), font_px(kind), color(kind)));
+        std::unique_ptr<ui::KitLabel> probe(kit_->_label(nullptr, QString(), font_px(kind), color(kind)));
         fonts_[index_of(kind)] = probe->font();
-        std::unique_ptr<ui::KitLabel> zero(kit_->_label(QStringLiteral("0"), font_px(kind), color(kind)));
+        std::unique_ptr<ui::KitLabel> zero(kit_->_label(nullptr, QStringLiteral("0"), font_px(kind), color(kind)));
         const ui::KitLabel::InkRoom room = zero->ink_room();
         line_height_[index_of(kind)] = label_slot_height(zero.get(), 0.0) - room.above - room.below;
     }
@@ -149,7 +149,7 @@ HistoryLineMetrics HistoryMeasure::one_line(const QString& text, HistoryLineKind
     std::pair<QString, QFont> key(std::move(shape), f);
     const auto found = one_line_known_.constFind(key);
     if (found != one_line_known_.constEnd()) return *found;
-    std::unique_ptr<ui::KitLabel> label(kit_->_label(text, font_px(kind), color(kind)));
+    std::unique_ptr<ui::KitLabel> label(kit_->_label(nullptr, text, font_px(kind), color(kind)));
     m.height = label_slot_height(label.get(), 0.0);
     const ui::KitLabel::InkRoom room = label->ink_room();
     m.ink_above = room.above;
@@ -168,7 +168,7 @@ HistoryLineMetrics HistoryMeasure::wrapped(const QString& text, HistoryLineKind 
     if (inner_w >= 8.0 * font_px(kind) && ui::ink_by_character(text, f, m.ink_above, m.ink_below)) {
         m.height = ui::wrapped_text_height(text, f, static_cast<double>(std::lround(inner_w))) + m.ink_above + m.ink_below;
     } else {
-        std::unique_ptr<ui::KitLabel> label(kit_->_label(text, font_px(kind), color(kind)));
+        std::unique_ptr<ui::KitLabel> label(kit_->_label(nullptr, text, font_px(kind), color(kind)));
         m.height = label_slot_height(label.get(), inner_w);
         const ui::KitLabel::InkRoom room = label->ink_room();
         m.ink_above = room.above;

@@ -212,8 +212,8 @@ HistoryList::HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, 
     setProperty("built_panels", 0);
     // The look of a kit panel.
     {
-        std::unique_ptr<ui::PanelVBox> gold(kit_->_panel(ui::Accent::Gold));
-        std::unique_ptr<ui::PanelVBox> green(kit_->_panel(ui::Accent::Green));
+        std::unique_ptr<ui::PanelVBox> gold(kit_->_panel(nullptr, ui::Accent::Gold));
+        std::unique_ptr<ui::PanelVBox> green(kit_->_panel(nullptr, ui::Accent::Green));
         gold_style_ = gold->panel_style.value_or(ui::BoxStyle{});
         green_style_ = green->panel_style.value_or(ui::BoxStyle{});
     }

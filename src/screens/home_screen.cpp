@@ -226,7 +226,7 @@ void HomeScreen::show() {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomePhone"));
     const QString path = QStringLiteral("assets/ui/home_reference.png");
-    auto* picture = _picture(path, ImageBox::Fit::Stretch);
+    auto* picture = _picture(layer, path, ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
     layer->place(picture, WHOLE);
     layer->place(_home_section_overlay(), WHOLE);
@@ -238,7 +238,7 @@ void HomeScreen::_show_home_tablet_portrait() {
     auto* layer = new FractionLayer;
     layer->setObjectName(QStringLiteral("HomeTablet"));
     const QString path = QStringLiteral("assets/ui/home_tablet_portrait.png");
-    auto* picture = _picture(path, ImageBox::Fit::Stretch);
+    auto* picture = _picture(layer, path, ImageBox::Fit::Stretch);
     picture->setObjectName(QStringLiteral("HomePicture"));
     layer->place(picture, WHOLE);
     layer->place(_home_hotspot_layer(true), WHOLE);
@@ -254,7 +254,7 @@ void HomeScreen::_add_home_layer(QWidget* layer, const QString& picture_path) {
         return;
     }
     // Any other shape: the backdrop across the window, the picture whole and centred on it.
-    auto* backdrop = _picture(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
+    auto* backdrop = _picture(stage(), QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
     backdrop->setObjectName(QStringLiteral("Backdrop"));
     shell_._add_layer(backdrop);
     auto* fitted = new FittedLayer(layer, aspect);

@@ -52,12 +52,12 @@ QWidget* SettingsScreen::_settings_toggle_row(const QString& title, const QStrin
     auto* stack = new QVBoxLayout(words);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(1);
-    stack->addWidget(_label(title, 14, ui::TEXT));
-    stack->addWidget(_label(subtitle, 10, ui::MUTED));
+    stack->addWidget(_label(words, title, 14, ui::TEXT));
+    stack->addWidget(_label(words, subtitle, 10, ui::MUTED));
     line->addWidget(words, 1, Qt::AlignVCenter);
 
     // The switch plays no click: only kit buttons do.
-    ui::KitToggle* toggle = ui::toggle(on, title);
+    ui::KitToggle* toggle = ui::toggle(row, on, title);
     toggle->setObjectName(QStringLiteral("SettingsToggle"));
     if (action) QObject::connect(toggle, &ui::KitToggle::flipped, stage(), [action = std::move(action)](bool state) { action(state); });
     line->addWidget(toggle, 0, Qt::AlignVCenter);
@@ -69,14 +69,15 @@ void SettingsScreen::show() {
     QVBoxLayout* column = shell_._root(true);
     shell_._header(QStringLiteral("НАСТРОЙКИ"), [this] { shell_._show_home(); });
 
+    QWidget* page = column->parentWidget();
     QVBoxLayout* box = nullptr;
 
-    ui::Card* brand = _premium_card(ui::Accent::Gold);
+    ui::Card* brand = _premium_card(page, ui::Accent::Gold);
     brand->setObjectName(QStringLiteral("SettingsBrandCard"));
     card_column(brand, 2, &box);
-    box->addWidget(_label(QStringLiteral("ZIRK Dedora"), 22, ui::GOLD, true));
-    box->addWidget(_label(QString::fromUtf8(LOCAL_BUILD_TEXT), 12, ui::MUTED, true));
-    auto* version = _label(QStringLiteral("Версия %1").arg(QStringLiteral(ZIRK_VERSION)), 11, ui::MUTED, true);
+    box->addWidget(_label(box->parentWidget(), QStringLiteral("ZIRK Dedora"), 22, ui::GOLD, true));
+    box->addWidget(_label(box->parentWidget(), QString::fromUtf8(LOCAL_BUILD_TEXT), 12, ui::MUTED, true));
+    auto* version = _label(box->parentWidget(), QStringLiteral("Версия %1").arg(QStringLiteral(ZIRK_VERSION)), 11, ui::MUTED, true);
     version->setObjectName(QStringLiteral("SettingsVersion"));
     box->addWidget(version);
     column->addWidget(brand);
@@ -93,45 +94,45 @@ void SettingsScreen::show() {
         };
     };
 
-    ui::Card* sound = _premium_card(ui::Accent::Green);
+    ui::Card* sound = _premium_card(page, ui::Accent::Green);
     sound->setObjectName(QStringLiteral("SettingsSoundCard"));
     card_column(sound, 8, &box);
-    box->addWidget(_label(QStringLiteral("ЗВУК И ОТКЛИК"), 12, ui::GOLD));
+    box->addWidget(_label(box->parentWidget(), QStringLiteral("ЗВУК И ОТКЛИК"), 12, ui::GOLD));
     box->addWidget(_settings_toggle_row(QStringLiteral("Звук кнопок"), QStringLiteral("Короткий щелчок интерфейса"),
                                         read_bool(*cfg, "ui_sounds", true), switch_action("ui_sounds")));
-    box->addWidget(_premium_divider());
+    box->addWidget(_premium_divider(box->parentWidget()));
     box->addWidget(_settings_toggle_row(QStringLiteral("Звуки игровых действий"),
                                         QStringLiteral("ZIRK/цветные, белый шар, штраф и Дальше"),
                                         read_bool(*cfg, "game_sounds", true), switch_action("game_sounds")));
-    box->addWidget(_premium_divider());
+    box->addWidget(_premium_divider(box->parentWidget()));
     box->addWidget(_settings_toggle_row(QStringLiteral("Вибрация"), QStringLiteral("Короткий отклик телефона при нажатии"),
                                         read_bool(*cfg, "haptics", true), switch_action("haptics")));
     column->addWidget(sound);
 
-    ui::Card* game = _premium_card(ui::Accent::Gold);
+    ui::Card* game = _premium_card(page, ui::Accent::Gold);
     game->setObjectName(QStringLiteral("SettingsGameCard"));
     card_column(game, 8, &box);
-    box->addWidget(_label(QStringLiteral("ИГРА"), 12, ui::GOLD));
+    box->addWidget(_label(box->parentWidget(), QStringLiteral("ИГРА"), 12, ui::GOLD));
     box->addWidget(_settings_toggle_row(QStringLiteral("Подтверждать завершение"),
                                         QStringLiteral("Защита от случайного завершения игры"),
                                         read_bool(*cfg, "confirm_finish", true), switch_action("confirm_finish")));
     column->addWidget(game);
 
     // The two copy buttons and the table are of one kind and of the clearing button's size.
-    ui::KitButton* save_copy = _button(QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* save_copy = _button(page, QStringLiteral("СОХРАНИТЬ КОПИЮ ИСТОРИИ"), ui::ButtonKind::Secondary, 46);
     save_copy->set_font_px(_rf(14));
     QObject::connect(save_copy, &QPushButton::clicked, stage(), [this] { _save_history_copy(); });
     column->addWidget(save_copy);
-    ui::KitButton* restore = _button(QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* restore = _button(page, QStringLiteral("ВОССТАНОВИТЬ ИЗ КОПИИ"), ui::ButtonKind::Secondary, 46);
     restore->set_font_px(_rf(14));
     QObject::connect(restore, &QPushButton::clicked, stage(), [this] { shell_._show_history_copies(); });
     column->addWidget(restore);
-    ui::KitButton* table = _button(QStringLiteral("ЭКСПОРТ В ТАБЛИЦУ"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* table = _button(page, QStringLiteral("ЭКСПОРТ В ТАБЛИЦУ"), ui::ButtonKind::Secondary, 46);
     table->set_font_px(_rf(14));
     QObject::connect(table, &QPushButton::clicked, stage(), [this] { _save_games_table(); });
     column->addWidget(table);
 
-    ui::KitButton* clear = _button(QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), ui::ButtonKind::Danger, 46);
+    ui::KitButton* clear = _button(page, QStringLiteral("ОЧИСТИТЬ ИСТОРИЮ ИГР"), ui::ButtonKind::Danger, 46);
     clear->set_font_px(_rf(14));
     QObject::connect(clear, &QPushButton::clicked, stage(), [this] { _confirm_clear_history(); });
     column->addWidget(clear);

@@ -84,18 +84,19 @@ void SettlementScreen::show(const json& state) {
             shell_._show_game(record);
         });
     back_button_ = header != nullptr ? header->findChild<QPushButton*>(QStringLiteral("HeaderBack")) : nullptr;
+    QWidget* page = column->parentWidget();
 
-    column->addWidget(_label(QStringLiteral("Итог игры"), 22, ui::GOLD, true));
+    column->addWidget(_label(page, QStringLiteral("Итог игры"), 22, ui::GOLD, true));
 
     const json& players_list = read_array(game_state(), "players");
-    ui::PanelVBox* results = _panel(ui::Accent::Green);
+    ui::PanelVBox* results = _panel(page, ui::Accent::Green);
     results->setObjectName(QStringLiteral("SettlementResults"));
     for (const json& player : players_list) {
         QWidget* line = make_box(Qt::Horizontal, 8);
         line->setObjectName(QStringLiteral("SettlementBalanceLine"));
         const Money balance = read_int(player, "balance", 0);
-        box_of(line)->addWidget(fitted_name(_label(QString::fromStdString(read_shown_name(player, "name")), 16, ui::TEXT)), 1);
-        QLabel* amount = _label(_money(balance), 16, balance >= 0 ? ui::GREEN : ui::RED);
+        box_of(line)->addWidget(fitted_name(_label(line, QString::fromStdString(read_shown_name(player, "name")), 16, ui::TEXT)), 1);
+        QLabel* amount = _label(line, _money(balance), 16, balance >= 0 ? ui::GREEN : ui::RED);
         amount->setObjectName(QStringLiteral("SettlementBalance"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
@@ -104,7 +105,7 @@ void SettlementScreen::show(const json& state) {
     }
     column->addWidget(results);
 
-    column->addWidget(_label(QStringLiteral("Стоимость стола"), 15, ui::TEXT));
+    column->addWidget(_label(page, QStringLiteral("Стоимость стола"), 15, ui::TEXT));
     ui::KitLineEdit* table_cost = number_field(*this, shell_, read_int(game_state(), "table_cost", 0));
     table_cost->setObjectName(QStringLiteral("SettlementTableCost"));
     table_cost->setAccessibleName(QStringLiteral("Стоимость стола"));
@@ -119,14 +120,14 @@ void SettlementScreen::show(const json& state) {
     table_cost_edit_ = table_cost;
     column->addWidget(table_cost);
 
-    column->addWidget(_label(QStringLiteral("Кто сколько фактически оплатил"), 15, ui::TEXT));
+    column->addWidget(_label(page, QStringLiteral("Кто сколько фактически оплатил"), 15, ui::TEXT));
     const json& stored_payments = read_array(game_state(), "payments");
     const std::size_t count = players_list.size();
     for (std::size_t k = 0; k < count; ++k) {
         QWidget* line = make_box(Qt::Horizontal, 8);
         line->setObjectName(QStringLiteral("SettlementPaymentLine"));
         const QString name = QString::fromStdString(read_shown_name(players_list[k], "name"));
-        QLabel* name_label = fitted_name(_label(name, 15, ui::TEXT));
+        QLabel* name_label = fitted_name(_label(line, name, 15, ui::TEXT));
         box_of(line)->addWidget(name_label, 1, Qt::AlignVCenter);
         const Money shown = k < stored_payments.size() ? to_whole(stored_payments[k], 0) : 0;
         ui::KitLineEdit* payment = number_field(*this, shell_, shown);
@@ -147,7 +148,7 @@ void SettlementScreen::show(const json& state) {
         column->addWidget(line);
     }
 
-    QPushButton* calculate = _button(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"), ui::ButtonKind::Primary, 56);
+    QPushButton* calculate = _button(page, QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН"), ui::ButtonKind::Primary, 56);
     QObject::connect(calculate, &QPushButton::clicked, stage(), [this] {
         if (!completing_) _calculate_settlement_ui();
     });
@@ -175,25 +176,25 @@ void SettlementScreen::_calculate_settlement_ui() {
         return;
     }
 
-    area->addWidget(_label(QStringLiteral("ИТОГОВЫЕ ПЕРЕВОДЫ"), 16, ui::GOLD, true));
+    area->addWidget(_label(settlement_box_, QStringLiteral("ИТОГОВЫЕ ПЕРЕВОДЫ"), 16, ui::GOLD, true));
     if (result.transfers.empty()) {
-        area->addWidget(_label(QStringLiteral("Никто никому не должен"), 15, ui::TEXT, true));
+        area->addWidget(_label(settlement_box_, QStringLiteral("Никто никому не должен"), 15, ui::TEXT, true));
     }
     for (const json& transfer : result.transfers) {
-        ui::PanelVBox* panel = _panel(ui::Accent::Green);
+        ui::PanelVBox* panel = _panel(settlement_box_, ui::Accent::Green);
         panel->setObjectName(QStringLiteral("SettlementTransfer"));
         // Each name laid out on its own: nothing in one can turn the arrow.
         const QString names = QStringLiteral("%1  →  %2")
                                   .arg(QString::fromStdString(name_in_line(read_shown_name(transfer, "from"))),
                                        QString::fromStdString(name_in_line(read_shown_name(transfer, "to"))));
-        panel->add(fitted_name(_label(names, 16, ui::TEXT, true)));
-        panel->add(_label(QStringLiteral("%1 ₽").arg(read_int(transfer, "amount", 0)), 22, ui::GOLD, true));
+        panel->add(fitted_name(_label(panel, names, 16, ui::TEXT, true)));
+        panel->add(_label(panel, QStringLiteral("%1 ₽").arg(read_int(transfer, "amount", 0)), 22, ui::GOLD, true));
         area->addWidget(panel);
     }
 
     // The result as shown, to send on: the text is made now, from this calculation.
     const QString share_text = QString::fromStdString(game_result_share_text(game_state(), result.table_cost, result.transfers));
-    ui::KitButton* share = _button(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* share = _button(settlement_box_, QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ"), ui::ButtonKind::Secondary, 46);
     share->setObjectName(QStringLiteral("SettlementShare"));
     share->set_font_px(_rf(14));
     QObject::connect(share, &QPushButton::clicked, stage(), [this, share_text] { _share_result(share_text); });
@@ -204,7 +205,7 @@ void SettlementScreen::_calculate_settlement_ui() {
     shell_.files().save_state_soon(game_state());
     _tell_if_game_not_saved();
 
-    QPushButton* save = _button(QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), ui::ButtonKind::Gold, 54);
+    QPushButton* save = _button(settlement_box_, QStringLiteral("✓  СОХРАНИТЬ И ЗАВЕРШИТЬ"), ui::ButtonKind::Gold, 54);
     QObject::connect(save, &QPushButton::clicked, stage(), [this] { _save_and_close_game(); });
     save_button_ = save;
     area->addWidget(save);

@@ -30,8 +30,8 @@ namespace zirk {
 namespace {
 
 // The logo fitted into a square, proportions kept, centred.
-QWidget* logo_square(StageKit& kit, int side) {
-    auto* logo = kit._picture(QStringLiteral("assets/zirk_logo.png"));
+QWidget* logo_square(StageKit& kit, QWidget* parent, int side) {
+    auto* logo = kit._picture(parent, QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("SetupLogo"));
     logo->setFixedSize(side, side);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // keeps its square in a row
@@ -96,17 +96,18 @@ void SetupScreen::show(const SetupStart& opening) {
     const bool kolhoz = mode == GameMode::Kolhoz;
     QVBoxLayout* column = shell_._root(true);
     shell_._header(kolhoz ? QStringLiteral("КОЛХОЗ") : QStringLiteral("ЗИРК"), [this] { shell_._show_home(); });
+    QWidget* page = column->parentWidget();
 
     // Title card: the logo beside the game's name and its one-line description.
-    QWidget* card = _premium_card(kolhoz ? ui::Accent::Green : ui::Accent::Gold);
+    QWidget* card = _premium_card(page, kolhoz ? ui::Accent::Green : ui::Accent::Gold);
     card->setObjectName(QStringLiteral("SetupTitleCard"));
     QWidget* title_row = make_box(Qt::Horizontal, _rg(10));
-    box_of(title_row)->addWidget(logo_square(*this, _phone_layout() ? 46 : 58), 0, Qt::AlignVCenter);
+    box_of(title_row)->addWidget(logo_square(*this, title_row, _phone_layout() ? 46 : 58), 0, Qt::AlignVCenter);
     QWidget* title_lines = make_box(Qt::Vertical, 0);
     // clang-format off
-    box_of(title_lines)->addWidget(_label(kolhoz ? QStringLiteral("ИГРА В КОЛХОЗ") : QStringLiteral("ИГРА В ЗИРКА"),
+    box_of(title_lines)->addWidget(_label(title_lines, kolhoz ? QStringLiteral("ИГРА В КОЛХОЗ") : QStringLiteral("ИГРА В ЗИРКА"),
                                           _rf(21), kolhoz ? QColor(0xe7, 0xd3, 0x88) : ui::GOLD));
-    box_of(title_lines)->addWidget(_label(kolhoz ? QStringLiteral("Белые и выбранные цветные шары")
+    box_of(title_lines)->addWidget(_label(title_lines, kolhoz ? QStringLiteral("Белые и выбранные цветные шары")
                                                  : QStringLiteral("Классическая игра ZIRK"),
                                           _rf(11), ui::MUTED));
     // clang-format on
@@ -115,9 +116,9 @@ void SetupScreen::show(const SetupStart& opening) {
     column->addWidget(card);
 
     // Players.
-    ui::PanelVBox* players_panel = _panel(kolhoz ? ui::Accent::Green : ui::Accent::Gold);
+    ui::PanelVBox* players_panel = _panel(page, kolhoz ? ui::Accent::Green : ui::Accent::Gold);
     players_panel->setObjectName(QStringLiteral("SetupPlayersPanel"));
-    players_panel->add(_label(QStringLiteral("ИГРОКИ"), _rf(12), ui::MUTED));
+    players_panel->add(_label(players_panel, QStringLiteral("ИГРОКИ"), _rf(12), ui::MUTED));
     player_rows_ = make_box(Qt::Vertical, _rg(7));
     player_rows_->setObjectName(QStringLiteral("SetupPlayerRows"));
     players_panel->add(player_rows_);
@@ -140,13 +141,13 @@ void SetupScreen::show(const SetupStart& opening) {
         if (rows && rows == player_rows_) _offer_names();
     });
 
-    QPushButton* add_player = _button(QStringLiteral("＋  ДОБАВИТЬ ИГРОКА"), ui::ButtonKind::Secondary, 42);
+    QPushButton* add_player = _button(page, QStringLiteral("＋  ДОБАВИТЬ ИГРОКА"), ui::ButtonKind::Secondary, 42);
     set_px(add_player, _rf(14));
     add_player->setToolTip(QStringLiteral("Максимум 5 игроков"));
     QObject::connect(add_player, &QPushButton::clicked, stage(), [this] { _add_player(); });
     column->addWidget(add_player);
 
-    QPushButton* draw = _button(QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА"), ui::ButtonKind::Gold, 46);
+    QPushButton* draw = _button(page, QStringLiteral("СЛУЧАЙНАЯ ЖЕРЕБЬЁВКА"), ui::ButtonKind::Gold, 46);
     set_px(draw, _rf(15));
     _set_btn_icon(draw, QStringLiteral("assets/ui/icon_reverse.png"));
     QObject::connect(draw, &QPushButton::clicked, stage(), [this] { _random_draw(); });
@@ -158,9 +159,9 @@ void SetupScreen::show(const SetupStart& opening) {
     _render_draw();
 
     // Ball price.
-    ui::PanelVBox* price_panel = _panel(kolhoz ? ui::Accent::Gold : ui::Accent::Green);
+    ui::PanelVBox* price_panel = _panel(page, kolhoz ? ui::Accent::Gold : ui::Accent::Green);
     price_panel->setObjectName(QStringLiteral("SetupPricePanel"));
-    price_panel->add(_label(kolhoz ? QStringLiteral("СТОИМОСТЬ БЕЛОГО ШАРА") : QStringLiteral("СТОИМОСТЬ ШАРА"), _rf(11),
+    price_panel->add(_label(price_panel, kolhoz ? QStringLiteral("СТОИМОСТЬ БЕЛОГО ШАРА") : QStringLiteral("СТОИМОСТЬ ШАРА"), _rf(11),
                             ui::MUTED));
     ui::KitLineEdit* price = number_field(*this, shell_, QString::fromStdString(opening.ball_price));
     price->setObjectName(QStringLiteral("SetupBallCost"));
@@ -169,19 +170,19 @@ void SetupScreen::show(const SetupStart& opening) {
     ball_cost_edit_ = price;
     price_panel->add(price);
     if (kolhoz) {
-        QLabel* hint = _label(QStringLiteral("Белый: + текущему, − предыдущему"), _rf(11), ui::MUTED);
+        QLabel* hint = _label(price_panel, QStringLiteral("Белый: + текущему, − предыдущему"), _rf(11), ui::MUTED);
         hint->setWordWrap(true);
         price_panel->add(hint);
     } else {
-        price_panel->add(_label(QStringLiteral("ZIRK = двойная стоимость шара"), _rf(13), ui::GOLD));
+        price_panel->add(_label(price_panel, QStringLiteral("ZIRK = двойная стоимость шара"), _rf(13), ui::GOLD));
     }
     column->addWidget(price_panel);
 
     if (kolhoz) {
-        ui::PanelVBox* colors_panel = _panel(ui::Accent::Gold);
+        ui::PanelVBox* colors_panel = _panel(page, ui::Accent::Gold);
         colors_panel->setObjectName(QStringLiteral("SetupColorsPanel"));
-        colors_panel->add(_label(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"), _rf(12), ui::MUTED));
-        QLabel* hint = _label(QStringLiteral("До 4 цветов. Для каждого цвета задаётся стоимость."), _rf(11), ui::TEXT);
+        colors_panel->add(_label(colors_panel, QStringLiteral("ЦВЕТНЫЕ ШАРЫ"), _rf(12), ui::MUTED));
+        QLabel* hint = _label(colors_panel, QStringLiteral("До 4 цветов. Для каждого цвета задаётся стоимость."), _rf(11), ui::TEXT);
         hint->setWordWrap(true);
         colors_panel->add(hint);
         color_ball_rows_ = make_box(Qt::Vertical, _rg(6));
@@ -191,13 +192,13 @@ void SetupScreen::show(const SetupStart& opening) {
         _rebuild_color_balls();
 
         QPushButton* add_color =
-            _button(QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"), ui::ButtonKind::Secondary, 40);
+            _button(page, QStringLiteral("＋  ДОБАВИТЬ ЦВЕТНОЙ ШАР"), ui::ButtonKind::Secondary, 40);
         set_px(add_color, _rf(14));
         QObject::connect(add_color, &QPushButton::clicked, stage(), [this] { _add_color_ball(); });
         column->addWidget(add_color);
     }
 
-    QPushButton* start = _button(QStringLiteral("НАЧАТЬ ИГРУ"), kolhoz ? ui::ButtonKind::Kolhoz : ui::ButtonKind::Zirk, 56);
+    QPushButton* start = _button(page, QStringLiteral("НАЧАТЬ ИГРУ"), kolhoz ? ui::ButtonKind::Kolhoz : ui::ButtonKind::Zirk, 56);
     set_px(start, _rf(19));
     QObject::connect(start, &QPushButton::clicked, stage(), [this] { _start_game(); });
     column->addWidget(start);
@@ -218,7 +219,7 @@ void SetupScreen::_rebuild_players() {
         row->setMinimumHeight(_rh(46));
         QBoxLayout* line = box_of(row);
 
-        QLabel* badge = _number_badge(static_cast<int>(i));
+        QLabel* badge = _number_badge(row, static_cast<int>(i));
         if (_compact_phone()) badge->setFixedSize(42, 30);
         line->addWidget(badge, 0, Qt::AlignCenter);
 
@@ -240,7 +241,7 @@ void SetupScreen::_rebuild_players() {
         line->addWidget(name, 1, Qt::AlignVCenter);
 
         if (removable) {
-            QPushButton* remove = _button(QStringLiteral("×"), ui::ButtonKind::Danger, 36);
+            QPushButton* remove = _button(row, QStringLiteral("×"), ui::ButtonKind::Danger, 36);
             remove->setObjectName(QStringLiteral("SetupRemovePlayer"));
             remove->setAccessibleName(QStringLiteral("Удалить игрока %1").arg(i + 1));
             remove->setFixedWidth(_rh(36));
@@ -294,12 +295,12 @@ void SetupScreen::_offer_names() {
     // covers the field typed into. Its names take no focus, and a press on the card stops
     // at the field (its focus proxy) instead of handing the focus to the view around it,
     // so that the field and the on-screen keyboard stay as they are until a name is taken.
-    ui::Card* card = _premium_card(ui::Accent::Gold, 0, true);
+    ui::Card* card = _premium_card(player_rows_, ui::Accent::Gold, 0, true);
     card->setObjectName(QStringLiteral("SetupOffer"));
     card->setFocusProxy(*focused);
     QWidget* names = make_box(Qt::Vertical, _rg(4));
     for (const std::string& name : offered) {
-        QPushButton* choice = _button(QString::fromStdString(name), ui::ButtonKind::Secondary, 46);
+        QPushButton* choice = _button(names, QString::fromStdString(name), ui::ButtonKind::Secondary, 46);
         choice->setObjectName(QStringLiteral("SetupOfferedName"));
         choice->setFocusPolicy(Qt::NoFocus);
         set_px(choice, _rf(15));
@@ -345,16 +346,16 @@ void SetupScreen::_render_draw() {
     if (area == nullptr) return;
     _clear_box(draw_box_);
     if (setup_.draw_order.empty()) return;
-    ui::PanelVBox* panel = _panel(ui::Accent::Muted);
+    ui::PanelVBox* panel = _panel(draw_box_, ui::Accent::Muted);
     panel->setObjectName(QStringLiteral("SetupDrawPanel"));
-    panel->add(_label(QStringLiteral("ПОРЯДОК ХОДА"), _rf(11), ui::MUTED));
+    panel->add(_label(panel, QStringLiteral("ПОРЯДОК ХОДА"), _rf(11), ui::MUTED));
     for (std::size_t i = 0; i < setup_.draw_order.size(); ++i) {
         QWidget* row = make_box(Qt::Horizontal, _rg(7));
         row->setObjectName(QStringLiteral("SetupDrawLine"));
-        QLabel* badge = _number_badge(static_cast<int>(i), i == 0);
+        QLabel* badge = _number_badge(row, static_cast<int>(i), i == 0);
         if (_compact_phone()) badge->setFixedSize(40, 28);
         box_of(row)->addWidget(badge, 0, Qt::AlignCenter);
-        box_of(row)->addWidget(_label(QString::fromStdString(setup_.draw_order[i]), _rf(14), ui::TEXT), 1, Qt::AlignVCenter);
+        box_of(row)->addWidget(_label(row, QString::fromStdString(setup_.draw_order[i]), _rf(14), ui::TEXT), 1, Qt::AlignVCenter);
         panel->add(row);
     }
     area->addWidget(panel);
@@ -378,7 +379,7 @@ void SetupScreen::_rebuild_color_balls() {
         const int shown = choice.color_index >= 0 && choice.color_index < static_cast<Money>(KOLHOZ_COLORS.size())
                               ? static_cast<int>(choice.color_index)
                               : -1;
-        ui::KitCombo* colour = ui::combo(_vp(), names, shown);
+        ui::KitCombo* colour = ui::combo(row, _vp(), names, shown);
         colour->setObjectName(QStringLiteral("SetupColorChoice"));
         colour->setAccessibleName(QStringLiteral("Цвет шара %1").arg(i + 1));
         colour->setFixedHeight(_rh(40));
@@ -399,7 +400,7 @@ void SetupScreen::_rebuild_color_balls() {
         line->addWidget(cost, 0, Qt::AlignVCenter);
 
         if (removable) {
-            QPushButton* remove = _button(QStringLiteral("×"), ui::ButtonKind::Danger, 36);
+            QPushButton* remove = _button(row, QStringLiteral("×"), ui::ButtonKind::Danger, 36);
             remove->setObjectName(QStringLiteral("SetupRemoveColor"));
             remove->setAccessibleName(QStringLiteral("Удалить цветной шар %1").arg(i + 1));
             remove->setFixedWidth(_rh(36));

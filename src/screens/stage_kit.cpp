@@ -36,11 +36,13 @@ int StageKit::_rg(int v) const { return ui::rg(_vp(), v); }
 int StageKit::_game_action_h(int d) const { return ui::game_action_h(_vp(), d); }
 int StageKit::_game_secondary_h(int d) const { return ui::game_secondary_h(_vp(), d); }
 
-ui::KitLabel* StageKit::_label(const QString& text, int font_size, const QColor& color, bool center) {
-    return ui::label(_vp(), text, font_size, color, center);
+ui::KitLabel* StageKit::_label(QWidget* parent, const QString& text, int font_size, const QColor& color,
+                               bool center) {
+    return ui::label(parent, _vp(), text, font_size, color, center);
 }
 
-ui::KitButton* StageKit::_button(const QString& text, ui::ButtonKind kind, int height, bool play_click) {
+ui::KitButton* StageKit::_button(QWidget* parent, const QString& text, ui::ButtonKind kind, int height,
+                                 bool play_click) {
     std::function<void()> click;
     if (play_click) {
         // The click belongs to the stage: none once the stage is gone.
@@ -50,24 +52,28 @@ ui::KitButton* StageKit::_button(const QString& text, ui::ButtonKind kind, int h
             if (guard) self->_play_ui_click();
         };
     }
-    return ui::button(_vp(), text, kind, height, std::move(click));
+    return ui::button(parent, _vp(), text, kind, height, std::move(click));
 }
 
-ui::Card* StageKit::_premium_card(ui::Accent accent, int min_h, bool dense) {
-    return ui::premium_card(_vp(), accent, min_h, dense);
+ui::Card* StageKit::_premium_card(QWidget* parent, ui::Accent accent, int min_h, bool dense) {
+    return ui::premium_card(parent, _vp(), accent, min_h, dense);
 }
 
-ui::PanelVBox* StageKit::_panel(ui::Accent accent, bool dense) { return ui::panel(_vp(), accent, dense); }
+ui::PanelVBox* StageKit::_panel(QWidget* parent, ui::Accent accent, bool dense) {
+    return ui::panel(parent, _vp(), accent, dense);
+}
 
-ImageBox* StageKit::_picture(const QString& path, ImageBox::Fit fit, QWidget* parent) {
+ImageBox* StageKit::_picture(QWidget* parent, const QString& path, ImageBox::Fit fit) {
     auto* picture = new ImageBox(path, fit, parent);
     picture->keep_copy_in(_picture_cache_folder());
     return picture;
 }
 
-ui::Divider* StageKit::_premium_divider() { return ui::premium_divider(); }
+ui::Divider* StageKit::_premium_divider(QWidget* parent) { return ui::premium_divider(parent); }
 
-ui::KitLabel* StageKit::_number_badge(int index, bool active) { return ui::number_badge(index, active); }
+ui::KitLabel* StageKit::_number_badge(QWidget* parent, int index, bool active) {
+    return ui::number_badge(parent, index, active);
+}
 
 void StageKit::_style_input(QLineEdit* edit) {
     if (edit != nullptr) ui::style_input(_vp(), edit);

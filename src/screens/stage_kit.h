@@ -48,18 +48,18 @@ public:
     int _game_secondary_h(int d) const;
 
     // ---- Kit builders ----
-    ui::KitLabel* _label(const QString& text, int font_size = 18, const QColor& color = ui::TEXT,
+    // Each takes the widget that owns what it makes first, as the kit's builders do.
+    ui::KitLabel* _label(QWidget* parent, const QString& text, int font_size = 18, const QColor& color = ui::TEXT,
                          bool center = false);
-    ui::KitButton* _button(const QString& text, ui::ButtonKind kind = ui::ButtonKind::Primary, int height = 58,
-                           bool play_click = true);
-    ui::Card* _premium_card(ui::Accent accent = ui::Accent::Gold, int min_h = 0, bool dense = false);
-    ui::PanelVBox* _panel(ui::Accent accent = ui::Accent::Green, bool dense = false);
-    ui::Divider* _premium_divider();
+    ui::KitButton* _button(QWidget* parent, const QString& text, ui::ButtonKind kind = ui::ButtonKind::Primary,
+                           int height = 58, bool play_click = true);
+    ui::Card* _premium_card(QWidget* parent, ui::Accent accent = ui::Accent::Gold, int min_h = 0, bool dense = false);
+    ui::PanelVBox* _panel(QWidget* parent, ui::Accent accent = ui::Accent::Green, bool dense = false);
+    ui::Divider* _premium_divider(QWidget* parent);
     // A picture that keeps its copy, decoded at the size it is drawn at, in the cache folder,
     // so that later starts read it back instead of decoding the picture.
-    ImageBox* _picture(const QString& path, ImageBox::Fit fit = ImageBox::Fit::KeepAspectCentered,
-                       QWidget* parent = nullptr);
-    ui::KitLabel* _number_badge(int index, bool active = false);
+    ImageBox* _picture(QWidget* parent, const QString& path, ImageBox::Fit fit = ImageBox::Fit::KeepAspectCentered);
+    ui::KitLabel* _number_badge(QWidget* parent, int index, bool active = false);
     void _style_input(QLineEdit* edit);
     void _set_btn_icon(QPushButton* button, const QString& path);
     void _style_scrollbar(QScrollArea* scroll);

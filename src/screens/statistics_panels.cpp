@@ -256,24 +256,26 @@ private:
     QString text_;
 };
 
-ui::KitLabel* caption(StageKit& kit, const QString& text, int px) { return kit._label(text, px, ui::TEXT); }
+ui::KitLabel* caption(StageKit& kit, QWidget* parent, const QString& text, int px) {
+    return kit._label(parent, text, px, ui::TEXT);
+}
 
-ui::KitLabel* amount(StageKit& kit, WideMoney value, int px) {
-    ui::KitLabel* l = kit._label(money(value), px, money_color(value));
+ui::KitLabel* amount(StageKit& kit, QWidget* parent, WideMoney value, int px) {
+    ui::KitLabel* l = kit._label(parent, money(value), px, money_color(value));
     l->setObjectName(QStringLiteral("StatisticsMoney"));
     return l;
 }
 
 }  // namespace
 
-ui::PanelVBox* player_panel(StageKit& kit, const PlayerStats& p, ui::Accent accent) {
-    ui::PanelVBox* panel = kit._panel(accent);
+ui::PanelVBox* player_panel(StageKit& kit, QWidget* parent, const PlayerStats& p, ui::Accent accent) {
+    ui::PanelVBox* panel = kit._panel(parent, accent);
     panel->setObjectName(QStringLiteral("StatisticsPanel"));
     QStringList lines;
 
     // A long name breaks into lines (inside a word where one word alone is wider than the
     // panel) instead of widening the panel; a name of more than 200 characters is cut.
-    ui::KitLabel* name = kit._label(QString::fromStdString(shown_text(p.name)), NAME_FONT, ui::TEXT);
+    ui::KitLabel* name = kit._label(panel, QString::fromStdString(shown_text(p.name)), NAME_FONT, ui::TEXT);
     name->setObjectName(QStringLiteral("StatisticsName"));
     name->setWordWrap(true);
     panel->add(name);
@@ -281,22 +283,22 @@ ui::PanelVBox* player_panel(StageKit& kit, const PlayerStats& p, ui::Accent acce
 
     const auto add = [&](std::vector<PiecesLine::Group> groups, int px) {
         std::vector<ui::KitLabel*> bullets;
-        while (bullets.size() + 1 < groups.size()) bullets.push_back(kit._label(QStringLiteral("  •  "), px, ui::TEXT));
+        while (bullets.size() + 1 < groups.size()) bullets.push_back(kit._label(panel, QStringLiteral("  •  "), px, ui::TEXT));
         auto* line = new PiecesLine(std::move(groups), std::move(bullets));
         lines << line->text();
         panel->add(line);
     };
-    add({{caption(kit, QStringLiteral("Игр: ") + count(p.games), COUNT_FONT), nullptr},
-         {caption(kit, QStringLiteral("В плюсе: ") + count(p.games_in_plus), COUNT_FONT), nullptr}},
+    add({{caption(kit, panel, QStringLiteral("Игр: ") + count(p.games), COUNT_FONT), nullptr},
+         {caption(kit, panel, QStringLiteral("В плюсе: ") + count(p.games_in_plus), COUNT_FONT), nullptr}},
         COUNT_FONT);
-    add({{caption(kit, QStringLiteral("Итог: "), MONEY_FONT), amount(kit, p.total, MONEY_FONT)}}, MONEY_FONT);
-    add({{caption(kit, QStringLiteral("В среднем: "), MONEY_FONT), amount(kit, p.average, MONEY_FONT)}}, MONEY_FONT);
-    add({{caption(kit, QStringLiteral("Лучшая: "), MONEY_FONT), amount(kit, p.best, MONEY_FONT)},
-         {caption(kit, QStringLiteral("Худшая: "), MONEY_FONT), amount(kit, p.worst, MONEY_FONT)}},
+    add({{caption(kit, panel, QStringLiteral("Итог: "), MONEY_FONT), amount(kit, panel, p.total, MONEY_FONT)}}, MONEY_FONT);
+    add({{caption(kit, panel, QStringLiteral("В среднем: "), MONEY_FONT), amount(kit, panel, p.average, MONEY_FONT)}}, MONEY_FONT);
+    add({{caption(kit, panel, QStringLiteral("Лучшая: "), MONEY_FONT), amount(kit, panel, p.best, MONEY_FONT)},
+         {caption(kit, panel, QStringLiteral("Худшая: "), MONEY_FONT), amount(kit, panel, p.worst, MONEY_FONT)}},
         MONEY_FONT);
 
     ui::KitLabel* last =
-        kit._label(QStringLiteral("Последняя игра: ") + QString::fromStdString(shown_text(p.last_date)), DATE_FONT, ui::MUTED);
+        kit._label(panel, QStringLiteral("Последняя игра: ") + QString::fromStdString(shown_text(p.last_date)), DATE_FONT, ui::MUTED);
     last->setWordWrap(true);
     panel->add(last);
     lines << last->text();
@@ -307,10 +309,10 @@ ui::PanelVBox* player_panel(StageKit& kit, const PlayerStats& p, ui::Accent acce
     return panel;
 }
 
-ui::PanelVBox* chart_card(StageKit& kit, const TotalsChart& chart, ui::Accent accent) {
-    ui::PanelVBox* card = kit._panel(accent);
+ui::PanelVBox* chart_card(StageKit& kit, QWidget* parent, const TotalsChart& chart, ui::Accent accent) {
+    ui::PanelVBox* card = kit._panel(parent, accent);
     card->setObjectName(QStringLiteral("StatisticsChartCard"));
-    card->add(kit._label(QStringLiteral("ИТОГ ПО ИГРАМ"), 14, ui::GOLD));
+    card->add(kit._label(card, QStringLiteral("ИТОГ ПО ИГРАМ"), 14, ui::GOLD));
 
     ui::ChartData data;
     data.steps = static_cast<int>(std::min<std::size_t>(chart.games, INT_MAX));

@@ -23,9 +23,9 @@ class PanelVBox;
 
 // A player's panel: the name, then the games and the games in plus, the total, the average,
 // the best and the worst result, and the day of the newest game.
-ui::PanelVBox* player_panel(StageKit& kit, const PlayerStats& p, ui::Accent accent);
+ui::PanelVBox* player_panel(StageKit& kit, QWidget* parent, const PlayerStats& p, ui::Accent accent);
 // The card of the running totals: its title, the chart and the chart's legend.
-ui::PanelVBox* chart_card(StageKit& kit, const TotalsChart& chart, ui::Accent accent);
+ui::PanelVBox* chart_card(StageKit& kit, QWidget* parent, const TotalsChart& chart, ui::Accent accent);
 
 // The players' panels one under the other with the column's gap, each as high as its lines
 // need at the list's width. The list is as high as its panels; more panels may be added to

@@ -100,15 +100,16 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     shell_._clear();
     QVBoxLayout* column = shell_._root(true);
     shell_._header(QStringLiteral("СТАТИСТИКА"), [this] { shell_._show_completed_history(); });
+    QWidget* page = column->parentWidget();
 
     if (loading_) {
-        auto* loading = _label(QStringLiteral("Загрузка истории…"), 16, ui::MUTED, true);
+        auto* loading = _label(page, QStringLiteral("Загрузка истории…"), 16, ui::MUTED, true);
         loading->setObjectName(QStringLiteral("StatisticsLoading"));
         column->addWidget(loading);
         return;
     }
     if (archive_unreadable_) {
-        auto* unreadable = _label(QString::fromUtf8(HISTORY_UNREADABLE_MESSAGE), 16, ui::MUTED, true);
+        auto* unreadable = _label(page, QString::fromUtf8(HISTORY_UNREADABLE_MESSAGE), 16, ui::MUTED, true);
         unreadable->setWordWrap(true);
         unreadable->setObjectName(QStringLiteral("StatisticsUnreadable"));
         column->addWidget(unreadable);
@@ -116,7 +117,7 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     }
     // An archive that is not a list is no archive, as on the completed-games screen.
     if (archive_empty_) {
-        auto* empty = _label(QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
+        auto* empty = _label(page, QStringLiteral("Сохранённых игр пока нет"), 16, ui::MUTED, true);
         empty->setObjectName(QStringLiteral("StatisticsNoArchive"));
         column->addWidget(empty);
         return;
@@ -130,7 +131,7 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     ui::KitButton* chosen_button = nullptr;
     for (StatsMode m : {StatsMode::All, StatsMode::Zirk, StatsMode::Kolhoz}) {
         const bool chosen = m == mode;
-        ui::KitButton* b = _button(QString::fromStdString(stats_mode_title(m)),
+        ui::KitButton* b = _button(modes, QString::fromStdString(stats_mode_title(m)),
                                    chosen ? ui::ButtonKind::Primary : ui::ButtonKind::Secondary, 46);
         b->set_font_px(_rf(14));
         b->setProperty("selected", chosen);
@@ -152,13 +153,13 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     }
 
     const ui::Accent accent = mode == StatsMode::Zirk ? ui::Accent::Gold : ui::Accent::Green;
-    if (stats.games > 0) column->addWidget(chart_card(*this, charts_[static_cast<std::size_t>(mode)], accent));
+    if (stats.games > 0) column->addWidget(chart_card(*this, page, charts_[static_cast<std::size_t>(mode)], accent));
 
-    ui::KitLabel* games = _label(QStringLiteral("Игр: ") + QString::number(static_cast<qulonglong>(stats.games)), 15, ui::GOLD);
+    ui::KitLabel* games = _label(page, QStringLiteral("Игр: ") + QString::number(static_cast<qulonglong>(stats.games)), 15, ui::GOLD);
     games->setObjectName(QStringLiteral("StatisticsGames"));
     column->addWidget(games);
 
-    ui::KitButton* share_button = _button(QStringLiteral("ПОДЕЛИТЬСЯ СТАТИСТИКОЙ"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* share_button = _button(page, QStringLiteral("ПОДЕЛИТЬСЯ СТАТИСТИКОЙ"), ui::ButtonKind::Secondary, 46);
     share_button->setObjectName(QStringLiteral("StatisticsShare"));
     share_button->set_font_px(_rf(14));
     QObject::connect(share_button, &QPushButton::clicked, stage(), [this, mode] {
@@ -166,7 +167,7 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     });
 
     if (stats.games == 0) {
-        auto* none = _label(QStringLiteral("Нет игр в этом режиме"), 16, ui::MUTED, true);
+        auto* none = _label(page, QStringLiteral("Нет игр в этом режиме"), 16, ui::MUTED, true);
         none->setObjectName(QStringLiteral("StatisticsNoGames"));
         column->addWidget(none);
         column->addWidget(share_button);
@@ -185,7 +186,7 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
         if (held.isNull()) return;
         const std::size_t to = std::min(list->players.size(), list->built + PANEL_BATCH);
         std::vector<QWidget*> batch;
-        for (; list->built < to; ++list->built) batch.push_back(player_panel(*this, list->players[list->built], list->accent));
+        for (; list->built < to; ++list->built) batch.push_back(player_panel(*this, held.data(), list->players[list->built], list->accent));
         held->add(batch);
     };
     more();

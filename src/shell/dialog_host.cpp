@@ -31,6 +31,7 @@ constexpr int CARD_SIDE_ROOM = 12;  // kept free between the card and the window
 
 struct DialogFrame {
     DialogOverlay* overlay;
+    QWidget* body;  // the card's content, which owns what the dialog lays into it
     QVBoxLayout* content;
 };
 
@@ -41,7 +42,7 @@ DialogFrame make_dialog_frame(Shell& c, double alpha, const QString& name) {
     auto* centre = new QVBoxLayout(overlay);
     centre->setContentsMargins(0, 0, 0, 0);
 
-    ui::Card* card = c._premium_card(ui::Accent::Gold);
+    ui::Card* card = c._premium_card(overlay, ui::Accent::Gold);
     card->setObjectName(name + QStringLiteral("Card"));
     card->setMinimumWidth(CARD_MIN_WIDTH);
     card->setMaximumWidth(std::max(CARD_MIN_WIDTH, view_column_width(c) - 2 * CARD_SIDE_ROOM));
@@ -54,7 +55,7 @@ DialogFrame make_dialog_frame(Shell& c, double alpha, const QString& name) {
     card->add(inner);
 
     c._add_layer(overlay);
-    return {overlay, content};
+    return {overlay, inner, content};
 }
 
 struct BoxStyleMargins {
@@ -70,16 +71,17 @@ BoxStyleMargins button_side_margins(const ui::KitButton* b) {
 }
 
 void add_title_and_message(Shell& c, QVBoxLayout* content, const QString& title, const QString& message) {
-    content->addWidget(c._premium_divider());
-    ui::KitLabel* title_label = c._label(title, 18, ui::GOLD, true);
+    QWidget* body = content->parentWidget();
+    content->addWidget(c._premium_divider(body));
+    ui::KitLabel* title_label = c._label(body, title, 18, ui::GOLD, true);
     title_label->setObjectName(QStringLiteral("DialogTitle"));
     content->addWidget(title_label);
-    ui::KitLabel* message_label = c._label(message, 15, ui::TEXT, true);
+    ui::KitLabel* message_label = c._label(body, message, 15, ui::TEXT, true);
     message_label->setObjectName(QStringLiteral("DialogMessage"));
     message_label->setWordWrap(true);
     message_label->setMinimumWidth(MESSAGE_MIN_WIDTH);
     content->addWidget(message_label);
-    content->addWidget(c._premium_divider());
+    content->addWidget(c._premium_divider(body));
 }
 
 // A card of the least width is wider than 306 where that lets the texts of the buttons of a
@@ -107,7 +109,7 @@ DialogFrame message_frame(Shell& c, const QString& title_text, const QString& me
 
     auto* logo_row = new QHBoxLayout;
     logo_row->setContentsMargins(0, 0, 0, 0);
-    auto* logo = c._picture(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = c._picture(frame.body, QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("DialogLogo"));
     logo->setFixedSize(46, 46);
     logo_row->addWidget(logo, 0, Qt::AlignCenter);
@@ -119,7 +121,7 @@ DialogFrame message_frame(Shell& c, const QString& title_text, const QString& me
 
 // The button of a message dialog, which closes it.
 ui::KitButton* closing_button(Shell& c, const DialogFrame& frame, const QString& text) {
-    ui::KitButton* button = c._button(text, ui::ButtonKind::Primary, 50);
+    ui::KitButton* button = c._button(frame.body, text, ui::ButtonKind::Primary, 50);
     button->set_font_px(c._rf(16));
     QPointer<DialogOverlay> overlay(frame.overlay);
     QObject::connect(button, &QPushButton::clicked, frame.overlay, [overlay] {
@@ -155,7 +157,7 @@ QWidget* DialogHost::show_message(const QString& title_text, const QString& mess
 QWidget* DialogHost::show_offer(const QString& title_text, const QString& message, const QString& offer_text,
                                std::function<void()> offer_cb, const QString& action_text) {
     DialogFrame frame = message_frame(shell_, title_text, message);
-    ui::KitButton* offer = shell_._button(offer_text, ui::ButtonKind::Gold, 50);
+    ui::KitButton* offer = shell_._button(frame.body, offer_text, ui::ButtonKind::Gold, 50);
     offer->set_font_px(shell_._rf(16));
     frame.content->addWidget(offer);
     ui::KitButton* button = closing_button(shell_, frame, action_text);
@@ -170,7 +172,7 @@ QWidget* DialogHost::show_confirm(const QString& title_text, const QString& mess
                                   const QString& confirm_text, std::function<void()> confirmed_cb) {
     DialogFrame frame = make_dialog_frame(shell_, 0.74, QStringLiteral("PremiumConfirmOverlay"));
 
-    auto* logo = shell_._picture(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = shell_._picture(frame.body, QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("DialogLogo"));
     logo->setFixedHeight(44);
     logo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -181,8 +183,8 @@ QWidget* DialogHost::show_confirm(const QString& title_text, const QString& mess
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    ui::KitButton* cancel = shell_._button(QStringLiteral("ОТМЕНА"), ui::ButtonKind::Secondary, 46);
-    ui::KitButton* confirm = shell_._button(confirm_text, ui::ButtonKind::Primary, 46);
+    ui::KitButton* cancel = shell_._button(frame.body, QStringLiteral("ОТМЕНА"), ui::ButtonKind::Secondary, 46);
+    ui::KitButton* confirm = shell_._button(frame.body, confirm_text, ui::ButtonKind::Primary, 46);
     row->addWidget(cancel, 1);
     row->addWidget(confirm, 1);
     frame.content->addLayout(row);

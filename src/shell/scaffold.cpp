@@ -69,7 +69,7 @@ int view_column_width(const Shell& shell) {
 }
 
 QVBoxLayout* Scaffold::root(bool scrollable) {
-    auto* backdrop = shell_._picture(QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
+    auto* backdrop = shell_._picture(shell_.stage(), QStringLiteral("assets/ui/ui_bg.png"), ImageBox::Fit::Stretch);
     backdrop->setObjectName(QStringLiteral("Backdrop"));
     add_layer(backdrop);
 
@@ -116,7 +116,7 @@ QVBoxLayout* Scaffold::root(bool scrollable) {
     box->setSpacing(shell_._rg(9));
 
     if (scrollable) {
-        QScrollArea* scroll = ui::vertical_scroll_area(QStringLiteral("ScreenScroll"));
+        QScrollArea* scroll = ui::vertical_scroll_area(margins, QStringLiteral("ScreenScroll"));
         column->setAutoFillBackground(false);
         // The column is as wide as the visible area and as high as its items need: they
         // stand at its top however much room is left below.
@@ -160,7 +160,7 @@ QWidget* Scaffold::header(const QString& title, std::function<void()> back_cb) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(s.gap);
 
-    ui::KitButton* back = shell_._button(QStringLiteral("‹"), ui::ButtonKind::Secondary, s.back_h);
+    ui::KitButton* back = shell_._button(row, QStringLiteral("‹"), ui::ButtonKind::Secondary, s.back_h);
     back->setObjectName(QStringLiteral("HeaderBack"));
     back->setAccessibleName(QStringLiteral("Назад"));
     back->setMinimumWidth(s.back_min_w);
@@ -169,7 +169,7 @@ QWidget* Scaffold::header(const QString& title, std::function<void()> back_cb) {
     if (back_cb) QObject::connect(back, &QPushButton::clicked, shell_.stage(), [cb = std::move(back_cb)] { cb(); });
     line->addWidget(back, 0, Qt::AlignVCenter);
 
-    auto* logo = shell_._picture(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = shell_._picture(row, QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("HeaderLogo"));
     logo->setFixedSize(s.logo, s.logo);
     // An Ignored size policy would let the row lay the brand over the logo.
@@ -178,8 +178,8 @@ QWidget* Scaffold::header(const QString& title, std::function<void()> back_cb) {
 
     ui::PanelVBox* brand = ui::line_stack(-3);
     brand->setObjectName(QStringLiteral("HeaderBrand"));
-    brand->add(shell_._label(QStringLiteral("ZIRK Dedora"), s.brand_font, ui::GOLD));
-    if (!title.trimmed().isEmpty()) brand->add(shell_._label(title, s.title_font, QColor(0x8d, 0x96, 0x8f)));
+    brand->add(shell_._label(brand, QStringLiteral("ZIRK Dedora"), s.brand_font, ui::GOLD));
+    if (!title.trimmed().isEmpty()) brand->add(shell_._label(brand, title, s.title_font, QColor(0x8d, 0x96, 0x8f)));
     brand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     line->addWidget(brand, 1, Qt::AlignVCenter);
 
@@ -195,7 +195,7 @@ QWidget* Scaffold::add_game_watermark(QWidget* host, GameMode mode) {
     auto* layer = new QWidget;
     layer->setObjectName(QStringLiteral("GameWatermark"));
     layer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* logo = shell_._picture(QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered, layer);
+    auto* logo = shell_._picture(layer, QStringLiteral("assets/zirk_logo.png"), ImageBox::Fit::KeepAspectCentered);
     logo->setObjectName(QStringLiteral("GameWatermarkLogo"));
     const double alpha = mode == GameMode::Kolhoz ? 0.05 : 0.055;
     logo->set_modulate(QColor::fromRgbF(1.0f, 1.0f, 1.0f, static_cast<float>(alpha)));

@@ -338,9 +338,9 @@ void apply_button_kind(Viewport vp, KitButton* b, ButtonKind kind) {
     b->set_kind(kind);
 }
 
-KitButton* button(Viewport vp, const QString& text, ButtonKind kind, int height,
+KitButton* button(QWidget* parent, Viewport vp, const QString& text, ButtonKind kind, int height,
                   std::function<void()> click_sound) {
-    auto* b = new KitButton(text);
+    auto* b = new KitButton(text, parent);
     if (click_sound) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(click_sound)] { f(); });
     apply_button_kind(vp, b, kind);
     b->setMinimumSize(0, rh(vp, height));
@@ -405,8 +405,8 @@ void KitToggle::paintEvent(QPaintEvent*) {
     paint_box(p, QRectF(x, track.top() + 4, d, d), ks);
 }
 
-KitToggle* toggle(bool on, const QString& accessible_name) {
-    auto* t = new KitToggle(on);
+KitToggle* toggle(QWidget* parent, bool on, const QString& accessible_name) {
+    auto* t = new KitToggle(on, parent);
     if (!accessible_name.isEmpty()) t->setAccessibleName(accessible_name);
     return t;
 }

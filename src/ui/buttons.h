@@ -132,7 +132,7 @@ void apply_button_kind(Viewport vp, KitButton* b, ButtonKind kind);
 
 // A button: minimum height rh(height), minimum width 0, fill + expand horizontally, font rf(17).
 // When click_sound is set, it is connected to clicked() before anything the caller connects.
-KitButton* button(Viewport vp, const QString& text, ButtonKind kind = ButtonKind::Primary, int height = 58,
+KitButton* button(QWidget* parent, Viewport vp, const QString& text, ButtonKind kind = ButtonKind::Primary, int height = 58,
                   std::function<void()> click_sound = {});
 
 // Loads the image at the asset path (e.g. "assets/ui/icon_plus.png") as the button's icon.
@@ -161,6 +161,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-KitToggle* toggle(bool on, const QString& accessible_name = {});
+KitToggle* toggle(QWidget* parent, bool on, const QString& accessible_name = {});
 
 }  // namespace zirk::ui

@@ -91,8 +91,8 @@ BoxStyle card_style(Viewport vp, Accent accent, bool dense) {
     return s;
 }
 
-Card* premium_card(Viewport vp, Accent accent, int min_h, bool dense) {
-    auto* c = new Card;
+Card* premium_card(QWidget* parent, Viewport vp, Accent accent, int min_h, bool dense) {
+    auto* c = new Card(parent);
     c->set_card_style(card_style(vp, accent, dense));
     if (min_h > 0) c->setMinimumHeight(min_h);
     return c;
@@ -117,8 +117,8 @@ BoxStyle panel_style(Viewport vp, Accent accent, bool dense) {
     return s;
 }
 
-PanelVBox* panel(Viewport vp, Accent accent, bool dense) {
-    auto* p = new PanelVBox;
+PanelVBox* panel(QWidget* parent, Viewport vp, Accent accent, bool dense) {
+    auto* p = new PanelVBox(parent);
     p->set_separation(6);
     p->set_panel_style(panel_style(vp, accent, dense));
     return p;
@@ -144,6 +144,6 @@ void Divider::paintEvent(QPaintEvent*) {
     paint_box(p, QRectF(0, (height() - lh) / 2, width(), lh), line_style);
 }
 
-Divider* premium_divider() { return new Divider; }
+Divider* premium_divider(QWidget* parent) { return new Divider(parent); }
 
 }  // namespace zirk::ui

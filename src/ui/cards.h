@@ -32,13 +32,13 @@ private:
 
 BoxStyle card_style(Viewport vp, Accent accent, bool dense);
 // min_h > 0 sets the card's minimum height (unscaled).
-Card* premium_card(Viewport vp, Accent accent = Accent::Gold, int min_h = 0, bool dense = false);
+Card* premium_card(QWidget* parent, Viewport vp, Accent accent = Accent::Gold, int min_h = 0, bool dense = false);
 
 // ---- Panel ------------------------------------------------------------------------------
 
 BoxStyle panel_style(Viewport vp, Accent accent, bool dense);
 // A PanelVBox with separation 6 and the panel style of the accent.
-PanelVBox* panel(Viewport vp, Accent accent = Accent::Green, bool dense = false);
+PanelVBox* panel(QWidget* parent, Viewport vp, Accent accent = Accent::Green, bool dense = false);
 
 // ---- Divider ----------------------------------------------------------------------------
 
@@ -55,6 +55,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-Divider* premium_divider();
+Divider* premium_divider(QWidget* parent);
 
 }  // namespace zirk::ui

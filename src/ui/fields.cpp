@@ -138,8 +138,8 @@ void style_input(Viewport vp, QLineEdit* field) {
     set_input_styles(field, input_normal_style(), input_focused_style());
 }
 
-KitLineEdit* line_edit(Viewport vp, const QString& text, const QString& placeholder) {
-    auto* e = new KitLineEdit;
+KitLineEdit* line_edit(QWidget* parent, Viewport vp, const QString& text, const QString& placeholder) {
+    auto* e = new KitLineEdit(parent);
     e->setText(text);
     e->setPlaceholderText(placeholder);
     style_input(vp, e);
@@ -218,8 +218,8 @@ void KitCombo::paintEvent(QPaintEvent*) {
     p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, currentText());
 }
 
-KitCombo* combo(Viewport vp, const QStringList& items, int shown) {
-    auto* c = new KitCombo;
+KitCombo* combo(QWidget* parent, Viewport vp, const QStringList& items, int shown) {
+    auto* c = new KitCombo(parent);
     c->set_items(items);
     c->set_shown_index(shown);
     set_font_px(c, rf(vp, 17));

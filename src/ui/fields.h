@@ -46,7 +46,7 @@ BoxStyle input_focused_style();
 // Font rf(17), text TEXT, placeholder #77827b, normal and focused styles; no Qt frame.
 void style_input(Viewport vp, QLineEdit* field);
 // Convenience: a new styled KitLineEdit.
-KitLineEdit* line_edit(Viewport vp, const QString& text = {}, const QString& placeholder = {});
+KitLineEdit* line_edit(QWidget* parent, Viewport vp, const QString& text = {}, const QString& placeholder = {});
 
 // ---- Drop-down list ---------------------------------------------------------------------
 
@@ -72,6 +72,6 @@ protected:
 };
 
 // Font rf(17); fills and expands horizontally; minimum height rh(40).
-KitCombo* combo(Viewport vp, const QStringList& items, int shown = 0);
+KitCombo* combo(QWidget* parent, Viewport vp, const QStringList& items, int shown = 0);
 
 }  // namespace zirk::ui

@@ -446,8 +446,8 @@ bool label_wraps(const QString& text) {
     return code_points > 34;
 }
 
-KitLabel* label(Viewport, const QString& text, int font_size, QColor color, bool center) {
-    auto* l = new KitLabel(text);
+KitLabel* label(QWidget* parent, Viewport, const QString& text, int font_size, QColor color, bool center) {
+    auto* l = new KitLabel(text, parent);
     l->set_font_px(font_size);
     l->set_color(color);
     l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -456,8 +456,8 @@ KitLabel* label(Viewport, const QString& text, int font_size, QColor color, bool
     return l;
 }
 
-KitLabel* number_badge(int index, bool active) {
-    auto* l = new KitLabel(QString::number(qint64(index) + 1));
+KitLabel* number_badge(QWidget* parent, int index, bool active) {
+    auto* l = new KitLabel(QString::number(qint64(index) + 1), parent);
     l->set_font_px(15);
     l->set_color(hex("#f4d16f"));
     l->setAlignment(Qt::AlignCenter);

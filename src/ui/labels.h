@@ -124,12 +124,13 @@ bool label_wraps(const QString& text);
 // left, so that it loses its end rather than both ends (as a centred label would).
 KitLabel* cut_at_end(KitLabel* label);
 
-KitLabel* label(Viewport vp, const QString& text, int font_size = 18, QColor color = TEXT,
+// Every builder of the kit takes the widget that owns what it makes first.
+KitLabel* label(QWidget* parent, Viewport vp, const QString& text, int font_size = 18, QColor color = TEXT,
                 bool center = false);
 
 // A label showing index + 1 in a round badge (font 15, #f4d16f; border GREEN when active,
 // GOLD otherwise; minimum 52 x 34, shrinks to its minimum and centres in both directions).
-KitLabel* number_badge(int index, bool active = false);
+KitLabel* number_badge(QWidget* parent, int index, bool active = false);
 // The round box of a number badge, active or not.
 BoxStyle number_badge_style(bool active);
 

@@ -130,8 +130,8 @@ void KitScrollBar::paintEvent(QPaintEvent*) {
     paint_box(p, QRectF(t), hot ? thumb_hover : thumb);
 }
 
-QScrollArea* vertical_scroll_area(const QString& name) {
-    auto* scroll = new QScrollArea;
+QScrollArea* vertical_scroll_area(QWidget* parent, const QString& name) {
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(name);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

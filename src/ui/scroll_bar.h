@@ -37,7 +37,7 @@ private:
 // A frameless scroll area that scrolls only up and down, sizes its content to its own width
 // and fills nothing of its own, so that what lies behind it shows through; a finger drags it
 // (finger_scroll.h).
-QScrollArea* vertical_scroll_area(const QString& name);
+QScrollArea* vertical_scroll_area(QWidget* parent, const QString& name);
 
 // Replaces the scroll area's vertical bar by a kit bar (14 wide on a tablet, otherwise 11).
 void style_scrollbar(Viewport vp, QScrollArea* scroll);

@@ -115,8 +115,8 @@ protected:
         const QStringList lines = lines_of(panel);
         const bool gold = color_of(panel, 0) == ui::GOLD && panel->property("history_border_color").value<QColor>() ==
                                                                 ui::panel_style(c()._vp(), ui::Accent::Gold, false).border_color;
-        std::unique_ptr<ui::PanelVBox> kit(c()._panel(gold ? ui::Accent::Gold : ui::Accent::Green));
-        for (int i = 0; i < lines.size(); ++i) kit->add(c()._label(lines[i], font_of(panel, i), color_of(panel, i)));
+        std::unique_ptr<ui::PanelVBox> kit(c()._panel(nullptr, gold ? ui::Accent::Gold : ui::Accent::Green));
+        for (int i = 0; i < lines.size(); ++i) kit->add(c()._label(nullptr, lines[i], font_of(panel, i), color_of(panel, i)));
         return kit->hasHeightForWidth() ? kit->heightForWidth(panel->width()) : kit->minimumSizeHint().height();
     }
 };

@@ -20,7 +20,7 @@ protected:
     ui::KitButton* counting_view(int* presses) {
         c()._show_settings();
         pump();
-        ui::KitButton* b = c()._button(QStringLiteral("ПОД ДИАЛОГОМ"));
+        ui::KitButton* b = c()._button(nullptr, QStringLiteral("ПОД ДИАЛОГОМ"));
         b->setMinimumHeight(700);
         c().scaffold().screen()->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, [presses] { ++*presses; });

@@ -72,7 +72,7 @@ TEST_F(Scaffold, ClearBoxDetachesAndDefersTheSameWay) {
     pump();
     auto* box = new QWidget;
     auto* rows = new QVBoxLayout(box);
-    QPointer<QWidget> row = c()._button(QStringLiteral("СТРОКА"));
+    QPointer<QWidget> row = c()._button(nullptr, QStringLiteral("СТРОКА"));
     rows->addWidget(row);
     rows->addStretch(1);
     c().scaffold().screen()->addWidget(box);
@@ -172,7 +172,7 @@ TEST_F(Scaffold, RootLayersAndScrolling) {
     // Items of a short scrolling view stand at the top at their own heights.
     c()._clear();
     QVBoxLayout* short_column = c()._root(true);
-    ui::KitButton* b = c()._button(QStringLiteral("ОДНА"));
+    ui::KitButton* b = c()._button(nullptr, QStringLiteral("ОДНА"));
     short_column->addWidget(b);
     pump();
     EXPECT_EQ(b->y(), 0);
@@ -265,7 +265,7 @@ TEST_F(Scaffold, WatermarkLiesBehindAViewThatDoesNotScroll) {
         SCOPED_TRACE(mode);
         c()._clear();
         QVBoxLayout* column = c()._root(false);
-        column->addWidget(c()._label(QStringLiteral("содержимое")));
+        column->addWidget(c()._label(nullptr, QStringLiteral("содержимое")));
         QWidget* host = column->parentWidget();
         QWidget* layer = c()._add_game_watermark(host, *mode_of_key(mode));
         pump();
@@ -313,7 +313,7 @@ TEST_F(Scaffold, SpacerIsMadeOnceAtTheEndOfTheColumn) {
     make();
     c()._clear();
     QVBoxLayout* column = c()._root(true);
-    column->addWidget(c()._label(QStringLiteral("А")));
+    column->addWidget(c()._label(nullptr, QStringLiteral("А")));
     QWidget* spacer = c().keyboard_reveal().ensure_spacer();
     ASSERT_NE(spacer, nullptr);
     EXPECT_EQ(spacer->objectName(), "KeyboardSafeSpace");
@@ -330,7 +330,7 @@ protected:
         c()._clear();
         QVBoxLayout* column = c()._root(true);
         for (int i = 0; i < filler; ++i) {
-            auto* l = c()._label(QStringLiteral("строка %1").arg(i));
+            auto* l = c()._label(nullptr, QStringLiteral("строка %1").arg(i));
             l->setMinimumHeight(60);
             column->addWidget(l);
         }

@@ -99,8 +99,8 @@ TEST_F(Sounds, AnUnsoundedActionLeavesThePlayerAsItWas) {
 TEST_F(Sounds, KitButtonsClickBeforeTheirOwnAction) {
     c()._show_settings();
     pump();
-    ui::KitButton* loud = c()._button(QStringLiteral("ГРОМКО"));
-    ui::KitButton* quiet = c()._button(QStringLiteral("ТИХО"), ui::ButtonKind::Primary, 58, false);
+    ui::KitButton* loud = c()._button(nullptr, QStringLiteral("ГРОМКО"));
+    ui::KitButton* quiet = c()._button(nullptr, QStringLiteral("ТИХО"), ui::ButtonKind::Primary, 58, false);
     c().scaffold().screen()->addWidget(loud);
     c().scaffold().screen()->addWidget(quiet);
     std::size_t plays_at_action = 99;

@@ -46,7 +46,7 @@ QWidget* buttons_part(Viewport vp) {
     for (const NamedKind& k : kKinds) {
         // Normal, hovered, pressed, focused, disabled.
         for (int s = 0; s < 5; ++s) {
-            auto* b = button(vp, QString::fromLatin1(k.name).toUpper(), k.kind, 42);
+            auto* b = button(nullptr, vp, QString::fromLatin1(k.name).toUpper(), k.kind, 42);
             set_font_px(b, 11);
             b->setAttribute(Qt::WA_UnderMouse, s == 1);
             if (s == 2) b->setDown(true);
@@ -65,55 +65,55 @@ QWidget* other_part(Viewport vp) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(rg(vp, 9));
 
-    auto* card = premium_card(vp, ui::Accent::Gold, 0);
+    auto* card = premium_card(nullptr, vp, ui::Accent::Gold, 0);
     auto* card_col = new QWidget;
     auto* cl = new QVBoxLayout(card_col);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(4);
-    cl->addWidget(label(vp, "ТЕКУЩИЙ ИГРОК", 10, MUTED, true));
-    cl->addWidget(label(vp, "Андрей", 26, TEXT, true));
-    cl->addWidget(label(vp, "+150 ₽", 20, GREEN, true));
+    cl->addWidget(label(nullptr, vp, "ТЕКУЩИЙ ИГРОК", 10, MUTED, true));
+    cl->addWidget(label(nullptr, vp, "Андрей", 26, TEXT, true));
+    cl->addWidget(label(nullptr, vp, "+150 ₽", 20, GREEN, true));
     card->add(card_col);
     col->addWidget(card);
 
     for (int i = 0; i < 2; ++i) {
-        auto* row_panel = panel(vp, i == 0 ? Accent::Green : Accent::Muted, true);
+        auto* row_panel = panel(nullptr, vp, i == 0 ? Accent::Green : Accent::Muted, true);
         auto* row = new QWidget;
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(0, 0, 0, 0);
         rl->setSpacing(7);
-        auto* badge = number_badge(i, i == 0);
+        auto* badge = number_badge(nullptr, i, i == 0);
         badge->setMinimumSize(40, 28);
         rl->addWidget(badge);
-        auto* name = label(vp, i == 0 ? "Андрей" : "Борис", 15, i == 0 ? GREEN : TEXT);
+        auto* name = label(nullptr, vp, i == 0 ? "Андрей" : "Борис", 15, i == 0 ? GREEN : TEXT);
         name->set_clip_text(true);
         rl->addWidget(name);
-        rl->addWidget(label(vp, i == 0 ? "+150 ₽" : "-150 ₽", 15, i == 0 ? GREEN : RED));
+        rl->addWidget(label(nullptr, vp, i == 0 ? "+150 ₽" : "-150 ₽", 15, i == 0 ? GREEN : RED));
         row_panel->add(row);
         col->addWidget(row_panel);
     }
 
-    auto* p = panel(vp, ui::Accent::Gold);
-    p->add(label(vp, "СТОИМОСТЬ ШАРА", rf(vp, 11), MUTED));
-    auto* field = line_edit(vp, "100", "Имя игрока");
+    auto* p = panel(nullptr, vp, ui::Accent::Gold);
+    p->add(label(nullptr, vp, "СТОИМОСТЬ ШАРА", rf(vp, 11), MUTED));
+    auto* field = line_edit(nullptr, vp, "100", "Имя игрока");
     field->setMinimumHeight(rh(vp, 44));
     p->add(field);
-    auto* focused = line_edit(vp, "", "Имя игрока");
+    auto* focused = line_edit(nullptr, vp, "", "Имя игрока");
     focused->setMinimumHeight(rh(vp, 44));
     set_input_styles(focused, input_focused_style(), input_focused_style());
     p->add(focused);
-    p->add(premium_divider());
-    auto* hint = label(vp, "Белый: + текущему, − предыдущему; длинная подсказка переносится по словам", 11, MUTED);
+    p->add(premium_divider(nullptr));
+    auto* hint = label(nullptr, vp, "Белый: + текущему, − предыдущему; длинная подсказка переносится по словам", 11, MUTED);
     p->add(hint);
     col->addWidget(p);
 
     auto* tr = new QWidget;
     auto* tl = new QHBoxLayout(tr);
     tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(label(vp, "Звук кнопок", 14));
-    tl->addWidget(toggle(true, "Звук кнопок"));
-    tl->addWidget(toggle(false, "Подтверждение"));
-    auto* cb = combo(vp, {"ЖЁЛТЫЙ", "КРАСНЫЙ", "ЗЕЛЁНЫЙ"}, 1);
+    tl->addWidget(label(nullptr, vp, "Звук кнопок", 14));
+    tl->addWidget(toggle(nullptr, true, "Звук кнопок"));
+    tl->addWidget(toggle(nullptr, false, "Подтверждение"));
+    auto* cb = combo(nullptr, vp, {"ЖЁЛТЫЙ", "КРАСНЫЙ", "ЗЕЛЁНЫЙ"}, 1);
     tl->addWidget(cb, 1);
     col->addWidget(tr);
 
@@ -121,27 +121,27 @@ QWidget* other_part(Viewport vp) {
     auto* il = new QHBoxLayout(icons);
     il->setContentsMargins(0, 0, 0, 0);
     il->setSpacing(5);
-    auto* plus = button(vp, "ПЛЮС", ui::ButtonKind::Primary, 56);
+    auto* plus = button(nullptr, vp, "ПЛЮС", ui::ButtonKind::Primary, 56);
     set_btn_icon(plus, "assets/ui/icon_plus.png");
     il->addWidget(plus);
-    auto* two = button(vp, "КРАСНЫЙ\n200 ₽", ui::ButtonKind::Gold, 56);
+    auto* two = button(nullptr, vp, "КРАСНЫЙ\n200 ₽", ui::ButtonKind::Gold, 56);
     set_font_px(two, 12);
     set_btn_icon(two, "assets/ui/ball_red.png");
     il->addWidget(two);
-    auto* next = button(vp, "ДАЛЬШЕ", ui::ButtonKind::Next, 56);
+    auto* next = button(nullptr, vp, "ДАЛЬШЕ", ui::ButtonKind::Next, 56);
     set_btn_icon(next, "assets/ui/icon_next.png");
     il->addWidget(next);
     col->addWidget(icons);
 
-    auto* service = premium_card(vp, ui::Accent::Muted, 0, true);
+    auto* service = premium_card(nullptr, vp, ui::Accent::Muted, 0, true);
     auto* srow = new QWidget;
     auto* sl = new QHBoxLayout(srow);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(5);
-    auto* rev = button(vp, "РЕВЕРС", ui::ButtonKind::Secondary, 42);
+    auto* rev = button(nullptr, vp, "РЕВЕРС", ui::ButtonKind::Secondary, 42);
     set_btn_icon(rev, "assets/ui/icon_reverse.png");
     sl->addWidget(rev);
-    auto* undo = button(vp, "ОТМЕНА", ui::ButtonKind::Secondary, 42);
+    auto* undo = button(nullptr, vp, "ОТМЕНА", ui::ButtonKind::Secondary, 42);
     set_btn_icon(undo, "assets/ui/icon_undo.png");
     sl->addWidget(undo);
     service->add(srow);
@@ -189,7 +189,7 @@ TEST(KitLook, ShadowFallsOutsideTheButtonOntoWhatIsBehindIt) {
     QPalette pal;
     pal.setColor(QPalette::Window, QColor(0x60, 0x60, 0x60));
     root.setPalette(pal);
-    auto* b = button(vp, "ПЛЮС", ui::ButtonKind::Primary, 58);
+    auto* b = button(nullptr, vp, "ПЛЮС", ui::ButtonKind::Primary, 58);
     b->setParent(&root);
     b->setGeometry(50, 50, 200, 58);
     root.show();
@@ -219,7 +219,7 @@ TEST(KitLook, ShadowReachingPastItsColumnStaysAboveTheBackdropLayer) {
     layer->setGeometry(window.rect());
     auto* column = new QWidget(layer);
     column->setGeometry(10, 10, 280, 180);
-    auto* b = button(vp, "ПЛЮС", ui::ButtonKind::Primary, 58);
+    auto* b = button(nullptr, vp, "ПЛЮС", ui::ButtonKind::Primary, 58);
     b->setParent(column);
     b->setGeometry(0, 40, 280, 58);  // flush left and right: the shadow does not fit the column
     window.show();

@@ -18,7 +18,7 @@ namespace {
 constexpr Viewport kPhoneSideways{800, 450};
 
 std::unique_ptr<KitLabel> fitting(const QString& text, int font, int max_h) {
-    std::unique_ptr<KitLabel> l(label(kPhoneSideways, text, font, TEXT, true));
+    std::unique_ptr<KitLabel> l(label(nullptr, kPhoneSideways, text, font, TEXT, true));
     l->set_fit_space(max_h);
     return l;
 }
@@ -49,7 +49,7 @@ TEST(FittingLabel, AShortTextLooksAndMeasuresAsAPlainLabel) {
     for (const QString& text : {QStringLiteral("Я"), QStringLiteral("Миша"), QStringLiteral("Гоша Петров")}) {
         SCOPED_TRACE(text.toStdString());
         auto fit = fitting(text, 20, 40);
-        std::unique_ptr<KitLabel> plain(label(kPhoneSideways, text, 20, TEXT, true));
+        std::unique_ptr<KitLabel> plain(label(nullptr, kPhoneSideways, text, 20, TEXT, true));
         EXPECT_EQ(fit->minimumSizeHint().width(), 0) << "a fitting label must never widen its row";
         EXPECT_EQ(fit->sizeHint(), plain->sizeHint());
         EXPECT_EQ(fit->heightForWidth(300), plain->sizeHint().height());

@@ -46,7 +46,7 @@ TEST(LabelMarks, BreveAndDiaeresisAreNotCutOffAtTheLabelsOwnHeight) {
     for (const int px : {7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 21, 34}) {
         for (const QString& text : texts) {
             for (const bool wrap : {false, true}) {
-                std::unique_ptr<KitLabel> l(label(Viewport{412, 915}, text, px, Qt::white, true));
+                std::unique_ptr<KitLabel> l(label(nullptr, Viewport{412, 915}, text, px, Qt::white, true));
                 l->setWordWrap(wrap);
                 // A wrapping label at its narrowest (one word a line) and the height it asks for there.
                 const int width = l->sizeHint().width();
@@ -71,15 +71,15 @@ TEST(LabelMarks, SmallCaptionKeepsItsMarksInATightStackAboveANameLine) {
             stack.padding_left = stack.padding_right = stack.padding_top = stack.padding_bottom = 0;
             stack.set_separation(-2);
             stack.relayout();
-            auto* caption = label(Viewport{600, 960}, QStringLiteral("ТЕКУЩИЙ ИГРОК"), px, Qt::white, true);
-            auto* name = label(Viewport{600, 960}, QStringLiteral("Миша"), name_px, Qt::white, true);
+            auto* caption = label(nullptr, Viewport{600, 960}, QStringLiteral("ТЕКУЩИЙ ИГРОК"), px, Qt::white, true);
+            auto* name = label(nullptr, Viewport{600, 960}, QStringLiteral("Миша"), name_px, Qt::white, true);
             stack.add(caption);
             stack.add(name);
             const QSize tight = stack.minimumSizeHint();
             const std::vector<bool> together = ink_by_row(&stack, tight);
             ASSERT_EQ(caption->geometry().bottom() + 1 - 2, name->geometry().top()) << "the lines do not overlap by 2";
 
-            std::unique_ptr<KitLabel> alone(label(Viewport{600, 960}, caption->text(), px, Qt::white, true));
+            std::unique_ptr<KitLabel> alone(label(nullptr, Viewport{600, 960}, caption->text(), px, Qt::white, true));
             const std::vector<bool> own = ink_by_row(alone.get(), QSize(tight.width(), caption->height()));
             ASSERT_EQ(inked_rows(alone.get(), QSize(tight.width(), caption->height() + 40)),
                       static_cast<int>(std::count(own.begin(), own.end(), true)))

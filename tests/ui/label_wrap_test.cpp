@@ -55,15 +55,15 @@ TEST(LabelWrap, AWordWiderThanTheLineBreaksInsideAndStaysInTheWidth) {
     for (const QString& text : texts) {
         for (const int px : {12, 13, 15}) {
             SCOPED_TRACE(text.left(16).toStdString() + " at " + std::to_string(px) + " px");
-            std::unique_ptr<KitLabel> l(label(PHONE, text, px, Qt::white));
+            std::unique_ptr<KitLabel> l(label(nullptr, PHONE, text, px, Qt::white));
             ASSERT_TRUE(l->wordWrap());
             const int one_line = l->minimumSizeHint().height();
             EXPECT_LT(l->minimumSizeHint().width(), 3 * px)
                 << "the label asks for the whole word's width: the panel runs off the screen";
 
             // In a panel of the phone window the label fits the panel's inner width.
-            std::unique_ptr<PanelVBox> box(panel(PHONE, ui::Accent::Gold));
-            KitLabel* inside = label(PHONE, text, px, Qt::white);
+            std::unique_ptr<PanelVBox> box(panel(nullptr, PHONE, ui::Accent::Gold));
+            KitLabel* inside = label(nullptr, PHONE, text, px, Qt::white);
             box->add(inside);
             EXPECT_LE(box->minimumSizeHint().width(), 346) << "the panel is wider than the window";
 
@@ -86,7 +86,7 @@ TEST(LabelWrap, WordsThatFitAreLaidOutAsTheToolkitDoes) {
     for (const QString& text : texts) {
         for (const int px : {10, 12, 15, 18}) {
             SCOPED_TRACE(text.left(16).toStdString() + " at " + std::to_string(px) + " px");
-            std::unique_ptr<KitLabel> l(label(PHONE, text, px, Qt::white, true));
+            std::unique_ptr<KitLabel> l(label(nullptr, PHONE, text, px, Qt::white, true));
             QLabel plain(text);
             plain.setTextFormat(Qt::PlainText);
             plain.setWordWrap(true);

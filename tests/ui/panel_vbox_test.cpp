@@ -132,18 +132,18 @@ TEST_F(PanelBoxWidget, StyleMarginsBecomeInsetsAndHiddenChildrenLeaveNoGap) {
 
 TEST_F(PanelBoxWidget, KitPanelUsesItsStyleMarginsInLandscape) {
     for (Viewport vp : {Viewport{915, 412}, Viewport{960, 600}}) {
-        PanelVBox* p = panel(vp, ui::Accent::Green);
+        PanelVBox* p = panel(nullptr, vp, ui::Accent::Green);
         EXPECT_DOUBLE_EQ(p->padding_left, 6);
         EXPECT_DOUBLE_EQ(p->padding_top, 2);
         EXPECT_DOUBLE_EQ(p->separation_in_force(), 6);
         delete p;
     }
-    PanelVBox* phone = panel({412, 915}, ui::Accent::Gold);
+    PanelVBox* phone = panel(nullptr, {412, 915}, ui::Accent::Gold);
     EXPECT_DOUBLE_EQ(phone->padding_left, 8);
     EXPECT_DOUBLE_EQ(phone->padding_bottom, 7);
     EXPECT_EQ(phone->panel_style->border_color, QColor(0x7c, 0x61, 0x28));
     delete phone;
-    PanelVBox* dense = panel({600, 960}, ui::Accent::Green, true);
+    PanelVBox* dense = panel(nullptr, {600, 960}, ui::Accent::Green, true);
     EXPECT_DOUBLE_EQ(dense->padding_left, 5);
     EXPECT_DOUBLE_EQ(dense->padding_top, 2);
     EXPECT_EQ(dense->panel_style->border_color, QColor(0x1d, 0x6f, 0x4b)) << "the green accent";
@@ -152,9 +152,9 @@ TEST_F(PanelBoxWidget, KitPanelUsesItsStyleMarginsInLandscape) {
 
 TEST_F(PanelBoxWidget, BadgeShrinksToCentreAndWrappedLabelGrowsTheBox) {
     const Viewport vp{412, 915};
-    PanelVBox* box = panel(vp, ui::Accent::Green);
-    KitLabel* badge = number_badge(0);
-    KitLabel* text = label(vp, "Белый: + текущему, − предыдущему; длинная подсказка переносится по словам", 14);
+    PanelVBox* box = panel(nullptr, vp, ui::Accent::Green);
+    KitLabel* badge = number_badge(nullptr, 0);
+    KitLabel* text = label(nullptr, vp, "Белый: + текущему, − предыдущему; длинная подсказка переносится по словам", 14);
     box->add(badge);
     box->add(text);
     box->resize(300, box->heightForWidth(300));
@@ -171,8 +171,8 @@ TEST_F(PanelBoxWidget, BadgeShrinksToCentreAndWrappedLabelGrowsTheBox) {
 // must be seen at the next question, without an event loop turning in between.
 TEST_F(PanelBoxWidget, KeptMeasuresFollowEveryChangeOfAChild) {
     const Viewport vp{412, 915};
-    PanelVBox* box = panel(vp, ui::Accent::Green);
-    KitLabel* text = label(vp, "Короткая строка", 14);
+    PanelVBox* box = panel(nullptr, vp, ui::Accent::Green);
+    KitLabel* text = label(nullptr, vp, "Короткая строка", 14);
     text->setWordWrap(true);
     QWidget* other = fixed_child(40, 30);
     box->add(text);

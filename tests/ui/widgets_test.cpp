@@ -27,7 +27,7 @@ constexpr Viewport kWideLandscape{960, 540};  // landscape, not landscape-compac
 
 TEST(Label, WrapsOnlyAboveThirtyFourCharactersOrAtALineBreak) {
     const QString s34(34, QChar(0x0416));  // "Ж" x 34: 34 characters, 68 bytes in UTF-8
-    auto wraps = [](const QString& t) { return std::unique_ptr<KitLabel>(label(kPhone, t))->wordWrap(); };
+    auto wraps = [](const QString& t) { return std::unique_ptr<KitLabel>(label(nullptr, kPhone, t))->wordWrap(); };
     EXPECT_FALSE(wraps(s34)) << "34 characters must stay on one line";
     EXPECT_TRUE(wraps(s34 + "Ж")) << "35 characters must wrap";
     EXPECT_TRUE(wraps("a\nb")) << "a line break wraps whatever the length";
@@ -38,7 +38,7 @@ TEST(Label, WrapsOnlyAboveThirtyFourCharactersOrAtALineBreak) {
 }
 
 TEST(Label, ShowsPlainTextInItsSizeAndColour) {
-    std::unique_ptr<KitLabel> l(label(kPhone, "<b>Имя</b>", 14, GOLD, true));
+    std::unique_ptr<KitLabel> l(label(nullptr, kPhone, "<b>Имя</b>", 14, GOLD, true));
     EXPECT_EQ(l->textFormat(), Qt::PlainText) << "markup in a player name must show as typed";
     EXPECT_EQ(l->font().pixelSize(), 14);
     EXPECT_EQ(l->color(), GOLD);
@@ -58,7 +58,7 @@ TEST(Button, HeightAndFontFollowTheSizeClass) {
     };
     const Case cases[] = {{kCompact, 50, 15}, {kPhone, 54, 16}, {kTablet, 43, 15}, {Viewport{540, 960}, 58, 17}};
     for (const Case& c : cases) {
-        std::unique_ptr<KitButton> b(button(c.vp, "ДАЛЬШЕ"));
+        std::unique_ptr<KitButton> b(button(nullptr, c.vp, "ДАЛЬШЕ"));
         EXPECT_EQ(b->minimumHeight(), c.h58) << c.vp.w << "x" << c.vp.h;
         EXPECT_EQ(b->minimumWidth(), 0);
         EXPECT_EQ(b->font().pixelSize(), c.font) << c.vp.w << "x" << c.vp.h;
@@ -69,15 +69,15 @@ TEST(Button, HeightAndFontFollowTheSizeClass) {
 
 TEST(Button, KindsStatesAndTextColours) {
     // A kind is a ButtonKind now: a button made without one is primary.
-    std::unique_ptr<KitButton> unknown(button(kPhone, "X"));
-    std::unique_ptr<KitButton> primary(button(kPhone, "X", ui::ButtonKind::Primary));
+    std::unique_ptr<KitButton> unknown(button(nullptr, kPhone, "X"));
+    std::unique_ptr<KitButton> primary(button(nullptr, kPhone, "X", ui::ButtonKind::Primary));
     for (auto s : {KitButton::Normal, KitButton::Hover, KitButton::Pressed, KitButton::Focus}) {
         EXPECT_EQ(unknown->state_style(s), primary->state_style(s)) << "a button without a kind differs from primary";
         EXPECT_EQ(unknown->text_color(s), primary->text_color(s));
     }
     EXPECT_EQ(primary->text_color(KitButton::Hover), QColor(0xff, 0xff, 0xff)) << "hovered primary text not white";
 
-    std::unique_ptr<KitButton> gold(button(kPhone, "X", ui::ButtonKind::Gold));
+    std::unique_ptr<KitButton> gold(button(nullptr, kPhone, "X", ui::ButtonKind::Gold));
     const BoxStyle& n = gold->state_style(KitButton::Normal);
     EXPECT_EQ(n.fill, QColor(0x18, 0x11, 0x04));
     EXPECT_EQ(n.border_width[0], 3);
@@ -97,10 +97,10 @@ TEST(Button, KindsStatesAndTextColours) {
     EXPECT_EQ(f.border_width[3], 3);
     EXPECT_EQ(gold->text_color(KitButton::Normal), QColor(0xff, 0xf0, 0xba));
 
-    std::unique_ptr<KitButton> zirk(button(kWideLandscape, "X", ui::ButtonKind::Zirk));
+    std::unique_ptr<KitButton> zirk(button(nullptr, kWideLandscape, "X", ui::ButtonKind::Zirk));
     EXPECT_EQ(zirk->state_style(KitButton::Normal).shadow_size, 14);
     EXPECT_EQ(zirk->state_style(KitButton::Normal).margin[0], 10.0) << "wide landscape margins";
-    std::unique_ptr<KitButton> compact(button(Viewport{915, 412}, "X"));
+    std::unique_ptr<KitButton> compact(button(nullptr, Viewport{915, 412}, "X"));
     EXPECT_EQ(compact->state_style(KitButton::Normal).margin[1], 5.0) << "landscape-compact margins";
 }
 
@@ -118,21 +118,21 @@ TEST(Button, LightenAndDarkenKeepAlpha) {
 
 TEST(Button, ClickSoundRunsBeforeTheCallersAction) {
     std::vector<std::string> order;
-    std::unique_ptr<KitButton> b(button(kPhone, "ПРОДОЛЖИТЬ", ui::ButtonKind::Primary, 58, [&] { order.push_back("click"); }));
+    std::unique_ptr<KitButton> b(button(nullptr, kPhone, "ПРОДОЛЖИТЬ", ui::ButtonKind::Primary, 58, [&] { order.push_back("click"); }));
     QObject::connect(b.get(), &QPushButton::clicked, [&] { order.push_back("action"); });
     b->resize(200, 54);
     QTest::mouseClick(b.get(), Qt::LeftButton);
     EXPECT_EQ(order, (std::vector<std::string>{"click", "action"}));
 
     std::vector<std::string> silent;
-    std::unique_ptr<KitButton> quiet(button(kPhone, "ПЛЮС", ui::ButtonKind::Primary, 58));
+    std::unique_ptr<KitButton> quiet(button(nullptr, kPhone, "ПЛЮС", ui::ButtonKind::Primary, 58));
     QObject::connect(quiet.get(), &QPushButton::clicked, [&] { silent.push_back("action"); });
     quiet->click();
     EXPECT_EQ(silent, (std::vector<std::string>{"action"})) << "a button without click sound played one";
 }
 
 TEST(Button, IconIsLimitedInWidthAndTextCentredRightOfIt) {
-    std::unique_ptr<KitButton> b(button(kPhone, "ПЛЮС", ui::ButtonKind::Primary, 58));
+    std::unique_ptr<KitButton> b(button(nullptr, kPhone, "ПЛЮС", ui::ButtonKind::Primary, 58));
     set_btn_icon(b.get(), "assets/ui/icon_plus.png");
     ASSERT_FALSE(b->icon_pixmap().isNull()) << "the icon asset did not load";
     b->resize(200, 54);
@@ -146,14 +146,14 @@ TEST(Button, IconIsLimitedInWidthAndTextCentredRightOfIt) {
     EXPECT_DOUBLE_EQ(b->icon_rect().width(), 18);
     EXPECT_DOUBLE_EQ(b->text_rect().left(), 8 + 18 + 4);
 
-    std::unique_ptr<KitButton> missing(button(kPhone, "X"));
+    std::unique_ptr<KitButton> missing(button(nullptr, kPhone, "X"));
     set_btn_icon(missing.get(), "assets/ui/no_such_icon.png");
     EXPECT_TRUE(missing->icon_pixmap().isNull());
     EXPECT_DOUBLE_EQ(missing->text_rect().left(), 8);
 }
 
 TEST(Button, AccessibleByItsTextAndFacePassesPressesThrough) {
-    std::unique_ptr<KitButton> b(button(kPhone, "ЦВЕТНЫЕ\nШАРЫ", ui::ButtonKind::Gold));
+    std::unique_ptr<KitButton> b(button(nullptr, kPhone, "ЦВЕТНЫЕ\nШАРЫ", ui::ButtonKind::Gold));
     QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(b.get());
     ASSERT_NE(acc, nullptr);
     EXPECT_EQ(acc->text(QAccessible::Name), "ЦВЕТНЫЕ\nШАРЫ");
@@ -191,7 +191,7 @@ TEST(Button, DisabledLooksCalmWhateverThePointerAndFocusAndComesBackWhenEnabled)
     const Kind kinds[] = {{"primary", ButtonKind::Primary}, {"secondary", ButtonKind::Secondary}, {"danger", ButtonKind::Danger}, {"gold", ButtonKind::Gold}, {"zirk", ButtonKind::Zirk}, {"next", ButtonKind::Next}, {"kolhoz", ButtonKind::Kolhoz}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        std::unique_ptr<KitButton> b(button(kPhone, "СОХРАНЕНИЕ…", k.kind));
+        std::unique_ptr<KitButton> b(button(nullptr, kPhone, "СОХРАНЕНИЕ…", k.kind));
         set_btn_icon(b.get(), "assets/ui/icon_plus.png");
         b->resize(220, 54);
         b->show();
@@ -244,7 +244,7 @@ TEST(Button, DisabledLooksCalmWhateverThePointerAndFocusAndComesBackWhenEnabled)
 }
 
 TEST(Button, TheDisabledLookFollowsAStyleSetLaterUnlessOneIsSetForIt) {
-    std::unique_ptr<KitButton> b(button(kPhone, "ЖЁЛТЫЙ", ButtonKind::Gold));
+    std::unique_ptr<KitButton> b(button(nullptr, kPhone, "ЖЁЛТЫЙ", ButtonKind::Gold));
     BoxStyle resting = b->state_style(KitButton::Normal);
     resting.fill = QColor(0x30, 0x26, 0x06);
     resting.border_color = QColor(0xf2, 0xc2, 0x30);
@@ -268,11 +268,11 @@ TEST(Button, TheDisabledLookFollowsAStyleSetLaterUnlessOneIsSetForIt) {
 }
 
 TEST(Badge, ShowsIndexPlusOneWithBorderByActivity) {
-    std::unique_ptr<KitLabel> first(number_badge(0));
+    std::unique_ptr<KitLabel> first(number_badge(nullptr, 0));
     EXPECT_EQ(first->text(), "1");
     EXPECT_EQ(first->box_style()->border_color, GOLD);
     EXPECT_EQ(first->minimumSize(), QSize(52, 34));
-    std::unique_ptr<KitLabel> active(number_badge(4, true));
+    std::unique_ptr<KitLabel> active(number_badge(nullptr, 4, true));
     EXPECT_EQ(active->text(), "5");
     EXPECT_EQ(active->box_style()->border_color, GREEN);
     EXPECT_EQ(active->font().pixelSize(), 15);
@@ -287,15 +287,15 @@ TEST(Card, MarginsByDensityAndWindow) {
     };
     const Case cases[] = {{kPhone, true, 5, 3}, {Viewport{915, 412}, true, 5, 3}, {Viewport{915, 412}, false, 7, 5}, {kWideLandscape, false, 12, 9}, {kPhone, false, 10, 8}, {kTablet, false, 12, 9}};
     for (const Case& c : cases) {
-        std::unique_ptr<Card> card(premium_card(c.vp, ui::Accent::Green, 0, c.dense));
+        std::unique_ptr<Card> card(premium_card(nullptr, c.vp, ui::Accent::Green, 0, c.dense));
         EXPECT_EQ(card->margins(), QMarginsF(c.lr, c.tb, c.lr, c.tb)) << c.vp.w << "x" << c.vp.h << " dense " << c.dense;
     }
-    std::unique_ptr<Card> tall(premium_card(kPhone, ui::Accent::Gold, 118));
+    std::unique_ptr<Card> tall(premium_card(nullptr, kPhone, ui::Accent::Gold, 118));
     EXPECT_EQ(tall->minimumHeight(), 118) << "min_h must be used unscaled";
     EXPECT_EQ(tall->card_style().border_color, QColor(0xef, 0xc5, 0x5d)) << "the gold accent";
 
     // Every child fills the inner area.
-    std::unique_ptr<Card> card(premium_card(kPhone, ui::Accent::Gold));
+    std::unique_ptr<Card> card(premium_card(nullptr, kPhone, ui::Accent::Gold));
     auto* child = new QWidget;
     card->add(child);
     card->resize(200, 100);
@@ -307,8 +307,8 @@ TEST(Card, MarginsByDensityAndWindow) {
 TEST(Input, GoldBorderOfWidthTwoWhileFocused) {
     QWidget window;
     auto* l = new QHBoxLayout(&window);
-    auto* field = line_edit(kPhone, "", "Имя игрока");
-    auto* other = line_edit(kPhone);
+    auto* field = line_edit(nullptr, kPhone, "", "Имя игрока");
+    auto* other = line_edit(nullptr, kPhone);
     l->addWidget(field);
     l->addWidget(other);
     window.show();
@@ -329,7 +329,7 @@ TEST(Input, GoldBorderOfWidthTwoWhileFocused) {
 }
 
 TEST(Toggle, ReportsUserFlipsOnly) {
-    std::unique_ptr<KitToggle> t(toggle(true, "Звук кнопок"));
+    std::unique_ptr<KitToggle> t(toggle(nullptr, true, "Звук кнопок"));
     EXPECT_GE(t->minimumSizeHint().width(), 48);
     EXPECT_GE(t->minimumSizeHint().height(), 38);
     EXPECT_EQ(t->accessibleName(), "Звук кнопок");
@@ -344,7 +344,7 @@ TEST(Toggle, ReportsUserFlipsOnly) {
 }
 
 TEST(Combo, ShowsAnIndexWithoutReportingAChoice) {
-    std::unique_ptr<KitCombo> c(combo(kPhone, {"ЖЁЛТЫЙ", "КРАСНЫЙ", "ЗЕЛЁНЫЙ"}, 1));
+    std::unique_ptr<KitCombo> c(combo(nullptr, kPhone, {"ЖЁЛТЫЙ", "КРАСНЫЙ", "ЗЕЛЁНЫЙ"}, 1));
     EXPECT_EQ(c->currentText(), "КРАСНЫЙ");
     EXPECT_EQ(c->minimumHeight(), 37);
     QSignalSpy spy(c.get(), &KitCombo::chosen);

@@ -55,8 +55,8 @@ QString GameScreen::_kolhoz_color_icon_path(const QString& color_name) {
     return {};
 }
 
-ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact) {
-    ui::KitButton* button = _button(QString(), ui::ButtonKind::Gold, height, false);
+ui::KitButton* GameScreen::_multi_color_selector_button(QWidget* parent, int height, bool compact) {
+    ui::KitButton* button = _button(parent, QString(), ui::ButtonKind::Gold, height, false);
     button->setObjectName(QStringLiteral("MultiColorButton"));
     button->setAccessibleName(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"));
     button->set_clip_text(false);
@@ -75,7 +75,7 @@ ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact
     balls->setSpacing(compact ? -3 : -2);
     const int side = compact ? 14 : 20;
     for (const char* path : {"assets/ui/ball_yellow.png", "assets/ui/ball_red.png", "assets/ui/ball_blue.png"}) {
-        auto* ball = _picture(QString::fromUtf8(path));
+        auto* ball = _picture(stack, QString::fromUtf8(path));
         ball->setObjectName(QStringLiteral("MultiColorBall"));
         ball->setFixedSize(side, side);
         balls->addWidget(ball);
@@ -83,8 +83,8 @@ ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact
     lines->addLayout(balls);
     lines->setAlignment(balls, Qt::AlignHCenter);
     const int font = compact ? 8 : 12;
-    lines->addWidget(_label(QStringLiteral("ЦВЕТНЫЕ"), font, MULTI_TEXT, true));
-    lines->addWidget(_label(QStringLiteral("ШАРЫ"), font, MULTI_TEXT, true));
+    lines->addWidget(_label(stack, QStringLiteral("ЦВЕТНЫЕ"), font, MULTI_TEXT, true));
+    lines->addWidget(_label(stack, QStringLiteral("ШАРЫ"), font, MULTI_TEXT, true));
     centre->addWidget(stack, 0, Qt::AlignCenter);
     button->set_face(face);
 
@@ -92,7 +92,7 @@ ui::KitButton* GameScreen::_multi_color_selector_button(int height, bool compact
     return button;
 }
 
-ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size, bool multiline,
+ui::KitButton* GameScreen::_single_kolhoz_color_button(QWidget* parent, int height, int font_size, bool multiline,
                                                        bool compact_style) {
     const json& balls = read_array(game_state(), "color_balls");
     if (balls.size() != 1) return nullptr;
@@ -102,7 +102,7 @@ ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size
     const QString text = multiline ? QStringLiteral("%1\n%2 ₽").arg(name).arg(cost)
                                    : QStringLiteral("%1  %2 ₽").arg(name).arg(cost);
 
-    ui::KitButton* button = _button(text, ui::ButtonKind::Gold, height, false);
+    ui::KitButton* button = _button(parent, text, ui::ButtonKind::Gold, height, false);
     button->setObjectName(QStringLiteral("SingleColorButton"));
     const QString icon = _kolhoz_color_icon_path(QString::fromStdString(read_shown_text(ball, "name", "")));
     if (!icon.isEmpty()) _set_btn_icon(button, icon);
@@ -136,9 +136,12 @@ ui::KitButton* GameScreen::_single_kolhoz_color_button(int height, int font_size
     return button;
 }
 
-ui::KitButton* GameScreen::_kolhoz_color_control(int height, int single_font, bool multiline, bool compact) {
-    if (ui::KitButton* single = _single_kolhoz_color_button(height, single_font, multiline, compact)) return single;
-    return _multi_color_selector_button(height, compact);
+ui::KitButton* GameScreen::_kolhoz_color_control(QWidget* parent, int height, int single_font, bool multiline,
+                                                 bool compact) {
+    if (ui::KitButton* single = _single_kolhoz_color_button(parent, height, single_font, multiline, compact)) {
+        return single;
+    }
+    return _multi_color_selector_button(parent, height, compact);
 }
 
 void GameScreen::_show_color_picker_dialog() {
@@ -154,7 +157,7 @@ void GameScreen::_show_color_picker_dialog() {
     auto* centre = new QVBoxLayout(overlay);
     centre->setContentsMargins(0, 0, 0, 0);
 
-    ui::Card* card = _premium_card(ui::Accent::Green);
+    ui::Card* card = _premium_card(overlay, ui::Accent::Green);
     card->setObjectName(QStringLiteral("ColorPickerCard"));
     // At least 300 everywhere; a tablet widens it to the smaller of its width less 56 and 500.
     card->setMinimumWidth(tablet ? std::max(300, std::min(stage()->width() - 56, 500)) : 300);
@@ -164,9 +167,9 @@ void GameScreen::_show_color_picker_dialog() {
     auto* content = new QVBoxLayout(inner);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(8);
-    content->addWidget(_label(QStringLiteral("ЦВЕТНЫЕ ШАРЫ"), tablet ? 20 : 18, ui::GOLD, true));
-    content->addWidget(_label(QStringLiteral("Выберите забитый шар"), 11, ui::MUTED, true));
-    content->addWidget(_premium_divider());
+    content->addWidget(_label(inner, QStringLiteral("ЦВЕТНЫЕ ШАРЫ"), tablet ? 20 : 18, ui::GOLD, true));
+    content->addWidget(_label(inner, QStringLiteral("Выберите забитый шар"), 11, ui::MUTED, true));
+    content->addWidget(_premium_divider(inner));
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +181,7 @@ void GameScreen::_show_color_picker_dialog() {
     for (std::size_t k = 0; k < balls.size(); ++k) {
         const json& ball = balls[k];
         const QString text = QStringLiteral("%1\n%2 ₽").arg(ball_name(ball)).arg(read_int(ball, "cost", 0));
-        ui::KitButton* button = _button(text, ui::ButtonKind::Secondary, tablet ? 44 : 64, false);
+        ui::KitButton* button = _button(inner, text, ui::ButtonKind::Secondary, tablet ? 44 : 64, false);
         button->setObjectName(QStringLiteral("ColorPickerBall"));
         button->set_font_px(tablet ? 10 : 13);
         if (tablet) {
@@ -202,7 +205,7 @@ void GameScreen::_show_color_picker_dialog() {
     }
     content->addLayout(grid);
 
-    ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), ui::ButtonKind::Secondary, 44, true);
+    ui::KitButton* close = _button(inner, QStringLiteral("ЗАКРЫТЬ"), ui::ButtonKind::Secondary, 44, true);
     close->setObjectName(QStringLiteral("ColorPickerClose"));
     QPointer<DialogOverlay> guard(overlay);
     QObject::connect(close, &QPushButton::clicked, overlay, [guard] {

@@ -180,18 +180,19 @@ void fit_in_box(ui::KitLabel* label, QWidget* box, int box_h) {
 
 // ---- The info column ----
 
-QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& current, const LandscapeSizes& s) {
-    ui::Card* card = c._premium_card(accent, s.card_min_h);
+QWidget* current_player_card(GameScreen& c, QWidget* parent, ui::Accent accent, const json& current,
+                             const LandscapeSizes& s) {
+    ui::Card* card = c._premium_card(parent, accent, s.card_min_h);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
 
     QHBoxLayout* line = hrow(8);
     QWidget* row = bare_box(line, QStringLiteral("CurrentPlayerRow"));
     ui::PanelVBox* who = ui::line_stack(-2);
     who->setObjectName(QStringLiteral("CurrentPlayerWho"));
-    ui::KitLabel* caption = c._label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
+    ui::KitLabel* caption = c._label(who, QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
     who->add(caption);
-    ui::KitLabel* name = c._label(name_of(current), s.name_font, ui::TEXT, true);
+    ui::KitLabel* name = c._label(who, name_of(current), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     c.built().card_name = name;
     if (!s.phone) {
@@ -202,7 +203,7 @@ QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& curre
     line->addWidget(who, 1);
 
     const Money balance = read_int(current, "balance", 0);
-    ui::KitLabel* money = c._label(GameScreen::_money(balance), s.balance_font,
+    ui::KitLabel* money = c._label(row, GameScreen::_money(balance), s.balance_font,
                                    GameScreen::_card_balance_color(balance));
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
     c.built().card_balance = money;
@@ -217,17 +218,17 @@ QWidget* current_player_card(GameScreen& c, ui::Accent accent, const json& curre
     return keep_height(card);
 }
 
-QWidget* roster_card(GameScreen& c, GameMode mode, Money current_index, const json& players_list,
+QWidget* roster_card(GameScreen& c, QWidget* parent, GameMode mode, Money current_index, const json& players_list,
                      const LandscapeSizes& s) {
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = s.phone ? ui::Accent::Muted : (zirk ? ui::Accent::Gold : ui::Accent::Green);
-    ui::Card* card = c._premium_card(accent);
+    ui::Card* card = c._premium_card(parent, accent);
     card->setObjectName(QStringLiteral("Roster"));
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     QVBoxLayout* rows = vstack(s.roster_gap);
     QWidget* stack = bare_box(rows, QStringLiteral("RosterRows"));
-    ui::KitLabel* heading = c._label(QStringLiteral("УЧАСТНИКИ"), s.heading_font, zirk ? ui::GOLD : ui::GREEN, true);
+    ui::KitLabel* heading = c._label(stack, QStringLiteral("УЧАСТНИКИ"), s.heading_font, zirk ? ui::GOLD : ui::GREEN, true);
     heading->setObjectName(QStringLiteral("RosterHeading"));
     rows->addWidget(keep_height(heading));
 
@@ -241,7 +242,7 @@ QWidget* roster_card(GameScreen& c, GameMode mode, Money current_index, const js
     row_sizes.balance_min_w = s.roster_balance_min_w;
     row_sizes.dense = s.phone;
     for (std::size_t k = 0; k < players_list.size(); ++k) {
-        ui::PanelVBox* row = c._game_roster_row(static_cast<int>(k), players_list[k],
+        ui::PanelVBox* row = c._game_roster_row(stack, static_cast<int>(k), players_list[k],
                                                 static_cast<Money>(k) == current_index, row_sizes);
         if (s.phone) {
             // Every row takes an equal part of the card's height, and its content all of
@@ -266,7 +267,7 @@ QWidget* action_head(GameScreen& c, bool zirk) {
     QHBoxLayout* line = hrow(6);
     QWidget* head = bare_box(line, QStringLiteral("GameActionHead"));
     line->addStretch(1);
-    auto* logo = c._picture(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = c._picture(head, QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("GameActionLogo"));
     logo->setFixedSize(15, 15);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -275,10 +276,10 @@ QWidget* action_head(GameScreen& c, bool zirk) {
     ui::PanelVBox* titles = ui::line_stack(-3);
     titles->setObjectName(QStringLiteral("GameActionTitles"));
     ui::KitLabel* title =
-        c._label(zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 9, zirk ? ui::GOLD : ui::GREEN, true);
+        c._label(titles, zirk ? QStringLiteral("ЗИРК") : QStringLiteral("КОЛХОЗ"), 9, zirk ? ui::GOLD : ui::GREEN, true);
     title->setObjectName(QStringLiteral("GameActionTitle"));
     titles->add(title);
-    ui::KitLabel* subtitle = c._label(zirk ? QStringLiteral("КЛАССИЧЕСКАЯ ИГРА") : QStringLiteral("ДИНАМИЧНАЯ ИГРА"),
+    ui::KitLabel* subtitle = c._label(titles, zirk ? QStringLiteral("КЛАССИЧЕСКАЯ ИГРА") : QStringLiteral("ДИНАМИЧНАЯ ИГРА"),
                                       7, ui::MUTED, true);
     subtitle->setObjectName(QStringLiteral("GameActionSubtitle"));
     titles->add(subtitle);
@@ -288,11 +289,11 @@ QWidget* action_head(GameScreen& c, bool zirk) {
     return keep_height(head);
 }
 
-QWidget* meta_line(GameScreen& c, const LandscapeSizes& s) {
-    ui::PanelVBox* meta = c._panel(ui::Accent::Muted, true);
+QWidget* meta_line(GameScreen& c, QWidget* parent, const LandscapeSizes& s) {
+    ui::PanelVBox* meta = c._panel(parent, ui::Accent::Muted, true);
     meta->setObjectName(QStringLiteral("GameMeta"));
     meta->setMinimumHeight(s.meta_h);
-    ui::KitLabel* text = c._label(c._game_meta_text(), s.meta_font, ui::MUTED, true);
+    ui::KitLabel* text = c._label(meta, c._game_meta_text(), s.meta_font, ui::MUTED, true);
     text->setObjectName(QStringLiteral("GameMetaText"));
     c.built().meta = text;
     // On the phone it fits the panel (the next player's name is not cut off at once); on the
@@ -303,17 +304,17 @@ QWidget* meta_line(GameScreen& c, const LandscapeSizes& s) {
     return keep_height(meta);
 }
 
-QWidget* action_row(GameScreen& c, bool zirk, const LandscapeSizes& s) {
+QWidget* action_row(GameScreen& c, QWidget* parent, bool zirk, const LandscapeSizes& s) {
     ui::KitButton* first = nullptr;
     if (zirk) {
-        first = sized(c._game_control(GameControl::Zirk, s.action_h, false), s.action_font);
+        first = sized(c._game_control(parent, GameControl::Zirk, s.action_h, false), s.action_font);
     } else if (s.phone) {
-        first = c._kolhoz_color_control(s.action_h, s.single_color_font, true, false);
+        first = c._kolhoz_color_control(parent, s.action_h, s.single_color_font, true, false);
     } else {
-        first = c._kolhoz_color_control(s.action_h, s.single_color_font, false, true);
+        first = c._kolhoz_color_control(parent, s.action_h, s.single_color_font, false, true);
     }
-    ui::KitButton* plus = sized(c._game_control(GameControl::Plus, s.action_h, false), s.action_font);
-    ui::KitButton* penalty = sized(c._game_control(GameControl::Penalty, s.action_h, false), s.action_font);
+    ui::KitButton* plus = sized(c._game_control(parent, GameControl::Plus, s.action_h, false), s.action_font);
+    ui::KitButton* penalty = sized(c._game_control(parent, GameControl::Penalty, s.action_h, false), s.action_font);
     if (!s.phone) {
         if (zirk) keep_whole_text(first);
         keep_whole_text(plus);
@@ -330,7 +331,7 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
 
-    ui::Card* board = c._premium_card(accent);
+    ui::Card* board = c._premium_card(column->parentWidget(), accent);
     board->setObjectName(QStringLiteral("GameBoard"));
     board->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     QHBoxLayout* split = hrow(s.column_gap);
@@ -339,11 +340,11 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     // The info column.
     QVBoxLayout* info_stack = vstack(s.gap);
     QWidget* info = bare_box(info_stack, QStringLiteral("GameInfoColumn"));
-    info_stack->addWidget(current_player_card(c, accent, current, s));
-    info_stack->addWidget(roster_card(c, mode, current_index, players_list, s), 1);
+    info_stack->addWidget(current_player_card(c, info, accent, current, s));
+    info_stack->addWidget(roster_card(c, info, mode, current_index, players_list, s), 1);
 
     // The action column.
-    ui::Card* action = c._premium_card(accent);
+    ui::Card* action = c._premium_card(columns, accent);
     action->setObjectName(QStringLiteral("GameActionColumn"));
     QVBoxLayout* controls = vstack(s.gap);
     QWidget* controls_box = bare_box(controls, QStringLiteral("GameActionStack"));
@@ -370,16 +371,16 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
         if (!texts.isEmpty()) fit_in_box(texts.back(), panel, s.metrics_h);
     }
     controls->addWidget(keep_height(metrics));
-    controls->addWidget(meta_line(c, s));
-    controls->addWidget(action_row(c, zirk, s), s.phone ? 1 : 0);
+    controls->addWidget(meta_line(c, controls_box, s));
+    controls->addWidget(action_row(c, controls_box, zirk, s), s.phone ? 1 : 0);
 
-    controls->addWidget(keep_height(sized(c._game_control(GameControl::Next, s.next_h, false), s.next_font)));
-    ui::KitButton* reverse = sized(c._game_control(GameControl::Reverse, s.secondary_h, true), s.secondary_font);
-    ui::KitButton* undo = sized(c._game_control(GameControl::Undo, s.secondary_h, true), s.secondary_font);
+    controls->addWidget(keep_height(sized(c._game_control(controls_box, GameControl::Next, s.next_h, false), s.next_font)));
+    ui::KitButton* reverse = sized(c._game_control(controls_box, GameControl::Reverse, s.secondary_h, true), s.secondary_font);
+    ui::KitButton* undo = sized(c._game_control(controls_box, GameControl::Undo, s.secondary_h, true), s.secondary_font);
     controls->addWidget(keep_height(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, s.gap, false, {reverse, undo})));
-    ui::KitButton* log = sized(c._game_control(GameControl::Log, s.service_h, true), s.service_font);
+    ui::KitButton* log = sized(c._game_control(controls_box, GameControl::Log, s.service_h, true), s.service_font);
     if (s.phone) log->setToolTip(QString());
-    ui::KitButton* finish = sized(c._game_control(GameControl::Finish, s.service_h, true), s.service_font);
+    ui::KitButton* finish = sized(c._game_control(controls_box, GameControl::Finish, s.service_h, true), s.service_font);
     controls->addWidget(keep_height(controls_row(QStringLiteral("GameServiceRow"), s.service_h, s.gap, false, {log, finish})));
     // The tablet keeps its controls at their own heights; what is left stays empty below.
     if (!s.phone) controls->addStretch(1);

@@ -56,15 +56,17 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
 
+    QWidget* page = column->parentWidget();
+
     // 1. The current player.
-    ui::Card* card = _premium_card(accent, s.card_min_h);
+    ui::Card* card = _premium_card(page, accent, s.card_min_h);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
     ui::PanelVBox* stack = ui::line_stack(-1);
     stack->setObjectName(QStringLiteral("CurrentPlayerLines"));
-    ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true);
+    ui::KitLabel* caption = _label(stack, QStringLiteral("ТЕКУЩИЙ ИГРОК"), 10, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
     stack->add(caption);
-    ui::KitLabel* name = _label(QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true);
+    ui::KitLabel* name = _label(stack, QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     built_.card_name = name;
     // A name too wide for the card goes onto more lines (a single word too long for a line
@@ -73,7 +75,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     name->set_clip_text(true);
     stack->add(name);
     const Money balance = read_int(current, "balance", 0);
-    ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);
+    ui::KitLabel* money = _label(stack, _money(balance), s.balance_font, _card_balance_color(balance), true);
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
     built_.card_balance = money;
     stack->add(money);
@@ -92,7 +94,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     row_sizes.content_min_h = s.row_h - 5;
     row_sizes.font = s.roster_font;
     for (std::size_t k = 0; k < players_list.size(); ++k) {
-        rows->addWidget(_game_roster_row(static_cast<int>(k), players_list[k], static_cast<Money>(k) == current_index,
+        rows->addWidget(_game_roster_row(roster, static_cast<int>(k), players_list[k], static_cast<Money>(k) == current_index,
                                          row_sizes));
     }
     roster->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -110,7 +112,7 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
     column->addWidget(_game_metrics_row(mode, target, metric_sizes));
 
     // 4. The direction of play.
-    ui::KitLabel* direction = _label(QStringLiteral("ХОД: ") + _game_direction_text(), 10, DIRECTION_COLOR, true);
+    ui::KitLabel* direction = _label(page, QStringLiteral("ХОД: ") + _game_direction_text(), 10, DIRECTION_COLOR, true);
     direction->setObjectName(QStringLiteral("GameDirection"));
     built_.direction = direction;
     column->addWidget(direction);
@@ -128,38 +130,37 @@ void GameScreen::_show_game_phone_portrait_zoned(QVBoxLayout* column, GameMode m
         column->addWidget(spacer);
     }
 
-    // 6. The three scoring controls.
+    // 6. The three scoring controls, made in the order they stand (the keyboard's order).
     const int action_h = _game_action_h(s.action_h);
     QWidget* first = nullptr;
-    ui::KitButton* penalty = _game_control(GameControl::Penalty, action_h, false);
-    ui::KitButton* plus = _game_control(GameControl::Plus, action_h, false);
-    plus->set_font_px(16);
     if (zirk) {
-        ui::KitButton* pot = _game_control(GameControl::Zirk, action_h, false);
+        ui::KitButton* pot = _game_control(page, GameControl::Zirk, action_h, false);
         pot->set_font_px(16);
-        penalty->set_font_px(16);
         first = pot;
     } else {
-        first = _kolhoz_color_control(action_h, 12, true, false);
-        penalty->set_font_px(14);
+        first = _kolhoz_color_control(page, action_h, 12, true, false);
     }
+    ui::KitButton* plus = _game_control(page, GameControl::Plus, action_h, false);
+    plus->set_font_px(16);
+    ui::KitButton* penalty = _game_control(page, GameControl::Penalty, action_h, false);
+    penalty->set_font_px(zirk ? 16 : 14);
     column->addWidget(controls_row(QStringLiteral("GameActionRow"), s.action_h, ROW_GAP, false, {first, plus, penalty}));
 
     // 7. ДАЛЬШЕ across the width.
-    ui::KitButton* next = _game_control(GameControl::Next, _game_secondary_h(s.next_h), false);
+    ui::KitButton* next = _game_control(page, GameControl::Next, _game_secondary_h(s.next_h), false);
     next->set_font_px(18);
     column->addWidget(next);
 
     // 8. РЕВЕРС and ОТМЕНА.
-    ui::KitButton* reverse = _game_control(GameControl::Reverse, _game_secondary_h(s.secondary_h), true);
-    ui::KitButton* undo = _game_control(GameControl::Undo, _game_secondary_h(s.secondary_h), true);
+    ui::KitButton* reverse = _game_control(page, GameControl::Reverse, _game_secondary_h(s.secondary_h), true);
+    ui::KitButton* undo = _game_control(page, GameControl::Undo, _game_secondary_h(s.secondary_h), true);
     reverse->set_font_px(12);
     undo->set_font_px(12);
     column->addWidget(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, ROW_GAP, false, {reverse, undo}));
 
     // 9. The action log and finishing.
-    ui::KitButton* log = _game_control(GameControl::Log, _game_secondary_h(SERVICE_H), true);
-    ui::KitButton* finish = _game_control(GameControl::Finish, _game_secondary_h(SERVICE_H), true);
+    ui::KitButton* log = _game_control(page, GameControl::Log, _game_secondary_h(SERVICE_H), true);
+    ui::KitButton* finish = _game_control(page, GameControl::Finish, _game_secondary_h(SERVICE_H), true);
     log->set_font_px(11);
     finish->set_font_px(11);
     column->addWidget(controls_row(QStringLiteral("GameServiceRow"), SERVICE_H, ROW_GAP, false, {log, finish}));

@@ -53,8 +53,9 @@ const QColor BANK_CAPTION{0xd9, 0x9a, 0x92};
 
 // A label for a metric panel; the caption sits at the bottom of its half and the value
 // at the top of its own, so that the pair stands in the middle of the panel.
-ui::KitLabel* metric_label(GameScreen& c, const QString& text, int font, const QColor& color, bool upper) {
-    ui::KitLabel* label = c._label(text, font, color, true);
+ui::KitLabel* metric_label(GameScreen& c, QWidget* parent, const QString& text, int font, const QColor& color,
+                           bool upper) {
+    ui::KitLabel* label = c._label(parent, text, font, color, true);
     label->setAlignment(Qt::AlignHCenter | (upper ? Qt::AlignBottom : Qt::AlignTop));
     label->setSizePolicy(label->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     return label;
@@ -82,12 +83,12 @@ struct MetricPanel {
     ui::KitLabel* value;
 };
 
-MetricPanel metric_panel(GameScreen& c, ui::Accent accent, const QString& caption,
+MetricPanel metric_panel(GameScreen& c, QWidget* parent, ui::Accent accent, const QString& caption,
                          const QColor& caption_color, int caption_font, const QString& value,
                          const QColor& value_color, int value_font, bool clip_value) {
-    ui::PanelVBox* panel = c._panel(accent, true);
-    panel->add(metric_label(c, caption, caption_font, caption_color, true));
-    ui::KitLabel* value_label = metric_label(c, value, value_font, value_color, false);
+    ui::PanelVBox* panel = c._panel(parent, accent, true);
+    panel->add(metric_label(c, panel, caption, caption_font, caption_color, true));
+    ui::KitLabel* value_label = metric_label(c, panel, value, value_font, value_color, false);
     value_label->setObjectName(QStringLiteral("GameMetricValue"));
     value_label->set_clip_text(clip_value);
     if (clip_value) {
@@ -144,14 +145,14 @@ QWidget* GameScreen::_game_metrics_row(GameMode mode, const json& target, const 
     MetricPanel right{};
     const MetricValues values = metric_values(mode, game_state(), target);
     if (mode == GameMode::Zirk) {
-        left = metric_panel(*this, ui::Accent::Red, QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
+        left = metric_panel(*this, row, ui::Accent::Red, QStringLiteral("БАНК ШТРАФОВ"), BANK_CAPTION,
                             sizes.caption_font, values.left, ui::RED, sizes.money_font, false);
-        right = metric_panel(*this, ui::Accent::Green, QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
+        right = metric_panel(*this, row, ui::Accent::Green, QStringLiteral("ШАР / ЗИРК"), ui::MUTED,
                              sizes.caption_font, values.right, ui::TEXT, sizes.pair_font, false);
     } else {
-        left = metric_panel(*this, ui::Accent::Green, QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
+        left = metric_panel(*this, row, ui::Accent::Green, QStringLiteral("БЕЛЫЙ"), ui::MUTED, sizes.caption_font,
                             values.left, ui::GREEN, sizes.money_font, false);
-        right = metric_panel(*this, ui::Accent::Gold, QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
+        right = metric_panel(*this, row, ui::Accent::Gold, QStringLiteral("СПИСЫВАЕТСЯ С"), ui::MUTED,
                              sizes.caption_font, values.right, ui::GOLD, sizes.target_font, sizes.clip_target);
     }
     left.panel->setObjectName(QStringLiteral("GameMetricLeft"));
@@ -166,9 +167,9 @@ QWidget* GameScreen::_game_metrics_row(GameMode mode, const json& target, const 
     return row;
 }
 
-ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool is_current,
+ui::PanelVBox* GameScreen::_game_roster_row(QWidget* parent, int index, const json& player, bool is_current,
                                             const GameRosterSizes& sizes) {
-    ui::PanelVBox* panel = _panel(is_current ? ui::Accent::Green : ui::Accent::Muted, sizes.dense);
+    ui::PanelVBox* panel = _panel(parent, is_current ? ui::Accent::Green : ui::Accent::Muted, sizes.dense);
     panel->setObjectName(QStringLiteral("RosterRow"));
     panel->setMinimumHeight(sizes.panel_min_h);
 
@@ -178,12 +179,12 @@ ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool 
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(sizes.gap);
 
-    ui::KitLabel* badge = _number_badge(index, is_current);
+    ui::KitLabel* badge = _number_badge(content, index, is_current);
     badge->setObjectName(QStringLiteral("RosterBadge"));
     badge->setFixedSize(sizes.badge_w, sizes.badge_h);
     line->addWidget(badge, 0, Qt::AlignVCenter);
 
-    ui::KitLabel* name = _label(QString::fromStdString(read_shown_name(player, "name")), sizes.font, is_current ? ui::GREEN : ui::TEXT);
+    ui::KitLabel* name = _label(content, QString::fromStdString(read_shown_name(player, "name")), sizes.font, is_current ? ui::GREEN : ui::TEXT);
     name->setObjectName(QStringLiteral("RosterName"));
     name->set_clip_text(true);
     name->set_wrap_fixed(false);
@@ -191,7 +192,7 @@ ui::PanelVBox* GameScreen::_game_roster_row(int index, const json& player, bool 
     line->addWidget(name, 1);
 
     const Money balance = read_int(player, "balance", 0);
-    ui::KitLabel* money = _label(_money(balance), sizes.font, _roster_balance_color(balance));
+    ui::KitLabel* money = _label(content, _money(balance), sizes.font, _roster_balance_color(balance));
     money->setObjectName(QStringLiteral("RosterBalance"));
     money->setMinimumWidth(sizes.balance_min_w);
     money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -230,11 +231,11 @@ constexpr ControlEntry CONTROLS[] = {
 
 }  // namespace
 
-ui::KitButton* GameScreen::_game_control(GameControl control, int height, bool play_click) {
+ui::KitButton* GameScreen::_game_control(QWidget* parent, GameControl control, int height, bool play_click) {
     const ControlEntry& entry = CONTROLS[static_cast<std::size_t>(control)];
     ui::ButtonKind kind = entry.kind;
     if (control == GameControl::Plus && !is_zirk(game_state())) kind = ui::ButtonKind::Kolhoz;
-    ui::KitButton* button = _button(QString::fromUtf8(entry.text), kind, height, play_click);
+    ui::KitButton* button = _button(parent, QString::fromUtf8(entry.text), kind, height, play_click);
     button->setObjectName(QStringLiteral("Game_") + QLatin1String(entry.name));
     if (entry.icon[0] != '\0') _set_btn_icon(button, QString::fromUtf8(entry.icon));
 

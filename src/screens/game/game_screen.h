@@ -101,14 +101,16 @@ public:
         bool dense = true;
     };
     // One roster row: badge, name (cut off), balance aligned right.
-    ui::PanelVBox* _game_roster_row(int index, const json& player, bool is_current, const GameRosterSizes& sizes);
+    ui::PanelVBox* _game_roster_row(QWidget* parent, int index, const json& player, bool is_current,
+                                   const GameRosterSizes& sizes);
     // A control of the inventory with its text, kind, icon and action, asked at `height`
-    // (which the kit passes through _rh). The log button carries its tooltip.
-    ui::KitButton* _game_control(GameControl control, int height, bool play_click);
+    // (which the kit passes through _rh). The log button carries its tooltip. Like the kit's
+    // builders, these take the widget that owns what they make first.
+    ui::KitButton* _game_control(QWidget* parent, GameControl control, int height, bool play_click);
     // The ball image of a palette colour name, or "" for any other name.
     static QString _kolhoz_color_icon_path(const QString& color_name);
     // The single-colour button when exactly one ball is configured, else the multi-colour one.
-    ui::KitButton* _kolhoz_color_control(int height, int single_font, bool multiline, bool compact);
+    ui::KitButton* _kolhoz_color_control(QWidget* parent, int height, int single_font, bool multiline, bool compact);
 
     // What the layout being built has made so far.
     GameWidgets& built() { return built_; }
@@ -151,9 +153,9 @@ private:
     QString _game_direction_text() const;
 
     // Opens the colour picker; a press on it scores nothing by itself.
-    ui::KitButton* _multi_color_selector_button(int height, bool compact = false);
+    ui::KitButton* _multi_color_selector_button(QWidget* parent, int height, bool compact = false);
     // The button of the one configured coloured ball, or null unless exactly one is configured.
-    ui::KitButton* _single_kolhoz_color_button(int height, int font_size, bool multiline = true,
+    ui::KitButton* _single_kolhoz_color_button(QWidget* parent, int height, int font_size, bool multiline = true,
                                                bool compact_style = false);
 };
 

@@ -82,8 +82,10 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
     const QColor title_color = zirk ? ui::GOLD : ui::GREEN;
 
+    QWidget* page = column->parentWidget();
+
     // 1. The current player: caption and name on the left, the balance on the right.
-    ui::Card* card = _premium_card(accent, s.card_min_h, true);
+    ui::Card* card = _premium_card(page, accent, s.card_min_h, true);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
     auto* card_row = new QWidget;
     auto* card_line = new QHBoxLayout(card_row);
@@ -91,18 +93,18 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     card_line->setSpacing(8);
     ui::PanelVBox* who = ui::line_stack(-2);
     who->setObjectName(QStringLiteral("CurrentPlayerWho"));
-    ui::KitLabel* caption = _label(QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
+    ui::KitLabel* caption = _label(who, QStringLiteral("ТЕКУЩИЙ ИГРОК"), s.caption_font, ui::MUTED, true);
     caption->setObjectName(QStringLiteral("CurrentPlayerCaption"));
     who->add(caption);
     ui::KitLabel* name =
-        ui::cut_at_end(_label(QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true));
+        ui::cut_at_end(_label(who, QString::fromStdString(read_shown_name(current, "name")), s.name_font, ui::TEXT, true));
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     built_.card_name = name;
     who->add(name);
     who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     card_line->addWidget(who, 1);
     const Money balance = read_int(current, "balance", 0);
-    ui::KitLabel* money = _label(_money(balance), s.balance_font, _card_balance_color(balance), true);
+    ui::KitLabel* money = _label(card_row, _money(balance), s.balance_font, _card_balance_color(balance), true);
     money->setObjectName(QStringLiteral("CurrentPlayerBalance"));
     built_.card_balance = money;
     money->setMinimumWidth(82);
@@ -124,23 +126,23 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     column->addWidget(_game_metrics_row(mode, target, metric_sizes));
 
     // 3. Who plays next, and in which direction.
-    ui::PanelVBox* meta = _panel(ui::Accent::Muted, true);
+    ui::PanelVBox* meta = _panel(page, ui::Accent::Muted, true);
     meta->setObjectName(QStringLiteral("GameMeta"));
     meta->setMinimumHeight(s.meta_h);
-    ui::KitLabel* meta_text = ui::cut_at_end(_label(_game_meta_text(), s.meta_font, ui::MUTED, true));
+    ui::KitLabel* meta_text = ui::cut_at_end(_label(meta, _game_meta_text(), s.meta_font, ui::MUTED, true));
     meta_text->setObjectName(QStringLiteral("GameMetaText"));
     built_.meta = meta_text;
     meta->add(meta_text);
     column->addWidget(meta);
 
     // 4. The roster in a card of its own.
-    ui::Card* roster = _premium_card(accent, 0, true);
+    ui::Card* roster = _premium_card(page, accent, 0, true);
     roster->setObjectName(QStringLiteral("Roster"));
     auto* stack = new QWidget;
     auto* rows = new QVBoxLayout(stack);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(ROSTER_GAP);
-    ui::KitLabel* heading = _label(QStringLiteral("УЧАСТНИКИ"), 9, title_color, true);
+    ui::KitLabel* heading = _label(stack, QStringLiteral("УЧАСТНИКИ"), 9, title_color, true);
     heading->setObjectName(QStringLiteral("RosterHeading"));
     rows->addWidget(heading);
     GameRosterSizes row_sizes;
@@ -153,47 +155,47 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     row_sizes.balance_min_w = 62;
     row_sizes.dense = true;
     for (std::size_t k = 0; k < players_list.size(); ++k) {
-        rows->addWidget(_game_roster_row(static_cast<int>(k), players_list[k],
+        rows->addWidget(_game_roster_row(stack, static_cast<int>(k), players_list[k],
                                          static_cast<Money>(k) == current_index, row_sizes));
     }
     roster->add(stack);
     column->addWidget(roster);
 
     // 5. The action log.
-    ui::KitButton* log = fixed(_game_control(GameControl::Log, s.service_h, false), s.service_h, s.service_font);
+    ui::KitButton* log = fixed(_game_control(page, GameControl::Log, s.service_h, false), s.service_h, s.service_font);
     log->setText(QStringLiteral("СОВЕРШЁННЫЕ ДЕЙСТВИЯ"));
     column->addWidget(log);
 
     // 6. The three scoring controls.
     QWidget* first = nullptr;
     if (zirk) {
-        ui::KitButton* pot = fixed(_game_control(GameControl::Zirk, s.action_h, false), s.action_h, s.action_font);
+        ui::KitButton* pot = fixed(_game_control(page, GameControl::Zirk, s.action_h, false), s.action_h, s.action_font);
         pot->set_icon_max_width(ICON_MAX_W);
         first = pot;
     } else {
-        ui::KitButton* colour = _kolhoz_color_control(s.action_h, s.single_color_font, false, true);
+        ui::KitButton* colour = _kolhoz_color_control(page, s.action_h, s.single_color_font, false, true);
         first = fixed(colour, s.action_h, 0);
     }
-    ui::KitButton* plus = fixed(_game_control(GameControl::Plus, s.action_h, false), s.action_h, s.action_font);
+    ui::KitButton* plus = fixed(_game_control(page, GameControl::Plus, s.action_h, false), s.action_h, s.action_font);
     ui::KitButton* penalty =
-        fixed(_game_control(GameControl::Penalty, s.action_h, false), s.action_h, s.action_font);
+        fixed(_game_control(page, GameControl::Penalty, s.action_h, false), s.action_h, s.action_font);
     plus->set_icon_max_width(ICON_MAX_W);
     penalty->set_icon_max_width(ICON_MAX_W);
     column->addWidget(controls_row(QStringLiteral("GameActionRow"), s.action_h, ROW_GAP, true, {first, plus, penalty}));
 
     // 7. ДАЛЬШЕ across the width.
-    column->addWidget(fixed(_game_control(GameControl::Next, s.next_h, false), s.next_h, s.next_font));
+    column->addWidget(fixed(_game_control(page, GameControl::Next, s.next_h, false), s.next_h, s.next_font));
 
     // 8. РЕВЕРС and ОТМЕНА (no sound of their own here).
     ui::KitButton* reverse =
-        fixed(_game_control(GameControl::Reverse, s.secondary_h, false), s.secondary_h, s.secondary_font);
+        fixed(_game_control(page, GameControl::Reverse, s.secondary_h, false), s.secondary_h, s.secondary_font);
     ui::KitButton* undo =
-        fixed(_game_control(GameControl::Undo, s.secondary_h, false), s.secondary_h, s.secondary_font);
+        fixed(_game_control(page, GameControl::Undo, s.secondary_h, false), s.secondary_h, s.secondary_font);
     column->addWidget(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, ROW_GAP, true, {reverse, undo}));
 
     // 9. Finishing, last.
     column->addWidget(
-        fixed(_game_control(GameControl::Finish, s.service_h, false), s.service_h, s.service_font));
+        fixed(_game_control(page, GameControl::Finish, s.service_h, false), s.service_h, s.service_font));
 
     // Whatever height is left stays empty below the last element.
     column->addStretch(1);

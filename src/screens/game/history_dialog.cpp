@@ -104,7 +104,7 @@ void GameScreen::_show_history_dialog() {
     auto* centre = new QVBoxLayout(overlay);
     centre->setContentsMargins(0, 0, 0, 0);
 
-    ui::Card* card = _premium_card(ui::Accent::Gold);
+    ui::Card* card = _premium_card(overlay, ui::Accent::Gold);
     card->setObjectName(QStringLiteral("HistoryCard"));
     card->setMinimumWidth(CARD_MIN_WIDTH);
     card->setMaximumWidth(std::max(CARD_MIN_WIDTH, stage()->width() - 2 * CARD_SIDE_ROOM));
@@ -119,7 +119,7 @@ void GameScreen::_show_history_dialog() {
     auto* title_row = new QHBoxLayout;
     title_row->setContentsMargins(0, 0, 0, 0);
     title_row->setSpacing(_rg(8));
-    auto* logo = _picture(QStringLiteral("assets/zirk_logo.png"));
+    auto* logo = _picture(inner, QStringLiteral("assets/zirk_logo.png"));
     logo->setObjectName(QStringLiteral("HistoryLogo"));
     logo->setFixedSize(38, 38);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // its own square in the row
@@ -127,16 +127,16 @@ void GameScreen::_show_history_dialog() {
     auto* titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(0);
-    ui::KitLabel* title = _label(QStringLiteral("ПОСЛЕДНИЕ ДЕЙСТВИЯ"), 17, ui::GOLD);
+    ui::KitLabel* title = _label(inner, QStringLiteral("ПОСЛЕДНИЕ ДЕЙСТВИЯ"), 17, ui::GOLD);
     title->setObjectName(QStringLiteral("HistoryTitle"));
     titles->addWidget(title);
-    titles->addWidget(_label(QStringLiteral("Контроль нажатий"), 10, ui::MUTED));
+    titles->addWidget(_label(inner, QStringLiteral("Контроль нажатий"), 10, ui::MUTED));
     title_row->addLayout(titles, 1);
     content->addLayout(title_row);
-    content->addWidget(_premium_divider());
+    content->addWidget(_premium_divider(inner));
 
     // The entries, newest at the top.
-    QScrollArea* scroll = ui::vertical_scroll_area(QStringLiteral("HistoryScroll"));
+    QScrollArea* scroll = ui::vertical_scroll_area(inner, QStringLiteral("HistoryScroll"));
     scroll->setMinimumHeight(LIST_MIN_HEIGHT);
     // A scroll area fills its list with the window colour: the Stage's dark ground, not the
     // toolkit's light default.
@@ -152,14 +152,14 @@ void GameScreen::_show_history_dialog() {
     rows->setSpacing(6);
     rows->setAlignment(Qt::AlignTop);
     if (log.empty()) {
-        ui::KitLabel* none = _label(QStringLiteral("Действий пока нет"), 13, ui::MUTED, true);
+        ui::KitLabel* none = _label(list, QStringLiteral("Действий пока нет"), 13, ui::MUTED, true);
         none->setObjectName(QStringLiteral("HistoryEmpty"));
         rows->addWidget(none);
     } else {
         const std::size_t shown = std::min(SHOWN_ENTRIES, log.size());
         for (std::size_t k = 0; k < shown; ++k) {
             const json& entry = log[k];
-            ui::PanelVBox* panel = _panel(ui::Accent::Muted, false);
+            ui::PanelVBox* panel = _panel(list, ui::Accent::Muted, false);
             panel->setObjectName(QStringLiteral("HistoryRow"));
             panel->setMinimumHeight(42);
 
@@ -169,7 +169,7 @@ void GameScreen::_show_history_dialog() {
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(8);
 
-            ui::KitLabel* time = _label(entry_time_text(entry), 11, ui::GOLD, true);
+            ui::KitLabel* time = _label(line_box, entry_time_text(entry), 11, ui::GOLD, true);
             time->setObjectName(QStringLiteral("HistoryTime"));
             time->setWordWrap(false);
             time->setMinimumWidth(48);
@@ -192,9 +192,9 @@ void GameScreen::_show_history_dialog() {
     }
     scroll->setWidget(list);
     content->addWidget(scroll);
-    content->addWidget(_premium_divider());
+    content->addWidget(_premium_divider(inner));
 
-    ui::KitButton* close = _button(QStringLiteral("ЗАКРЫТЬ"), ui::ButtonKind::Gold, 48, true);
+    ui::KitButton* close = _button(inner, QStringLiteral("ЗАКРЫТЬ"), ui::ButtonKind::Gold, 48, true);
     close->setObjectName(QStringLiteral("HistoryClose"));
     QPointer<DialogOverlay> guard(overlay);
     QObject::connect(close, &QPushButton::clicked, overlay, [guard] {
