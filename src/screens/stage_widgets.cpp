@@ -10,26 +10,19 @@
 #include <QScrollBar>
 #include <QHash>
 #include <QImage>
+#include <QString>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
 
+#include "screens/stage_pictures.h"
 #include "ui/picture_cache.h"
 #include "ui/widgets.h"
 
 namespace zirk {
 
 namespace {
-
-constexpr int CACHE_KB = 96 * 1024;
-
-QString full_key(const QString& path) { return QStringLiteral("zirk-asset:") + path; }
-
-QString sized_key(const QString& path, QSize size) {
-    return QStringLiteral("zirk-asset:%1@%2x%3").arg(path).arg(size.width()).arg(size.height());
-}
 
 // The size of a picture as its file states it (read from the header, without decoding).
 QSize asset_size(const QString& path) {
@@ -39,70 +32,6 @@ QSize asset_size(const QString& path) {
     const QSize size = ui::picture_size(path);
     sizes.insert(path, size);
     return size;
-}
-
-// The picture at its full size, decoded once and shared by every view built afterwards.
-QPixmap full_pixmap(const QString& path) {
-    if (QPixmapCache::cacheLimit() < CACHE_KB) QPixmapCache::setCacheLimit(CACHE_KB);
-    const QString key = full_key(path);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap)) return pixmap;
-    pixmap = QPixmap::fromImage(ui::read_picture(path));
-    if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
-    return pixmap;
-}
-
-// The size each picture was last decoded at.
-QHash<QString, QSize>& sized_at() {
-    static QHash<QString, QSize> sizes;
-    return sizes;
-}
-
-// The picture at `device` pixels, decoded from its file, or taken from the decoded copy in
-// `cache_folder` when one is given (ui/picture_cache.h: the same pixels, a fraction of the
-// time); `from_copy` says which.
-QImage decoded_at(const QString& path, QSize device, const QString& cache_folder, qreal dpr, bool& from_copy) {
-    if (cache_folder.isEmpty()) return ui::read_picture(path, device);
-    ui::CachedPicture got = ui::load_scaled_picture(cache_folder, path, device, dpr);
-    from_copy = got.from_cache;
-    return std::move(got.image);
-}
-
-// The picture for drawing into `device` pixels. The big pictures (the home picture is made
-// for three times the phone's logical size) cost tens of milliseconds and megabytes to
-// decode in full, so the first use of a picture decodes it straight to the size it is drawn
-// at, row by row, which needs no full-size copy at any moment. Only when the same picture
-// is wanted at a second size (the window was resized) is the full picture decoded, kept,
-// and scaled by the painter from then on. A size at or above the picture's own gets the
-// full picture too, unless the picture is kept in a cache folder and drawn over whole
-// device pixels (`whole_pixels`): then it is drawn once at that size as the painter would
-// draw it, and that copy is kept. `from_copy` is set when the picture came from the copy in
-// the cache folder.
-QPixmap asset_pixmap(const QString& path, QSize source, QSize device, bool whole_pixels, const QString& cache_folder,
-                     qreal dpr, bool& from_copy) {
-    from_copy = false;
-    if (QPixmapCache::cacheLimit() < CACHE_KB) QPixmapCache::setCacheLimit(CACHE_KB);
-    QPixmap pixmap;
-    if (QPixmapCache::find(full_key(path), &pixmap)) return pixmap;
-    if (!source.isValid() || !device.isValid() || device.isEmpty()) return full_pixmap(path);
-    const bool smaller = device.width() < source.width() && device.height() < source.height();
-    if (!smaller && (cache_folder.isEmpty() || !whole_pixels)) return full_pixmap(path);
-    QHash<QString, QSize>& sizes = sized_at();
-    const auto last = sizes.constFind(path);
-    if (last != sizes.constEnd() && *last != device) {
-        QPixmapCache::remove(sized_key(path, *last));
-        sizes.remove(path);
-        return full_pixmap(path);
-    }
-    const QString key = sized_key(path, device);
-    if (QPixmapCache::find(key, &pixmap)) return pixmap;
-    QImage image = decoded_at(path, device, cache_folder, dpr, from_copy);
-    if (image.isNull()) return full_pixmap(path);
-    // Handed over, not copied: the decoded pixels become the pixmap's.
-    pixmap = QPixmap::fromImage(std::move(image));
-    QPixmapCache::insert(key, pixmap);
-    sizes.insert(path, device);
-    return pixmap;
 }
 
 // Qt's raster painter hands a blend of more than about a hundred rows (a translucent fill, a
@@ -132,6 +61,10 @@ ImageBox::ImageBox(const QString& path, Fit fit, QWidget* parent)
     : QWidget(parent), path_(path), source_size_(asset_size(path)), fit_(fit) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // A stand-in is painted again once the picture at this box's size has come in.
+    connect(&stage_picture_news(), &StagePictureNews::arrived, this, [this](const QString& arrived) {
+        if (stand_in_ && arrived == path_) update();
+    });
 }
 
 const QPixmap& ImageBox::pixmap() const {
@@ -140,8 +73,11 @@ const QPixmap& ImageBox::pixmap() const {
     const QRectF in_device(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
     const QSize device(qRound(in_device.width()), qRound(in_device.height()));
     const bool whole_pixels = in_device == QRectF(in_device.toRect());
-    if (pixmap_.isNull() || device != pixmap_for_) {
-        pixmap_ = asset_pixmap(path_, source_size_, device, whole_pixels, cache_folder_, ratio, from_copy_);
+    if (pixmap_.isNull() || device != pixmap_for_ || stand_in_) {
+        StagePicture got = stage_picture(path_, source_size_, device, whole_pixels, cache_folder_, ratio);
+        pixmap_ = std::move(got.pixmap);
+        from_copy_ = got.from_copy;
+        stand_in_ = got.stand_in;
         pixmap_for_ = device;
     }
     return pixmap_;
@@ -152,13 +88,15 @@ void ImageBox::keep_copy_in(const QString& cache_folder) {
     pixmap_ = QPixmap();
     tinted_ = QPixmap();
     from_copy_ = false;
+    stand_in_ = false;
     update();
 }
 
-void forget_decoded_pictures() {
-    QPixmapCache::clear();
-    sized_at().clear();
+void prepare_picture(const QString& path, QSize device, const QString& cache_folder, qreal dpr) {
+    prepare_stage_picture(path, asset_size(path), device, cache_folder, dpr);
 }
+
+void forget_decoded_pictures() { forget_stage_pictures(); }
 
 const QPixmap& ImageBox::drawn() const {
     const QPixmap& source = pixmap();

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 namespace zirk {
@@ -40,6 +42,9 @@ public:
     QString cache_folder() const { return cache_folder_; }
     // Whether the picture as last got came from the copy kept in the cache folder.
     bool drawn_from_copy() const { return from_copy_; }
+    // Whether it is drawn, stretched, from its copy at another size while the copy at this
+    // box's size is made (screens/stage_pictures.h).
+    bool drawn_stretched() const { return stand_in_; }
     // Where the picture is drawn inside the widget.
     QRectF image_rect() const;
 
@@ -58,14 +63,19 @@ private:
     mutable QPixmap pixmap_;
     mutable QSize pixmap_for_;  // the device size pixmap_ was got for
     mutable bool from_copy_ = false;
+    mutable bool stand_in_ = false;  // pixmap_ is the picture at another size, stretched
     mutable QPixmap tinted_;
     mutable qint64 tinted_from_ = 0;  // cacheKey of the pixmap tinted_ was made from
     Fit fit_;
     QColor modulate_{255, 255, 255, 255};
 };
 
-// Lets go of every picture decoded so far, as in a process that has just started: the next
-// use of each picture decodes it again (or reads its kept copy).
+// Starts making `path` at `device` pixels off the interface thread (screens/stage_pictures.h),
+// for a box about to show it: the pictures of a view the user may open next.
+void prepare_picture(const QString& path, QSize device, const QString& cache_folder, qreal dpr);
+
+// Lets go of every picture decoded so far, as in a process that has just started (waiting
+// for those being made): the next use of each picture decodes it again (or reads its kept copy).
 void forget_decoded_pictures();
 
 // A flat colour over the widget's area; takes no touches.

@@ -96,6 +96,8 @@ void MainController::start() {
         _show_home();
     }
     _tell_unreadable_files();
+    // 6. Once the first frame is up, the pictures of the other views are made meanwhile.
+    if (services_.scheduler != nullptr) services_.scheduler->after_frame(this, [this] { scaffold_.prepare_pictures(); });
 }
 
 void MainController::_tell_unreadable_files() {
@@ -209,18 +211,21 @@ void MainController::_clear() {
 }
 
 void MainController::_on_viewport_size_changed() {
-    if (current_view_ == QLatin1String("home")) {
-        // Every notification queues its own rebuild; they are not merged.
-        if (services_.scheduler != nullptr) {
-            services_.scheduler->at_idle(this, [this] { _refresh_home_layout(); });
-        }
-        return;
+    // Every notification of a burst is followed by one rebuild, at the first idle moment
+    // after the last; the game's relayout waits for its own settling instead.
+    if (!new_size_queued_ && services_.scheduler != nullptr) {
+        new_size_queued_ = true;
+        services_.scheduler->at_idle(this, [this] {
+            new_size_queued_ = false;
+            _follow_new_size();
+        });
     }
     _queue_game_layout_refresh();
 }
 
-void MainController::_refresh_home_layout() {
+void MainController::_follow_new_size() {
     if (current_view_ == QLatin1String("home")) _show_home();
+    scaffold_.prepare_pictures();
 }
 
 void MainController::_queue_game_layout_refresh() {

@@ -70,7 +70,8 @@ public:
     void _set_dedora_orientation(bool gameplay);
     void _on_viewport_size_changed();
     void _queue_game_layout_refresh();
-    void _refresh_home_layout();
+    // After a burst of size changes, once: home built again, the views' pictures prepared.
+    void _follow_new_size();
     void _remember_game_build() override;
 
     // ---- The view switch ----
@@ -149,6 +150,7 @@ private:
     QSizeF last_game_viewport_size_{0.0, 0.0};
     bool last_game_landscape_ = false;
     bool following_size_ = false;
+    bool new_size_queued_ = false;
     struct Screens;  // one of each screen, made with the shell
     std::unique_ptr<Screens> screens_;
 };

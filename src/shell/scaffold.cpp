@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QScrollArea>
+#include <QSize>
+#include <QtGlobal>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -35,6 +37,14 @@ constexpr HeaderSizes COMPACT_LANDSCAPE_HEADER{.row_min_h = 34, .gap = 6, .back_
 constexpr HeaderSizes LANDSCAPE_HEADER{.row_min_h = 40, .gap = 6, .back_h = 34, .back_min_w = 58, .back_font = 22, .logo = 26, .brand_font = 15, .title_font = 9};
 
 }  // namespace
+
+void Scaffold::prepare_pictures() {
+    QWidget* stage = shell_.stage();
+    const qreal dpr = stage->devicePixelRatioF();
+    const QString folder = shell_._picture_cache_folder();
+    const auto device = [dpr](int w, int h) { return QSize(qRound(w * dpr), qRound(h * dpr)); };
+    prepare_picture(QStringLiteral("assets/ui/ui_bg.png"), device(stage->width(), stage->height()), folder, dpr);
+}
 
 void Scaffold::clear(const QList<const QObject*>& keep) {
     scroll_ = nullptr;

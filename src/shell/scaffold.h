@@ -45,6 +45,10 @@ public:
     // Lays the faint logo behind `host` (into host's parent); null when host has no parent.
     QWidget* add_game_watermark(QWidget* host, GameMode mode);
 
+    // Starts making, off the interface thread, the backdrop the views draw at the stage's
+    // present size, so that the first opening of a view finds it made.
+    void prepare_pictures();
+
     QPointer<QVBoxLayout> screen() const { return screen_; }  // the content column
     QPointer<QScrollArea> scroll() const { return scroll_; }
 

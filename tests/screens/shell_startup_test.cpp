@@ -223,7 +223,7 @@ protected:
     }
 };
 
-TEST_F(SizeChanges, HomeIsRebuiltAtTheNextIdleMomentForEveryChange) {
+TEST_F(SizeChanges, HomeIsRebuiltOnceAtTheNextIdleMomentAfterABurst) {
     start(412, 915);
     ASSERT_EQ(c().current_view(), "home");
     QPointer<QWidget> before = marker();
@@ -231,7 +231,7 @@ TEST_F(SizeChanges, HomeIsRebuiltAtTheNextIdleMomentForEveryChange) {
     EXPECT_EQ(scheduler.pending_of(platform::FakeScheduler::Kind::Idle), 1u);
     EXPECT_FALSE(before.isNull()) << "not rebuilt inside the size-change handling";
     resize(412, 915);
-    EXPECT_EQ(scheduler.pending_of(platform::FakeScheduler::Kind::Idle), 2u) << "rebuilds are not merged";
+    EXPECT_EQ(scheduler.pending_of(platform::FakeScheduler::Kind::Idle), 1u) << "one rebuild for the burst";
     run_due();
     EXPECT_TRUE(before.isNull()) << "home rebuilt after the size change";
     EXPECT_EQ(c().current_view(), "home");

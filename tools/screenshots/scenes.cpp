@@ -18,6 +18,7 @@
 #include "screens/background_read.h"
 #include "screens/game/game_screen.h"
 #include "screens/settlement_screen.h"
+#include "screens/stage_pictures.h"
 #include "screens/setup_screen.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
@@ -73,6 +74,8 @@ void SceneContext::settle() {
     // The views that read the archive on a thread of their own are pictured once it is read.
     for (int spin = 0; BackgroundRead::running() > 0 && spin < 60000; ++spin) QThread::usleep(500);
     for (int i = 0; i < 3; ++i) {
+        // Pictures at a size not held yet are pictured once made, as a fresh start shows them.
+        finish_stage_pictures();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -38,6 +38,7 @@
 #include "platform/fakes.h"
 #include "screens/background_read.h"
 #include "shell/main_controller.h"
+#include "screens/stage_pictures.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
 
@@ -127,6 +128,11 @@ public:
         // The writes of the game end too; their news comes back as queued calls.
         if (controller) controller->files().wait_for_game_writes();
         QCoreApplication::processEvents();
+        // A picture painted at a size it was not held at comes in and is painted again.
+        if (stage_pictures_in_making() > 0) {
+            finish_stage_pictures();
+            QCoreApplication::processEvents();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -1,0 +1,259 @@
+#include "screens/stage_pictures.h"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QImage>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPixmapCache>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include "ui/picture_cache.h"
+
+namespace zirk {
+
+namespace {
+
+constexpr int CACHE_KB = 96 * 1024;
+
+// Besides its newest size, a picture keeps older sizes only while they are small (a logo in
+// a header, on a card, behind the game), at most this many bytes of them and this many sizes.
+constexpr qint64 OLDER_SIZES_BYTES = 512 * 1024;
+constexpr std::size_t MOST_SIZES = 12;
+
+QString full_key(const QString& path) { return QStringLiteral("zirk-asset:") + path; }
+
+// The picture at its full size, for a box at or above it, decoded once and shared.
+QPixmap full_pixmap(const QString& path) {
+    if (QPixmapCache::cacheLimit() < CACHE_KB) QPixmapCache::setCacheLimit(CACHE_KB);
+    const QString key = full_key(path);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = QPixmap::fromImage(ui::read_picture(path));
+    if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+// The picture at `device` pixels, decoded straight to that size, or taken from the decoded
+// copy in `cache_folder` when one is given (ui/picture_cache.h: the same pixels).
+QImage decoded_at(const QString& path, QSize device, const QString& cache_folder, qreal dpr, bool& from_copy) {
+    from_copy = false;
+    if (cache_folder.isEmpty()) return ui::read_picture(path, device);
+    ui::CachedPicture got = ui::load_scaled_picture(cache_folder, path, device, dpr);
+    from_copy = got.from_cache;
+    return std::move(got.image);
+}
+
+// A copy being made off the interface thread.
+struct Making {
+    QString path;
+    QSize device;
+    QString cache_folder;
+    qreal dpr = 1.0;
+    QMutex mutex;
+    QWaitCondition done_signal;
+    bool done = false;
+    QImage image;
+    bool from_copy = false;
+};
+
+struct Held {
+    QSize device;
+    QPixmap pixmap;
+    bool from_copy = false;
+};
+
+struct Store {
+    QHash<QString, std::vector<Held>> held;  // by path, the most recently used last
+    QHash<QString, std::shared_ptr<Making>> making;  // by path@size
+    QThreadPool pool;  // one thread: the copies come in the order they were asked for
+    Store() {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+    }
+};
+
+// Never destroyed (a maker thread may still run while statics go at exit), and the maker
+// stopped while the application object still stands.
+Store& store() {
+    static Store* s = [] {
+        auto* made = new Store;
+        qAddPostRoutine([] {
+            store().pool.clear();
+            store().pool.waitForDone();
+        });
+        return made;
+    }();
+    return *s;
+}
+
+QString making_key(const QString& path, QSize device) {
+    return QStringLiteral("%1@%2x%3").arg(path).arg(device.width()).arg(device.height());
+}
+
+qint64 bytes_of(const QPixmap& p) { return qint64(p.width()) * p.height() * 4; }
+
+Held* find_held(const QString& path, QSize device) {
+    auto found = store().held.find(path);
+    if (found == store().held.end()) return nullptr;
+    std::vector<Held>& sizes = *found;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i].device != device) continue;
+        // The most recently used goes last.
+        if (i + 1 != sizes.size()) {
+            Held h = std::move(sizes[i]);
+            sizes.erase(sizes.begin() + static_cast<std::ptrdiff_t>(i));
+            sizes.push_back(std::move(h));
+        }
+        return &sizes.back();
+    }
+    return nullptr;
+}
+
+void hold(const QString& path, QSize device, const QPixmap& pixmap, bool from_copy) {
+    std::vector<Held>& sizes = store().held[path];
+    for (auto it = sizes.begin(); it != sizes.end(); ++it) {
+        if (it->device == device) {
+            sizes.erase(it);
+            break;
+        }
+    }
+    sizes.push_back(Held{device, pixmap, from_copy});
+    qint64 older = 0;
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) older += bytes_of(sizes[i].pixmap);
+    while (sizes.size() > 1 && (older > OLDER_SIZES_BYTES || sizes.size() > MOST_SIZES)) {
+        older -= bytes_of(sizes.front().pixmap);
+        sizes.erase(sizes.begin());
+    }
+}
+
+// Takes in a finished making on the interface thread.
+void take_in(const std::shared_ptr<Making>& m) {
+    Store& s = store();
+    const QString key = making_key(m->path, m->device);
+    const auto found = s.making.constFind(key);
+    if (found == s.making.constEnd() || *found != m) return;  // taken in already
+    s.making.erase(found);
+    QImage image;
+    bool from_copy = false;
+    {
+        QMutexLocker lock(&m->mutex);
+        image = std::move(m->image);
+        from_copy = m->from_copy;
+    }
+    if (!image.isNull() && find_held(m->path, m->device) == nullptr)
+        hold(m->path, m->device, QPixmap::fromImage(std::move(image)), from_copy);
+    emit stage_picture_news().arrived(m->path);
+}
+
+class MakeCopy : public QRunnable {
+public:
+    explicit MakeCopy(std::shared_ptr<Making> m) : m_(std::move(m)) {}
+    void run() override {
+        bool from_copy = false;
+        QImage image = decoded_at(m_->path, m_->device, m_->cache_folder, m_->dpr, from_copy);
+        {
+            QMutexLocker lock(&m_->mutex);
+            m_->image = std::move(image);
+            m_->from_copy = from_copy;
+            m_->done = true;
+            m_->done_signal.wakeAll();
+        }
+        std::shared_ptr<Making> m = m_;
+        QMetaObject::invokeMethod(&stage_picture_news(), [m] { take_in(m); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::shared_ptr<Making> m_;
+};
+
+void start_making(const QString& path, QSize device, const QString& cache_folder, qreal dpr) {
+    Store& s = store();
+    const QString key = making_key(path, device);
+    if (s.making.contains(key)) return;
+    auto m = std::make_shared<Making>();
+    m->path = path;
+    m->device = device;
+    m->cache_folder = cache_folder;
+    m->dpr = dpr;
+    s.making.insert(key, m);
+    s.pool.start(new MakeCopy(m));
+}
+
+// Whether the picture is drawn from a copy at `device` pixels rather than whole: when it is
+// smaller both ways, or, kept in a cache folder and over whole device pixels, at any size
+// (that copy is drawn once as the painter would draw the whole picture).
+bool drawn_from_copy_at(QSize source, QSize device, bool whole_pixels, const QString& cache_folder) {
+    if (!source.isValid() || !device.isValid() || device.isEmpty()) return false;
+    const bool smaller = device.width() < source.width() && device.height() < source.height();
+    return smaller || (!cache_folder.isEmpty() && whole_pixels);
+}
+
+}  // namespace
+
+StagePictureNews& stage_picture_news() {
+    static auto* news = new StagePictureNews;  // lives as long as the pictures' maker may
+    return *news;
+}
+
+StagePicture stage_picture(const QString& path, QSize source, QSize device, bool whole_pixels,
+                           const QString& cache_folder, qreal dpr) {
+    if (!drawn_from_copy_at(source, device, whole_pixels, cache_folder)) return StagePicture{full_pixmap(path)};
+    if (const Held* h = find_held(path, device)) return StagePicture{h->pixmap, h->from_copy};
+    Store& s = store();
+    const auto others = s.held.constFind(path);
+    if (others != s.held.constEnd() && !others->empty()) {
+        // Held at another size: that copy, stretched, until this one is made.
+        start_making(path, device, cache_folder, dpr);
+        return StagePicture{others->back().pixmap, false, true};
+    }
+    const auto making = s.making.constFind(making_key(path, device));
+    if (making != s.making.constEnd()) {
+        // On its way already (asked for ahead of the view): waited for rather than made twice.
+        const std::shared_ptr<Making> m = *making;
+        {
+            QMutexLocker lock(&m->mutex);
+            while (!m->done) m->done_signal.wait(&m->mutex);
+        }
+        take_in(m);
+        if (const Held* h = find_held(path, device)) return StagePicture{h->pixmap, h->from_copy};
+        return StagePicture{full_pixmap(path)};  // it cannot be read at that size
+    }
+    // The picture's first use in this run.
+    StagePicture out;
+    QImage image = decoded_at(path, device, cache_folder, dpr, out.from_copy);
+    if (image.isNull()) return StagePicture{full_pixmap(path)};
+    out.pixmap = QPixmap::fromImage(std::move(image));
+    hold(path, device, out.pixmap, out.from_copy);
+    return out;
+}
+
+void prepare_stage_picture(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr) {
+    if (!drawn_from_copy_at(source, device, true, cache_folder) || find_held(path, device) != nullptr) return;
+    start_making(path, device, cache_folder, dpr);
+}
+
+int stage_pictures_in_making() { return static_cast<int>(store().making.size()); }
+
+void finish_stage_pictures() {
+    Store& s = store();
+    s.pool.waitForDone();
+    const QList<std::shared_ptr<Making>> pending = s.making.values();
+    for (const std::shared_ptr<Making>& m : pending) take_in(m);
+}
+
+void forget_stage_pictures() {
+    finish_stage_pictures();
+    store().held.clear();
+    QPixmapCache::clear();
+}
+
+}  // namespace zirk

@@ -1,0 +1,52 @@
+#pragma once
+// The stage's pictures in memory, each kept at the sizes it is drawn at.
+//
+// A picture's first use is decoded straight to the size it is drawn at (or read back from
+// its copy in the cache folder), on the interface thread: the first frame shows it. A
+// picture wanted at a size not held yet while it is held at another (the window changed its
+// size) is drawn from that other copy, stretched, while the copy at the new size is made on
+// a thread of its own, the same way; the boxes that show the picture are then painted again
+// with the same pixels a fresh start at that size shows. No picture is ever decoded whole to
+// be drawn smaller, and a big picture is held at one size once its new copy has come in.
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace zirk {
+
+struct StagePicture {
+    QPixmap pixmap;          // null when the picture cannot be read
+    bool from_copy = false;  // read from the copy in the cache folder
+    bool stand_in = false;   // held at another size, to be drawn stretched until the right one comes
+};
+
+// The picture `path` (whose file states `source`) for drawing into `device` pixels on a
+// screen of device pixel ratio `dpr`, its copies kept in `cache_folder` (none when empty).
+// A box at or above the picture's own size gets the whole picture, unless the picture is
+// kept in a cache folder and the box lies over whole device pixels (`whole_pixels`): then a
+// copy at that size is drawn once as the painter would draw the whole picture, and kept.
+StagePicture stage_picture(const QString& path, QSize source, QSize device, bool whole_pixels,
+                           const QString& cache_folder, qreal dpr);
+
+// Starts making `path` at `device` pixels off the interface thread, unless it is held at that
+// size or on its way there: the pictures of a view the user is likely to open next.
+void prepare_stage_picture(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr);
+
+// Tells on the interface thread that a copy made off it has come in (or was given up for a
+// newer size): boxes drawing a stand-in of `path` ask again.
+class StagePictureNews : public QObject {
+    Q_OBJECT
+signals:
+    void arrived(const QString& path);
+};
+StagePictureNews& stage_picture_news();
+
+// How many copies are being made off the interface thread.
+int stage_pictures_in_making();
+// Waits for every copy being made and takes it in (the boxes asked to paint again).
+void finish_stage_pictures();
+// Lets go of every picture held, as in a process that has just started.
+void forget_stage_pictures();
+
+}  // namespace zirk
