@@ -343,7 +343,33 @@ namespace {
 // input error.
 using ReadAt = std::function<ssize_t(char* into, std::size_t size, std::uint64_t offset)>;
 
-ArchiveWalk walk_bytes(const ReadAt& read, const std::function<bool(const ArchiveSlot&)>& each,
+// The bytes a walk reads: `read`, and where the next byte that may not be zero lies at or
+// after an offset (`offset` itself where that is not known; the size at the end), so that
+// a hole of a sparse file is walked at once instead of read.
+struct WalkSource {
+    ReadAt read;
+    std::function<std::uint64_t(std::uint64_t offset)> next_data;
+    std::function<std::uint64_t()> size;  // of the whole; 0 when not known
+};
+
+// Where the bytes from `offset` on that are held (not a hole) begin, and the file's size;
+// `offset` when the system cannot tell.
+std::uint64_t next_data_of(int fd, std::uint64_t offset) {
+#ifdef SEEK_DATA
+    const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return std::max(offset, static_cast<std::uint64_t>(data));
+    if (errno == ENXIO) {
+        // Nothing but a hole up to the end (or `offset` is at or past the end).
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size >= 0) return std::max(offset, static_cast<std::uint64_t>(st.st_size));
+    }
+#else
+    (void)fd;
+#endif
+    return offset;
+}
+
+ArchiveWalk walk_bytes(const WalkSource& source, const std::function<bool(const ArchiveSlot&)>& each,
                        const std::stop_token& stop) {
     ArchiveWalk w;
     w.condition = ArchiveCondition::list;
@@ -381,7 +407,39 @@ ArchiveWalk walk_bytes(const ReadAt& read, const std::function<bool(const Archiv
                 w.stopped = true;
                 return w;
             }
-            const ssize_t got = read(chunk.get(), CHUNK, at);
+            // A hole reads as zero bytes: none of them is a space, a quote or a bracket.
+            if (phase != Phase::before) {
+                const std::uint64_t data = source.next_data(at);
+                if (data > at) {
+                    const std::uint64_t hole = data - at;
+                    if (phase == Phase::after) {
+                        w.tail_blank = false;
+                    } else {
+                        if (phase == Phase::between) {
+                            phase = Phase::in_entry;
+                            text.clear();
+                            too_large = false;
+                            begin = at;
+                            depth = 0;
+                            in_text = escaped = false;
+                        }
+                        if (in_text) {
+                            escaped = false;  // the first zero byte is what was escaped
+                        } else {
+                            last = data;
+                        }
+                        if (!too_large && text.size() + hole > MAX_ENTRY_BYTES + 1) {
+                            too_large = true;
+                            std::string().swap(text);
+                        } else if (!too_large) {
+                            text.append(static_cast<std::size_t>(hole), '\0');
+                        }
+                    }
+                    at = data;
+                    continue;
+                }
+            }
+            const ssize_t got = source.read(chunk.get(), CHUNK, at);
             if (got < 0) {
                 w.condition = ArchiveCondition::unreadable;
                 return w;
@@ -493,6 +551,15 @@ ArchiveWalk walk_bytes(const ReadAt& read, const std::function<bool(const Archiv
                 }
             }
             at += n;
+            // Once something that is not a space follows the "]", the rest is only kept,
+            // never looked at: its size is all a rewrite needs.
+            if (phase == Phase::after && !w.tail_blank) {
+                const std::uint64_t total = source.size();
+                if (total >= at) {
+                    at = total;
+                    break;
+                }
+            }
         }
         w.size = at;
         switch (phase) {
@@ -527,19 +594,26 @@ ArchiveWalk ArchiveFile::walk(const std::function<bool(const ArchiveSlot&)>& eac
         return w;
     }
     const int fd = fd_;
-    return walk_bytes([fd](char* into, std::size_t size, std::uint64_t offset) { return read_at(fd, into, size, offset); },
-                      each, stop);
+    const WalkSource source{
+        [fd](char* into, std::size_t size, std::uint64_t offset) { return read_at(fd, into, size, offset); },
+        [fd](std::uint64_t offset) { return next_data_of(fd, offset); },
+        [fd]() -> std::uint64_t {
+            struct stat st {};
+            return ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        }};
+    return walk_bytes(source, each, stop);
 }
 
 ArchiveWalk walk_archive_text(std::string_view text, const std::function<bool(const ArchiveSlot&)>& each) {
-    return walk_bytes(
+    const WalkSource source{
         [text](char* into, std::size_t size, std::uint64_t offset) -> ssize_t {
             if (offset >= text.size()) return 0;
             const std::size_t n = std::min<std::size_t>(size, text.size() - static_cast<std::size_t>(offset));
             std::memcpy(into, text.data() + offset, n);
             return static_cast<ssize_t>(n);
         },
-        each, {});
+        [](std::uint64_t offset) { return offset; }, [text]() -> std::uint64_t { return text.size(); }};
+    return walk_bytes(source, each, {});
 }
 
 bool ArchiveFile::copy_to(PendingFile& out, std::uint64_t begin, std::uint64_t end) const {
@@ -548,6 +622,13 @@ bool ArchiveFile::copy_to(PendingFile& out, std::uint64_t begin, std::uint64_t e
         constexpr std::size_t CHUNK = std::size_t{1} << 20;
         const std::unique_ptr<char[]> chunk(new char[CHUNK]);
         while (begin < end) {
+            // A hole of the file stays a hole of the copy: it costs neither a read nor the disk.
+            const std::uint64_t data = std::min(next_data_of(fd_, begin), end);
+            if (data > begin) {
+                if (!out.write_zeros(data - begin)) return false;
+                begin = data;
+                continue;
+            }
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK, end - begin));
             const ssize_t got = read_at(fd_, chunk.get(), want, begin);
             if (got <= 0) return false;

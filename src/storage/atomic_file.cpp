@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -154,6 +155,19 @@ bool PendingFile::write(std::string_view bytes) {
         return false;
     }
     written_ += bytes.size();
+    return true;
+}
+
+bool PendingFile::write_zeros(std::uint64_t count) {
+    if (fd_ < 0) return false;
+    // The file grows by a hole, which reads as zero bytes and holds no blocks of the disk.
+    const std::uint64_t end = written_ + count;
+    if (end > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        ::ftruncate(fd_, static_cast<off_t>(end)) != 0 || ::lseek(fd_, static_cast<off_t>(end), SEEK_SET) < 0) {
+        abandon();
+        return false;
+    }
+    written_ = static_cast<std::size_t>(end);
     return true;
 }
 

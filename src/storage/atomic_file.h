@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
 
     // Appends bytes; false (and the pending file given up) when they cannot be written.
     bool write(std::string_view bytes);
+
+    // Appends `count` zero bytes as a hole, which takes no room on the disk where the file
+    // system keeps holes; false (and the pending file given up) when the file cannot grow.
+    bool write_zeros(std::uint64_t count);
 
     // Lets the system start putting the bytes written so far on the disk while the caller
     // goes on with other work. Changes nothing visible.

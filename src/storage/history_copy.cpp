@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <string_view>
 #include <ctime>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,9 +45,23 @@ public:
 
     bool finish() { return flush_buffer(); }
 
+    // Appends the bytes [begin, end) of `file`: a small piece through the buffer, a large one
+    // straight from the file a chunk at a time (its holes kept), never whole in memory.
+    bool copy(const ArchiveFile& file, std::uint64_t begin, std::uint64_t end) {
+        if (end - begin <= SMALL_PIECE) {
+            piece_.clear();
+            return file.read_into(piece_, begin, end) && put(piece_);
+        }
+        if (!flush_buffer() || !file.copy_to(out_, begin, end)) return false;
+        out_.start_flush();
+        unflushed_ = 0;
+        return true;
+    }
+
 private:
     static constexpr std::size_t CHUNK = std::size_t{1} << 20;
     static constexpr std::size_t FLUSH_EVERY = std::size_t{16} << 20;
+    static constexpr std::uint64_t SMALL_PIECE = std::uint64_t{64} << 10;
 
     bool flush_buffer() {
         const bool ok = buffer_.empty() || write(buffer_);
@@ -70,17 +85,36 @@ private:
 
     PendingFile& out_;
     std::string buffer_;
+    std::string piece_;
     std::size_t unflushed_ = 0;
 };
 
 // One entry of the archive to be written: its bytes in one of the two files, or a text
-// made here, and the time it was completed, when it holds one as a text.
+// made here, and the time it was completed, when it holds one as a text (kept in one text
+// for all the entries, so that an archive of a million entries stays small in memory).
 struct Piece {
-    const ArchiveFile* file = nullptr;  // null: `made` holds its text
+    const ArchiveFile* file = nullptr;  // null: made[begin] holds its text
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
-    std::size_t made = 0;
-    std::optional<std::string> completed_at;
+    std::uint64_t date_at = 0;  // its "completed_at" in the text of the dates, when dated
+    std::uint32_t date_size = 0;
+    bool dated = false;
+};
+
+// The "completed_at" texts of the pieces, one after another.
+class Dates {
+public:
+    void note(Piece& p, const std::optional<std::string>& completed_at) {
+        p.dated = completed_at.has_value();
+        if (!p.dated) return;
+        p.date_at = text_.size();
+        p.date_size = static_cast<std::uint32_t>(completed_at->size());
+        text_ += *completed_at;
+    }
+    std::string_view of(const Piece& p) const { return std::string_view(text_).substr(p.date_at, p.date_size); }
+
+private:
+    std::string text_;
 };
 
 // The text of one game stamped with the data tag, from its "{", as it stands inside an
@@ -94,25 +128,19 @@ std::string stamped_game_text(std::string_view raw) {
     return alone.substr(4, alone.size() - 6);
 }
 
-// Writes the archive "[\n  {...},\n  {...}\n]" as the app writes every archive, then
-// `tail` (what followed the old archive's "]").
+// Writes the archive "[\n  {...},\n  {...}\n]" as the app writes every archive, then the
+// bytes [tail_begin, tail_end) of `tail_file` (what followed the old archive's "]").
 bool write_archive(PendingFile& out, const std::vector<Piece>& pieces, const std::vector<std::string>& made,
-                   const std::string& tail) {
+                   const ArchiveFile& tail_file, std::uint64_t tail_begin, std::uint64_t tail_end) {
     StreamingWrite w(out);
     bool ok = w.put(pieces.empty() ? "[" : "[\n");
-    std::string bytes;
     for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
         const Piece& p = pieces[i];
-        ok = w.put(i == 0 ? "  " : ",\n  ");
-        if (!ok) break;
-        if (p.file == nullptr) {
-            ok = w.put(made[p.made]);
-        } else {
-            bytes.clear();
-            ok = p.file->read_into(bytes, p.begin, p.end) && w.put(bytes);
-        }
+        ok = w.put(i == 0 ? "  " : ",\n  ") &&
+             (p.file == nullptr ? w.put(made[static_cast<std::size_t>(p.begin)]) : w.copy(*p.file, p.begin, p.end));
     }
-    return ok && w.put(pieces.empty() ? "]" : "\n]") && w.put(tail) && w.finish();
+    ok = ok && w.put(pieces.empty() ? "]" : "\n]");
+    return ok && (tail_begin >= tail_end || w.copy(tail_file, tail_begin, tail_end)) && w.finish();
 }
 
 HistoryRestored restored(HistoryRestored::Outcome outcome) {
@@ -217,39 +245,49 @@ HistoryCopySaved save_history_copy_into(const fs::path& dir, const fs::path& fol
 HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, std::string_view local_now) {
     using Outcome = HistoryRestored::Outcome;
     try {
-        // The games of the copy, each with its place in the copy's file.
+        // The games of the copy, each with its place in the copy's file; the same game twice
+        // in the copy is one game.
         struct CopyGame {
             std::uint64_t begin, end;
-            std::string identity;
             std::optional<std::string> completed_at;
             bool tagged;
+            bool archived = false;  // the archive holds it already
         };
         const ArchiveFile copy_file(copy);
         std::vector<CopyGame> games;
-        const ArchiveWalk copy_walk = copy_file.walk([&games](const ArchiveSlot& slot) {
+        std::unordered_map<std::string, std::size_t> game_of;  // identity -> index in games
+        std::size_t repeated = 0;
+        const ArchiveWalk copy_walk = copy_file.walk([&](const ArchiveSlot& slot) {
             if (slot.entry != nullptr && slot.entry->completed) {
-                games.push_back(CopyGame{slot.begin, slot.end, copy_identity(*slot.entry), slot.entry->completed_at,
-                                         slot.entry->tagged});
+                if (game_of.emplace(copy_identity(*slot.entry), games.size()).second) {
+                    games.push_back(CopyGame{slot.begin, slot.end, slot.entry->completed_at, slot.entry->tagged});
+                } else {
+                    ++repeated;
+                }
             }
             return true;
         });
         if (!readable_list(copy_walk.condition) || games.empty()) return restored(Outcome::NotACopy);
 
-        // The archive's own entries, read or not, in their order.
+        // The archive's own entries, read or not, in their order; of its games only those
+        // the copy holds too are remembered.
         const fs::path archive = dir / HISTORY_PATH;
         const ArchiveFile own_file(archive);
         std::vector<Piece> pieces;
-        std::unordered_set<std::string> known;
+        Dates dates;
         const ArchiveWalk own_walk = own_file.walk([&](const ArchiveSlot& slot) {
             Piece p;
             p.file = &own_file;
             p.begin = slot.begin;
             p.end = slot.end;
             if (slot.entry != nullptr) {
-                p.completed_at = slot.entry->completed_at;
-                if (slot.entry->completed) known.insert(copy_identity(*slot.entry));
+                dates.note(p, slot.entry->completed_at);
+                if (slot.entry->completed) {
+                    const auto found = game_of.find(copy_identity(*slot.entry));
+                    if (found != game_of.end()) games[found->second].archived = true;
+                }
             }
-            pieces.push_back(std::move(p));
+            pieces.push_back(p);
             return true;
         });
         if (own_walk.condition == ArchiveCondition::unreadable) return restored(Outcome::Unreadable);
@@ -258,14 +296,15 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
 
         HistoryRestored r;
         r.unread = copy_walk.unread;
+        r.skipped = repeated;
         std::vector<std::string> made;
         for (const CopyGame& g : games) {
-            if (!known.insert(g.identity).second) {
+            if (g.archived) {
                 ++r.skipped;
                 continue;
             }
             Piece p;
-            p.completed_at = g.completed_at;
+            dates.note(p, g.completed_at);
             if (g.tagged) {
                 p.file = &copy_file;
                 p.begin = g.begin;
@@ -275,9 +314,9 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
                 if (!copy_file.read_into(raw, g.begin, g.end)) return restored(Outcome::NotACopy);
                 made.push_back(stamped_game_text(raw));
                 if (made.back().empty()) return restored(Outcome::NotACopy);
-                p.made = made.size() - 1;
+                p.begin = made.size() - 1;
             }
-            pieces.push_back(std::move(p));
+            pieces.push_back(p);
             ++r.added;
         }
         if (r.added == 0) {
@@ -286,18 +325,16 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
         }
 
         // Newest first by completion time; entries without one after them, in their order.
-        const auto undated = std::stable_partition(pieces.begin(), pieces.end(),
-                                                   [](const Piece& p) { return p.completed_at.has_value(); });
+        const auto undated = std::stable_partition(pieces.begin(), pieces.end(), [](const Piece& p) { return p.dated; });
         std::stable_sort(pieces.begin(), undated,
-                         [](const Piece& a, const Piece& b) { return *a.completed_at > *b.completed_at; });
+                         [&dates](const Piece& a, const Piece& b) { return dates.of(a) > dates.of(b); });
 
-        std::string tail;
-        if (own_walk.condition == ArchiveCondition::list && !own_walk.tail_blank &&
-            !own_file.read_into(tail, own_walk.after_close, own_walk.size)) {
+        const bool tail = own_walk.condition == ArchiveCondition::list && !own_walk.tail_blank;
+        PendingFile out(archive);
+        if (!write_archive(out, pieces, made, own_file, tail ? own_walk.after_close : 0, tail ? own_walk.size : 0) ||
+            !out.sync()) {
             return restored(Outcome::Failed);
         }
-        PendingFile out(archive);
-        if (!write_archive(out, pieces, made, tail) || !out.sync()) return restored(Outcome::Failed);
         if (damaged) {
             const std::optional<std::string> aside = set_aside_history(dir, local_now);
             if (!aside) return restored(Outcome::Failed);
@@ -347,9 +384,12 @@ std::vector<HistoryCopyFound> find_history_copies(const fs::path& folder) {
         for (const fs::directory_entry& entry : it) {
             const fs::path& file = entry.path();
             if (!has_json_extension(file) || !entry.is_regular_file(ec)) continue;
-            const std::optional<std::string> text = read_whole_file(file);
-            std::size_t games = 0;
-            if (!text || !count_archived_games(*text, games) || games == 0) continue;
+            // Walked entry by entry, as a restore reads it: a file of any size costs one entry
+            // of memory, and one that does not begin as a list is left at its first byte.
+            const ArchiveFile copy(file);
+            const Counted counted = count_games(copy);
+            if (counted.walk.condition != ArchiveCondition::list || counted.games == 0) continue;
+            const std::size_t games = counted.games;
             const std::string name = file.filename().string();
             std::optional<std::string> saved = time_in_timestamped_name(name, HISTORY_COPY_STEM, HISTORY_COPY_EXTENSION);
             found.push_back({file, saved ? *saved : last_written(file), games});
