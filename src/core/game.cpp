@@ -40,7 +40,9 @@ GameMode game_mode(const json& record) {
 
 bool is_zirk(const json& record) { return game_mode(record) == GameMode::Zirk; }
 
-std::string mode_title(const json& record) { return is_zirk(record) ? "ЗИРК" : "КОЛХОЗ"; }
+std::string mode_title(const json& record) { return mode_title(game_mode(record)); }
+
+std::string mode_title(GameMode mode) { return mode == GameMode::Zirk ? "ЗИРК" : "КОЛХОЗ"; }
 
 std::string direction_title(const json& record) {
     return read_int(record, "direction", 1) == 1 ? "ПО ЧАСОВОЙ" : "ПРОТИВ ЧАСОВОЙ";

@@ -45,6 +45,7 @@ bool is_zirk(const json& record);
 
 // "ЗИРК" for a ZIRK game (see is_zirk), "КОЛХОЗ" otherwise.
 std::string mode_title(const json& record);
+std::string mode_title(GameMode mode);
 
 // "ПО ЧАСОВОЙ" for direction 1 (the default), "ПРОТИВ ЧАСОВОЙ" for any other value.
 std::string direction_title(const json& record);

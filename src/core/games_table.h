@@ -14,8 +14,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/game.h"
 #include "core/record.h"
+#include "core/statistics.h"
 
 namespace zirk {
 
@@ -25,6 +28,20 @@ inline constexpr std::string_view GAMES_TABLE_HEADER =
 // A text as one field: after a "'" when it begins with "=", "+", "-", "@", a tab or a CR;
 // then in quotes, each quote doubled, when it holds ";", a quote, a CR or a LF.
 std::string table_field(std::string_view text);
+
+// What one player of a game that kept its settlement gives the last three columns: the
+// share of the table as the settlement split it (the table cost split evenly, the extra
+// roubles to the first seats) and what the player paid.
+struct TableShare {
+    Money share = 0;
+    Money paid = 0;
+    bool operator==(const TableShare&) const = default;
+};
+
+// The shares of the players of `game` that are objects, in seat order, when the game kept a
+// settlement: it holds "table_cost" as a number and a "payments" array with one amount per
+// "players" entry. None otherwise.
+std::vector<TableShare> table_shares(const json& game);
 
 class GamesTable {
 public:
@@ -39,6 +56,12 @@ public:
     // evenly, the extra roubles to the first seats), and the last column is the balance plus
     // what the player paid minus the share.
     void add(const json& game);
+
+    // The lines of one game from what the archive's reader takes of it: the date as stored
+    // ("completed_at", else "created_at", else ""), the mode, the players that are objects
+    // and their shares (table_shares: one per player, or none without a settlement).
+    void add(std::string_view stored_date, GameMode mode, const std::vector<PlayerResult>& players,
+             const std::vector<TableShare>& shares);
 
     std::size_t games() const { return games_; }  // the games added
     const std::string& text() const { return text_; }

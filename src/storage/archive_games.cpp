@@ -1,6 +1,5 @@
 #include "storage/archive_games.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -89,12 +88,8 @@ GamesTable load_archived_table(const std::filesystem::path& dir) {
     try {
         GamesTable table;
         const ArchiveFile file(dir / HISTORY_PATH);
-        const ArchiveWalk walk = file.walk([&file, &table](const ArchiveSlot& slot) {
-            if (slot.entry == nullptr) return true;
-            // The table takes more of a game than the views: its entry is read whole, alone.
-            std::string text;
-            if (!file.read_into(text, slot.begin, slot.end)) return true;
-            if (const std::optional<json> game = parse_archive_entry(text)) table.add(*game);
+        const ArchiveWalk walk = file.walk([&table](const ArchiveSlot& slot) {
+            if (slot.entry != nullptr) table.add(slot.entry->ended_at, slot.entry->mode, slot.entry->players, slot.entry->shares);
             return true;
         });
         if (walk.condition != ArchiveCondition::list && walk.condition != ArchiveCondition::cut_off) return GamesTable{};

@@ -58,8 +58,9 @@ struct ArchivedSummaries {
 ArchivedSummaries load_archived_summaries(const ArchiveSource& source, std::stop_token stop = {});
 
 // The archive as one table for a spreadsheet (core/games_table.h): the lines of every game
-// the completed-games screen shows, in its order, each entry read as the archive's reader
-// reads it (a damaged one passed over), one entry at a time.
+// the completed-games screen shows, in its order, each from what the archive's reader takes
+// of its entry (a damaged one passed over), one entry at a time. Empty for an archive that
+// is missing, cannot be read or is no list.
 GamesTable load_archived_table(const std::filesystem::path& dir);
 
 }  // namespace zirk

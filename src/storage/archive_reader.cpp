@@ -26,7 +26,7 @@ namespace {
 // The keys of a game that any reader of the archive takes.
 bool kept_key(std::string_view k) {
     return k == "mode" || k == "completed_at" || k == "created_at" || k == "players" || k == "settlement" ||
-           k == "status" || k == "app_data_id";
+           k == "status" || k == "app_data_id" || k == "table_cost" || k == "payments";
 }
 
 // Builds, of an object text that scan_json_value accepted (so every bracket, text and
@@ -237,6 +237,7 @@ ArchiveEntry archive_entry_of(const json& object) {
     out.completed = status != object.end() && status->is_string() && status->get_ref<const std::string&>() == "completed";
     const auto tag = object.find("app_data_id");
     out.tagged = tag != object.end() && tag->is_string() && tag->get_ref<const std::string&>() == APP_DATA_ID;
+    out.shares = table_shares(object);
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "core/games_table.h"
 #include "core/record.h"
 #include "core/statistics.h"
 
@@ -52,6 +53,7 @@ struct ArchiveEntry {
     std::optional<std::string> completed_at;  // "completed_at" when it is a text
     std::string created_at_json;              // "created_at" as compact JSON; "" when absent
     std::string completed_at_json;            // "completed_at" likewise
+    std::vector<TableShare> shares;           // the spreadsheet's table_shares of the game
     bool operator==(const ArchiveEntry&) const = default;
 };
 
