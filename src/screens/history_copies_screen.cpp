@@ -40,6 +40,7 @@ void HistoryCopiesScreen::show() {
         b->setToolTip(file);
         QObject::connect(b, &QPushButton::clicked, stage(), [this, file] { _restore_from(file); });
         column->addWidget(b);
+        copy_.hold(b);
     }
 
     ui::KitButton* other = _button(page, QStringLiteral("ДРУГОЙ ФАЙЛ…"), ui::ButtonKind::Secondary, 46);
@@ -47,10 +48,14 @@ void HistoryCopiesScreen::show() {
     other->set_font_px(_rf(14));
     QObject::connect(other, &QPushButton::clicked, stage(), [this] { _restore_from_other_file(); });
     column->addWidget(other);
+    copy_.hold(other);
 }
 
 void HistoryCopiesScreen::_restore_from(const QString& copy) {
-    shell_._toast(QString::fromStdString(history_copy_message(shell_.files().restore_history_copy(copy))));
+    copy_.run<HistoryRestored>(shell_.files().restore_history_copy_work(copy), [this](HistoryRestored& restored) {
+        shell_.files().note_restored(restored);
+        shell_._toast(QString::fromStdString(history_copy_message(restored)));
+    });
 }
 
 void HistoryCopiesScreen::_restore_from_other_file() {

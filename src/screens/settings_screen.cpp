@@ -3,6 +3,7 @@
 // table for a spreadsheet (saved there too) and the clearing of the archive.
 #include "screens/settings_screen.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -136,20 +137,26 @@ void SettingsScreen::show() {
     clear->set_font_px(_rf(14));
     QObject::connect(clear, &QPushButton::clicked, stage(), [this] { _confirm_clear_history(); });
     column->addWidget(clear);
+    for (QWidget* b : {static_cast<QWidget*>(save_copy), static_cast<QWidget*>(restore), static_cast<QWidget*>(table),
+                       static_cast<QWidget*>(clear)}) {
+        copy_.hold(b);
+    }
 }
 
 void SettingsScreen::_save_history_copy() {
-    const HistoryCopySaved saved = shell_.files().keep_history_copy();
-    QString message = QString::fromStdString(history_copy_message(saved));
-    if (saved.outcome == HistoryCopySaved::Outcome::Written) message += QLatin1Char('\n') + shell_.files().kept_folder_line();
-    shell_._toast(message);
+    copy_.run<HistoryCopySaved>(shell_.files().keep_history_copy_work(), [this](HistoryCopySaved& saved) {
+        QString message = QString::fromStdString(history_copy_message(saved));
+        if (saved.outcome == HistoryCopySaved::Outcome::Written) message += QLatin1Char('\n') + shell_.files().kept_folder_line();
+        shell_._toast(message);
+    });
 }
 
 void SettingsScreen::_save_games_table() {
-    const GamesTableSaved saved = shell_.files().keep_games_table();
-    QString message = QString::fromStdString(games_table_message(saved));
-    if (saved.outcome == GamesTableSaved::Outcome::Written) message += QLatin1Char('\n') + shell_.files().kept_folder_line();
-    shell_._toast(message);
+    copy_.run<GamesTableSaved>(shell_.files().keep_games_table_work(), [this](GamesTableSaved& saved) {
+        QString message = QString::fromStdString(games_table_message(saved));
+        if (saved.outcome == GamesTableSaved::Outcome::Written) message += QLatin1Char('\n') + shell_.files().kept_folder_line();
+        shell_._toast(message);
+    });
 }
 
 void SettingsScreen::_confirm_clear_history() {

@@ -4,6 +4,7 @@
 // for a spreadsheet, and clearing the archive.
 #include <functional>
 
+#include "screens/background_copy.h"
 #include "screens/screen.h"
 
 namespace zirk {
@@ -24,6 +25,9 @@ private:
     void _save_history_copy();
     // The archive as a table for a spreadsheet, kept there the same way.
     void _save_games_table();
+
+    // Both run on a thread of their own, the archive's buttons held meanwhile.
+    BackgroundCopy copy_;
 };
 
 }  // namespace zirk

@@ -1,6 +1,7 @@
 #include "shell/app_files.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -195,13 +196,22 @@ HistoryCopySaved AppFiles::save_history_copy(const QString& copy) const {
 }
 
 HistoryRestored AppFiles::restore_history_copy(const QString& copy) const {
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
-    HistoryRestored result = zirk::restore_history_copy(folder_, local_path(copy), now.local_iso);
-    if (result.outcome == HistoryRestored::Outcome::Restored) {
-        note_history_written(result.set_aside_name);
-        if (!summary_.empty()) summarise_archive(folder_, summary_);
-    }
+    HistoryRestored result = restore_history_copy_work(copy)();
+    note_restored(result);
     return result;
+}
+
+std::function<HistoryRestored()> AppFiles::restore_history_copy_work(const QString& copy) const {
+    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    return [dir = folder_, file = local_path(copy), local_now = now.local_iso, summary = summary_] {
+        HistoryRestored result = zirk::restore_history_copy(dir, file, local_now);
+        if (result.outcome == HistoryRestored::Outcome::Restored && !summary.empty()) summarise_archive(dir, summary);
+        return result;
+    };
+}
+
+void AppFiles::note_restored(const HistoryRestored& result) const {
+    if (result.outcome == HistoryRestored::Outcome::Restored) note_history_written(result.set_aside_name);
 }
 
 QString AppFiles::kept_folder() const {
@@ -240,34 +250,48 @@ QString AppFiles::keep_file(std::string_view stem, std::string_view extension, s
     return kept ? QFile::decodeName(kept->c_str()) : QString();
 }
 
-HistoryCopySaved AppFiles::keep_history_copy() const {
-    // Nothing to save (or an archive that cannot be read): nothing is made in the user's folders.
-    if (const std::optional<HistoryCopySaved> refused = zirk::history_copy_refusal(folder_)) return *refused;
-    HistoryCopySaved none;
+HistoryCopySaved AppFiles::keep_history_copy() const { return keep_history_copy_work()(); }
+
+std::function<HistoryCopySaved()> AppFiles::keep_history_copy_work() const {
     const QString folder = kept_folder();
-    none.outcome = HistoryCopySaved::Outcome::Failed;
-    if (folder.isEmpty()) return none;
     const Now now = clock_ != nullptr ? clock_->now() : Now{};
-    return zirk::save_history_copy_into(folder_, local_path(folder), now.local_iso);
+    return [dir = folder_, kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder), local_now = now.local_iso] {
+        // Nothing to save (or an archive that cannot be read): nothing is made in the user's folders.
+        if (const std::optional<HistoryCopySaved> refused = zirk::history_copy_refusal(dir)) return *refused;
+        if (kept.empty()) {
+            HistoryCopySaved none;
+            none.outcome = HistoryCopySaved::Outcome::Failed;
+            return none;
+        }
+        return zirk::save_history_copy_into(dir, kept, local_now);
+    };
 }
 
-GamesTableSaved AppFiles::keep_games_table() const {
-    GamesTableSaved result;
-    try {
-        const GamesTable table = load_archived_table(folder_);
-        if (table.games() == 0) {
-            result.outcome = GamesTableSaved::Outcome::Empty;
-            return result;
+GamesTableSaved AppFiles::keep_games_table() const { return keep_games_table_work()(); }
+
+std::function<GamesTableSaved()> AppFiles::keep_games_table_work() const {
+    const QString folder = kept_folder();
+    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    return [dir = folder_, kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder), local_now = now.local_iso] {
+        GamesTableSaved result;
+        try {
+            const GamesTable table = load_archived_table(dir);
+            if (table.games() == 0) {
+                result.outcome = GamesTableSaved::Outcome::Empty;
+                return result;
+            }
+            if (kept.empty()) return result;
+            const std::optional<std::filesystem::path> file =
+                write_timestamped_file(kept, GAMES_TABLE_STEM, local_now, GAMES_TABLE_EXTENSION, table.text());
+            if (!file) return result;
+            result.outcome = GamesTableSaved::Outcome::Written;
+            result.games = table.games();
+            result.file = *file;
+        } catch (...) {
+            result = GamesTableSaved{};  // out of memory: nothing claimed
         }
-        const QString kept = keep_file(GAMES_TABLE_STEM, GAMES_TABLE_EXTENSION, table.text());
-        if (kept.isEmpty()) return result;
-        result.outcome = GamesTableSaved::Outcome::Written;
-        result.games = table.games();
-        result.file = local_path(kept);
-    } catch (...) {
-        result = GamesTableSaved{};  // out of memory: nothing claimed
-    }
-    return result;
+        return result;
+    };
 }
 
 std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const {

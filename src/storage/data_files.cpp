@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -244,6 +245,7 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
                                     std::string_view local_now, ReplacedArchive& replaced) {
     HistoryAppend result;
     try {
+        const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
         // The middle of the archive of one is the entry's text exactly as it stands inside
         // any archive.
         const std::string_view entry = std::string_view(alone).substr(2, alone.size() - 4);
@@ -358,6 +360,11 @@ bool history_holds_game(const fs::path& dir, const json& state) {
     }
 }
 
+std::mutex& archive_rewrite_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::optional<std::string> set_aside_history(const fs::path& dir, std::string_view local_now) {
     try {
         return set_aside_unreadable(dir, dir / HISTORY_PATH, UNREADABLE_HISTORY_PREFIX, local_now);
@@ -425,6 +432,7 @@ json load_completed_history(const fs::path& dir) {
 }
 
 bool clear_history(const fs::path& dir) {
+    const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
     return remove_file(dir / HISTORY_PATH);
 }
 

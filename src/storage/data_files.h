@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +140,12 @@ bool append_history(const std::filesystem::path& dir, json& state, std::string_v
 
 // Whether the archive holds the game of `state` (as add_to_history tells it).
 bool history_holds_game(const std::filesystem::path& dir, const json& state);
+
+// The lock that every rewrite of the archive by this process holds from its first read of
+// the archive to its last write (a completion, a restore, the clearing), so that two of them
+// on threads of their own never build on the same old archive and one loses the other. A
+// copy of the archive saved meanwhile holds it too, and so copies what the rewrite wrote.
+std::mutex& archive_rewrite_lock();
 
 // Renames the archive aside exactly as add_to_history does with one that cannot be read
 // (same name, same "-2", "-3"... suffixes) and gives the name it took. Nothing, with the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -209,6 +210,7 @@ template <class Commit>
 HistoryCopySaved save_archive_bytes(const fs::path& dir, const fs::path& pending_path, Commit commit) {
     HistoryCopySaved result;
     try {
+        const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
         const ArchiveFile file(dir / HISTORY_PATH);
         const Counted counted = count_games(file);
         if (const std::optional<HistoryCopySaved> refused = refusal_of(counted)) return *refused;
@@ -271,6 +273,7 @@ HistoryRestored restore_history_copy(const fs::path& dir, const fs::path& copy, 
 
         // The archive's own entries, read or not, in their order; of its games only those
         // the copy holds too are remembered.
+        const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
         const fs::path archive = dir / HISTORY_PATH;
         const ArchiveFile own_file(archive);
         std::vector<Piece> pieces;
