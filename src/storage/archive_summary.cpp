@@ -132,6 +132,11 @@ void put_entry(std::string& out, const ArchiveEntry& e) {
         put_text(out, t.to);
         put_i64(out, t.amount);
     }
+    put_u32(out, static_cast<std::uint32_t>(e.shares.size()));
+    for (const TableShare& t : e.shares) {
+        put_i64(out, t.share);
+        put_i64(out, t.paid);
+    }
     const auto length = static_cast<std::uint32_t>(out.size() - at - sizeof(std::uint32_t));
     std::memcpy(out.data() + at, &length, sizeof length);
 }
@@ -169,6 +174,11 @@ public:
         for (ArchivedTransfer& t : e.transfers) {
             if (!text(t.from) || !text(t.to) || !i64(t.amount)) return false;
         }
+        if (!u32(count) || count > left() / 16) return false;
+        e.shares.resize(count);
+        for (TableShare& t : e.shares) {
+            if (!i64(t.share) || !i64(t.paid)) return false;
+        }
         return p_ == end_;
     }
 
@@ -202,7 +212,7 @@ constexpr std::uint32_t MAX_RECORD_BYTES = static_cast<std::uint32_t>(2 * MAX_EN
 
 // ---- The trailer: the summary's last bytes ----
 
-constexpr std::uint64_t MAGIC = 0x315952414d4d555aULL;  // "ZUMMARY1" on a little-endian machine
+constexpr std::uint64_t MAGIC = 0x325952414d4d555aULL;  // "ZUMMARY2" on a little-endian machine
 constexpr std::size_t TRAILER_WORDS = 16;
 constexpr std::size_t TRAILER_BYTES = TRAILER_WORDS * sizeof(std::uint64_t);
 

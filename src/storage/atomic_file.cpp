@@ -112,6 +112,12 @@ std::string six_letters() {
 // The path through which the file open as `fd` can be linked to a name.
 std::string linkable_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Whether something has the name `path` now (or it cannot be told).
+bool path_taken_now(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 // An open file without a name in `folder`, or -1 where the file system cannot make one or
 // the system offers no way to name it later.
 int unnamed_file(const fs::path& folder) {
@@ -207,6 +213,16 @@ bool PendingFile::give_name() {
 
 bool PendingFile::commit() {
     if (fd_ < 0) return false;
+    // A file without a name, where the target is not there yet, takes the target's name
+    // itself: no temporary name is ever seen, not even for the moment of a rename.
+    if (temp_.empty() && !path_taken_now(target_)) {
+        switch (commit_new(target_.filename().string())) {
+            case NewName::Committed: return true;
+            case NewName::Failed: return false;
+            case NewName::Taken: break;  // made meanwhile: replaced below, as any target
+        }
+        if (fd_ < 0) return false;
+    }
     // A file without a name takes its temporary one only now, for the moment of the rename.
     bool ok = fsync_retrying(fd_) && give_name();
     ok = ::close(fd_) == 0 && ok;  // a failed close can mean lost data
