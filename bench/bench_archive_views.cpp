@@ -8,7 +8,9 @@
 // the same run: the same view over an archive of one game. Cases: 1 000 and 10 000 copies of
 // the largest record the app writes (the archive of a player of many years), 100 000 and a
 // million short games, and a 2 GB file. Offscreen, over fake platform services and
-// temporary data and cache folders.
+// temporary data and cache folders. Beside them, the two other readers of the summary: the
+// start-up check of a game left in its settlement, and the completion that keeps the
+// summary up to date.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -230,6 +232,30 @@ void run_start_up_check(benchmark::State& state, const ArchiveCase& k) {
     state.counters["no_summary_check_ms"] = no_summary;
 }
 
+// What keeping the summary adds to a completion: the whole completion (the archive read,
+// written and flushed, then the summary made from the one before it), beside the same
+// completion over the same archive without a summary.
+void run_completion(benchmark::State& state, const ArchiveCase& k) {
+    QTemporaryDir data, cache;
+    const fs::path dir(data.path().toStdString());
+    const fs::path archive = dir / zirk::HISTORY_PATH;
+    const fs::path summary = fs::path(cache.path().toStdString()) / zirk::ARCHIVE_SUMMARY_NAME;
+    const std::string text = zirk::bench::archive_text(static_cast<int>(k.games));
+    const auto complete = [&](const fs::path& with) {
+        std::ofstream(archive, std::ios::binary | std::ios::trunc) << text;
+        if (!with.empty()) zirk::summarise_archive(dir, with);
+        zirk::json game = zirk::bench::full_record();
+        return zirk::bench::time_ms([&] { benchmark::DoNotOptimize(zirk::add_to_history(dir, game, {}, with)); });
+    };
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        without.push_back(complete({}));
+        with.push_back(complete(summary));
+    }
+    state.counters["completion_ms"] = median(with);
+    state.counters["floor_completion_ms"] = median(without);
+}
+
 const ArchiveCase CASES[] = {
     {"1k_full_games", 1000, true, 0},
     {"10k_full_games", 10000, true, 0},
@@ -250,6 +276,12 @@ void register_cases() {
             const std::string name = std::string("BM_StartUpCheck/") + k.name;
             benchmark::RegisterBenchmark(name.c_str(), [k](benchmark::State& s) { run_start_up_check(s, k); })
                 ->Iterations(9)
+                ->Unit(benchmark::kMillisecond);
+        }
+        if (k.full_records) {
+            const std::string name = std::string("BM_CompletionWithSummary/") + k.name;
+            benchmark::RegisterBenchmark(name.c_str(), [k](benchmark::State& s) { run_completion(s, k); })
+                ->Iterations(7)
                 ->Unit(benchmark::kMillisecond);
         }
     }
