@@ -58,7 +58,8 @@ struct Folders {
     TempFolder data;
     TempFolder cache;
     fs::path archive() const { return data.path() / HISTORY_PATH; }
-    fs::path summary() const { return cache.path() / ARCHIVE_SUMMARY_NAME; }
+    // In a folder not made yet, as the cache folder of a first run is.
+    fs::path summary() const { return cache.path() / "zirk-dedora" / ARCHIVE_SUMMARY_NAME; }
     ArchiveSource source() const { return ArchiveSource(data.path(), summary()); }
     ArchivedGames with_summary() const { return load_archived_games(source()); }
     ArchivedGames walked() const { return load_archived_games(data.path()); }
