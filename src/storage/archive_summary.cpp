@@ -349,7 +349,7 @@ public:
         ++games_;
         if (buffer_.size() >= FLUSH_AT) flush();
     }
-    // Records already made (the body of an older summary), `games` of them.
+    // Records already made (the body of an older summary); count_records tells how many.
     void add_records(std::string_view bytes) {
         if (!ok_) return;
         buffer_.append(bytes);
