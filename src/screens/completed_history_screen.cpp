@@ -62,7 +62,7 @@ private:
 // texts of every panel, both made off the interface thread.
 struct LoadedHistory {
     ArchivedGames archive;
-    std::vector<HistoryEntryTexts> entries;
+    HistoryEntries entries;
 };
 
 }  // namespace
@@ -84,7 +84,7 @@ void CompletedHistoryScreen::show() {
             // Of each game only its panel's texts are kept, made as soon as it is read.
             LoadedHistory loaded;
             loaded.archive = load_archived_games(folder, stop, [&loaded](const ArchivedGame& game) {
-                loaded.entries.push_back(history_entry_texts(game));
+                loaded.entries.add(history_entry_texts(game));
             });
             return loaded;
         },
@@ -124,7 +124,7 @@ void CompletedHistoryScreen::fill(QWidget* place, const Archive& archive, Entrie
                "HistoryUnread");
     }
     // An archive of nothing but entries that are not games shows no panel.
-    if (entries.empty()) return;
+    if (entries.texts.empty()) return;
     ui::KitButton* statistics = _button(page, QStringLiteral("СТАТИСТИКА ИГРОКОВ"), ui::ButtonKind::Secondary, 46);
     statistics->setObjectName(QStringLiteral("HistoryStatistics"));
     statistics->set_font_px(_rf(14));

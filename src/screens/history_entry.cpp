@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -95,6 +96,13 @@ HistoryEntryTexts history_entry_texts(const ArchivedGame& game) {
         }
     }
     return out;
+}
+
+void HistoryEntries::add(HistoryEntryTexts entry) {
+    // No panel has more lines than the title, the names and a cut-off list of transfers.
+    const auto lines = static_cast<std::uint8_t>(std::min<std::size_t>(entry.lines.size(), LINES));
+    shapes.push_back(static_cast<std::uint8_t>(lines | (entry.wraps ? WRAPS : 0)));
+    texts.push_back(std::move(entry));
 }
 
 int HistoryMeasure::font_px(HistoryLineKind kind) {
@@ -209,10 +217,12 @@ int HistoryMeasure::panel_height(HistoryEntryTexts& entry, int width) const {
     return panel_height_of(sum, entry.lines.size());
 }
 
-int HistoryMeasure::estimated_height(const HistoryEntryTexts& entry) const {
-    double sum = 0.0;
-    for (const HistoryLine& l : entry.lines) sum += line_height_[index_of(l.kind)];
-    return panel_height_of(sum, entry.lines.size());
+int HistoryMeasure::estimated_height(std::size_t lines) const {
+    if (lines == 0) return panel_height_of(0.0, 1);
+    double sum = line_height_[index_of(HistoryLineKind::Title)];
+    if (lines > 1) sum += line_height_[index_of(HistoryLineKind::Names)];
+    if (lines > 2) sum += line_height_[index_of(HistoryLineKind::Transfer)] * static_cast<double>(lines - 2);
+    return panel_height_of(sum, lines);
 }
 
 }  // namespace zirk

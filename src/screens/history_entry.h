@@ -4,6 +4,7 @@
 // panel exactly as high as a kit panel holding one kit label per line would be.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,21 @@ struct HistoryEntryTexts {
 
 HistoryEntryTexts history_entry_texts(const ArchivedGame& game);
 
+// The texts of the panels of an archive, in its order, and beside them what the list takes
+// of every panel at once, packed close: how many lines it has and whether one of them wraps.
+struct HistoryEntries {
+    static constexpr std::uint8_t WRAPS = 0x80;
+    static constexpr std::uint8_t LINES = 0x7f;
+    std::vector<HistoryEntryTexts> texts;
+    std::vector<std::uint8_t> shapes;  // lines | WRAPS
+
+    void add(HistoryEntryTexts entry);
+    std::size_t size() const { return texts.size(); }
+    bool empty() const { return texts.empty(); }
+    bool wraps(std::size_t i) const { return (shapes[i] & WRAPS) != 0; }
+    std::size_t lines(std::size_t i) const { return shapes[i] & LINES; }
+};
+
 // How one line of a panel is drawn and how much room it takes.
 struct HistoryLineMetrics {
     double height = 0.0;
@@ -66,8 +82,9 @@ public:
     double inner_width(int width) const;
     // The height of the panel of `entry` at `width` (its fixed height measured on the way).
     int panel_height(HistoryEntryTexts& entry, int width) const;
-    // Near that height without measuring a text: every line one plain line of its font.
-    int estimated_height(const HistoryEntryTexts& entry) const;
+    // Near that height without measuring a text: every line one plain line of its font
+    // (the title's, the names', then the transfers').
+    int estimated_height(std::size_t lines) const;
 
 private:
     static constexpr std::size_t KINDS = 4;

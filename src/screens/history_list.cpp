@@ -58,7 +58,7 @@ constexpr int TALLEST_LIST = QWIDGETSIZE_MAX - (1 << 16);
 // The longest slice of measuring between two rounds of the interface's events.
 constexpr qint64 SLICE_NS = 4'000'000;
 // At a width the layout asks about for the first time, as it lays out the column.
-constexpr qint64 FIRST_SLICE_NS = 1'500'000;
+constexpr qint64 FIRST_SLICE_NS = 500'000;
 
 // ---- One panel ----
 
@@ -144,7 +144,7 @@ private:
 // The panels of the archive, one under the other with the column's gap between them.
 class HistoryList : public QWidget {
 public:
-    HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, int gap, QScrollArea* scroll);
+    HistoryList(StageKit* kit, HistoryEntries entries, int gap, QScrollArea* scroll);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -156,22 +156,41 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The panels at one width: their heights (estimated until measured) and tops.
-    struct Placement {
-        int width = -1;
-        std::vector<int> heights;
+    // The panels at one width: their heights (estimated until measured) and where they
+    // stand. The tops are kept per block of panels, so that a height that changes moves the
+    // panels below it at the cost of the blocks, not of the panels.
+    class Placement {
+    public:
+        Placement(int width, std::vector<int> heights, int gap);
+        int width() const { return width_; }
+        int height(std::size_t i) const { return heights_[i]; }
+        void set_height(std::size_t i, int h);
+        qint64 top(std::size_t i) const;
+        // The last panel whose top is at or above `y` (the first when none is).
+        std::size_t at(qint64 y) const;
+        qint64 total() const { return total_; }
+
         std::vector<char> measured;
         std::size_t next = 0;  // every panel above this one is measured
-        std::vector<qint64> tops;
-        qint64 total = 0;
-        bool done() const { return next >= heights.size(); }
+        bool done() const { return next >= heights_.size(); }
+
+    private:
+        static constexpr std::size_t BLOCK = 256;
+        void place_blocks() const;
+
+        int width_;
+        int gap_;
+        std::vector<int> heights_;
+        std::vector<qint64> block_sums_;  // of the heights and gaps of each block
+        mutable std::vector<qint64> block_tops_;
+        mutable bool blocks_placed_ = false;
+        qint64 total_ = 0;
     };
 
     Placement& placement(int width) const;
     void measure(Placement& p, std::size_t i) const;
     // Measures in order from `next` until done or the time is up; true when done.
     bool measure_on(Placement& p, qint64 budget_ns) const;
-    static void place_tops(Placement& p, int gap);
     void queue_slice();
     void slice();
 
@@ -185,13 +204,12 @@ private:
     void count_built();
 
     StageKit* kit_;
-    mutable std::vector<HistoryEntryTexts> entries_;
+    mutable HistoryEntries entries_;
     int gap_;
     QPointer<QScrollArea> scroll_;
     HistoryMeasure measure_;
     ui::BoxStyle gold_style_;
     ui::BoxStyle green_style_;
-    mutable std::vector<int> estimates_;
     // The placements at the few widths the layout asks about (with and without the scroll bar).
     mutable std::vector<std::unique_ptr<Placement>> placements_;
     std::map<std::size_t, HistoryPanel*> built_;
@@ -203,7 +221,7 @@ private:
     bool retry_queued_ = false;
 };
 
-HistoryList::HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, int gap, QScrollArea* scroll)
+HistoryList::HistoryList(StageKit* kit, HistoryEntries entries, int gap, QScrollArea* scroll)
     : kit_(kit), entries_(std::move(entries)), gap_(gap), scroll_(scroll), measure_(kit) {
     setObjectName(QStringLiteral("HistoryList"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -222,28 +240,74 @@ HistoryList::HistoryList(StageKit* kit, std::vector<HistoryEntryTexts> entries, 
     }
 }
 
+HistoryList::Placement::Placement(int width, std::vector<int> heights, int gap)
+    : width_(width), gap_(gap), heights_(std::move(heights)) {
+    block_sums_.assign((heights_.size() + BLOCK - 1) / BLOCK, 0);
+    for (std::size_t i = 0; i < heights_.size(); ++i) block_sums_[i / BLOCK] += heights_[i] + gap_;
+    for (const qint64 sum : block_sums_) total_ += sum;
+    if (!heights_.empty()) total_ -= gap_;
+    measured.assign(heights_.size(), 0);
+}
+
+void HistoryList::Placement::set_height(std::size_t i, int h) {
+    const int change = h - heights_[i];
+    if (change == 0) return;
+    heights_[i] = h;
+    block_sums_[i / BLOCK] += change;
+    total_ += change;
+    blocks_placed_ = false;
+}
+
+void HistoryList::Placement::place_blocks() const {
+    if (blocks_placed_) return;
+    block_tops_.resize(block_sums_.size());
+    qint64 y = 0;
+    for (std::size_t b = 0; b < block_sums_.size(); ++b) {
+        block_tops_[b] = y;
+        y += block_sums_[b];
+    }
+    blocks_placed_ = true;
+}
+
+qint64 HistoryList::Placement::top(std::size_t i) const {
+    place_blocks();
+    qint64 y = block_tops_[i / BLOCK];
+    for (std::size_t j = i / BLOCK * BLOCK; j < i; ++j) y += heights_[j] + gap_;
+    return y;
+}
+
+std::size_t HistoryList::Placement::at(qint64 y) const {
+    if (heights_.empty()) return 0;
+    place_blocks();
+    const auto after = std::upper_bound(block_tops_.begin(), block_tops_.end(), y);
+    const std::size_t b = after == block_tops_.begin() ? 0 : static_cast<std::size_t>(after - block_tops_.begin()) - 1;
+    std::size_t i = b * BLOCK;
+    qint64 t = block_tops_[b];
+    const std::size_t end = std::min(heights_.size(), i + BLOCK);
+    while (i + 1 < end && t + heights_[i] + gap_ <= y) t += heights_[i++] + gap_;
+    return i;
+}
+
 HistoryList::Placement& HistoryList::placement(int width) const {
     for (const auto& p : placements_) {
-        if (p->width == width) return *p;
+        if (p->width() == width) return *p;
     }
-    if (estimates_.empty() && !entries_.empty()) {
-        estimates_.reserve(entries_.size());
-        for (const HistoryEntryTexts& e : entries_) estimates_.push_back(measure_.estimated_height(e));
-    }
-    auto made = std::make_unique<Placement>();
-    Placement& p = *made;
-    p.width = width;
-    // What another width measured holds here for every panel none of whose lines wraps.
+    // What another width measured holds here for every panel none of whose lines wraps; the
+    // first width starts from every line one plain line of its font.
     const Placement* other = placements_.empty() ? nullptr : placements_.back().get();
-    p.heights = other != nullptr ? other->heights : estimates_;
-    p.measured.assign(entries_.size(), 0);
+    std::vector<int> heights(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        heights[i] = other != nullptr ? other->height(i) : measure_.estimated_height(entries_.lines(i));
+    }
+    auto made = std::make_unique<Placement>(width, std::move(heights), gap_);
+    Placement& p = *made;
     for (std::size_t i = 0; other != nullptr && i < entries_.size(); ++i) {
-        p.measured[i] = other->measured[i] && !entries_[i].wraps;
+        p.measured[i] = other->measured[i] && !entries_.wraps(i);
     }
     while (p.next < entries_.size() && p.measured[p.next]) ++p.next;
     if (placements_.size() >= 4) {
         // The oldest, unless it is at the list's own width, whose measuring goes on.
-        const auto old = placements_.front()->width == this->width() ? placements_.begin() + 1 : placements_.begin();
+        const auto old = placements_.front()->width() == this->width() ? placements_.begin() + 1 : placements_.begin();
         placements_.erase(old);
     }
     placements_.push_back(std::move(made));
@@ -254,7 +318,7 @@ HistoryList::Placement& HistoryList::placement(int width) const {
 
 void HistoryList::measure(Placement& p, std::size_t i) const {
     if (p.measured[i]) return;
-    p.heights[i] = measure_.panel_height(entries_[i], p.width);
+    p.set_height(i, measure_.panel_height(entries_.texts[i], p.width()));
     p.measured[i] = 1;
 }
 
@@ -265,23 +329,11 @@ bool HistoryList::measure_on(Placement& p, qint64 budget_ns) const {
         if (counted % 64 == 63 && clock.nsecsElapsed() > budget_ns) break;
         measure(p, p.next);
     }
-    place_tops(p, gap_);
     return p.done();
 }
 
-void HistoryList::place_tops(Placement& p, int gap) {
-    p.tops.resize(p.heights.size());
-    qint64 y = 0;
-    for (std::size_t i = 0; i < p.heights.size(); ++i) {
-        if (i > 0) y += gap;
-        p.tops[i] = y;
-        y += p.heights[i];
-    }
-    p.total = y;
-}
-
 int HistoryList::heightForWidth(int width) const {
-    return static_cast<int>(std::min<qint64>(placement(std::max(0, width)).total, TALLEST_LIST));
+    return static_cast<int>(std::min<qint64>(placement(std::max(0, width)).total(), TALLEST_LIST));
 }
 
 // The height at the width the list has now; a change of width that changes it tells the
@@ -303,16 +355,16 @@ void HistoryList::slice() {
     if (width() <= 0) return;
     Placement& p = placement(width());
     if (p.done()) return;
-    const auto first = built_.empty() ? entries_.size() : built_.begin()->first;
-    const qint64 before = first < p.tops.size() ? p.tops[first] : 0;
-    const qint64 old_total = p.total;
+    const std::size_t first = built_.empty() ? entries_.size() : built_.begin()->first;
+    const qint64 before = first < entries_.size() ? p.top(first) : 0;
+    const qint64 old_total = p.total();
     const bool done = measure_on(p, SLICE_NS);
-    if (first < p.tops.size()) {
+    if (first < entries_.size() && p.total() > TALLEST_LIST) {
         // The panels measured above the view moved those in view: the content slides with them.
-        const qint64 most = std::max<qint64>(0, p.total - height());
-        if (p.total > TALLEST_LIST) slide_ = std::clamp<qint64>(slide_ + p.tops[first] - before, 0, most);
+        const qint64 most = std::max<qint64>(0, p.total() - height());
+        slide_ = std::clamp<qint64>(slide_ + p.top(first) - before, 0, most);
     }
-    if (p.total != old_total) updateGeometry();
+    if (p.total() != old_total) updateGeometry();
     place_built();
     build_near_view(false);
     if (!done) queue_slice();
@@ -332,7 +384,7 @@ bool HistoryList::band(int& top, int& height) const {
 // still ahead that the step is of the way still ahead, and a step up likewise back, so that
 // it follows every step in the same direction as the scroll bar and its ends meet the bar's.
 qint64 HistoryList::slide_for(const Placement& p, int top, int view) const {
-    const qint64 most = std::max<qint64>(0, p.total - height());
+    const qint64 most = std::max<qint64>(0, p.total() - height());
     const int end = height() - view;  // the band's top when the list's end is in view
     if (most == 0 || top <= 0) return 0;
     if (top >= end) return most;
@@ -346,7 +398,7 @@ qint64 HistoryList::slide_for(const Placement& p, int top, int view) const {
 }
 
 std::vector<HistoryPanel::Drawn> HistoryList::lines_for(std::size_t i, int width) const {
-    const HistoryEntryTexts& e = entries_[i];
+    const HistoryEntryTexts& e = entries_.texts[i];
     const double inner_w = measure_.inner_width(width);
     std::vector<HistoryPanel::Drawn> lines;
     lines.reserve(e.lines.size());
@@ -361,7 +413,7 @@ std::vector<HistoryPanel::Drawn> HistoryList::lines_for(std::size_t i, int width
 // panels. Panels made now would be placed again a moment later.
 bool HistoryList::settling(const Placement& p) const {
     return scroll_ != nullptr && scroll_->viewport()->isAncestorOf(this) &&
-           height() < std::min<qint64>(p.total, TALLEST_LIST);
+           height() < std::min<qint64>(p.total(), TALLEST_LIST);
 }
 
 void HistoryList::count_built() {
@@ -398,7 +450,8 @@ void HistoryList::build_near_view(bool ahead) {
     // Far out of view: gone.
     for (auto it = built_.begin(); it != built_.end();) {
         const std::size_t i = it->first;
-        if (p.tops[i] + p.heights[i] < from - view || p.tops[i] > to + view) {
+        const qint64 y = p.top(i);
+        if (y + p.height(i) < from - view || y > to + view) {
             it->second->hide();
             it->second->deleteLater();
             it = built_.erase(it);
@@ -406,24 +459,20 @@ void HistoryList::build_near_view(bool ahead) {
             ++it;
         }
     }
-    // The first panel whose bottom lies below `from`.
-    const auto first = std::lower_bound(p.tops.begin(), p.tops.end(), from);
-    std::size_t i = static_cast<std::size_t>(std::distance(p.tops.begin(), first));
-    if (i > 0) --i;
     bool moved = false;
-    for (; i < entries_.size() && p.tops[i] < to; ++i) {
+    for (std::size_t i = p.at(from); i < entries_.size() && p.top(i) < to; ++i) {
         if (!p.measured[i]) {
             // Ahead of the slices: measured now, and the panels below it move.
             measure(p, i);
-            place_tops(p, gap_);
             moved = true;
         }
-        if (p.tops[i] + p.heights[i] < from || built_.count(i) != 0) continue;
-        auto* panel = new HistoryPanel(entries_[i].zirk ? gold_style_ : green_style_, measure_.params(),
+        const qint64 y = p.top(i);
+        if (y + p.height(i) < from || built_.count(i) != 0) continue;
+        auto* panel = new HistoryPanel(entries_.texts[i].zirk ? gold_style_ : green_style_, measure_.params(),
                                        lines_for(i, width()), this);
         panel->setProperty("zirk_history_index", static_cast<qulonglong>(i));
         built_.emplace(i, panel);
-        panel->setGeometry(0, static_cast<int>(p.tops[i] - slide_), width(), p.heights[i]);
+        panel->setGeometry(0, static_cast<int>(y - slide_), width(), p.height(i));
         panel->show();
     }
     if (moved || slide_ != 0) place_built();
@@ -437,7 +486,7 @@ void HistoryList::place_built() {
     for (const auto& [i, panel] : built_) {
         // The wrapped lines break anew at another width.
         if (panel->width() != width()) panel->set_lines(lines_for(i, width()));
-        panel->setGeometry(0, static_cast<int>(p.tops[i] - slide_), width(), p.heights[i]);
+        panel->setGeometry(0, static_cast<int>(p.top(i) - slide_), width(), p.height(i));
     }
 }
 
@@ -447,7 +496,7 @@ void HistoryList::resizeEvent(QResizeEvent* event) {
         updateGeometry();
         // At another width the same share of the slide.
         const Placement& p = placement(width());
-        const qint64 most = std::max<qint64>(0, p.total - height());
+        const qint64 most = std::max<qint64>(0, p.total() - height());
         int top = 0, view = height();
         if (band(top, view) && most > 0 && height() > view) {
             slide_ = std::clamp<qint64>(static_cast<qint64>(std::llround(static_cast<double>(most) * top / (height() - view))), 0, most);
@@ -467,7 +516,7 @@ void HistoryList::showEvent(QShowEvent* event) {
 
 }  // namespace
 
-QWidget* history_list(StageKit* kit, std::vector<HistoryEntryTexts> entries, int gap, QScrollArea* scroll) {
+QWidget* history_list(StageKit* kit, HistoryEntries entries, int gap, QScrollArea* scroll) {
     return new HistoryList(kit, std::move(entries), gap, scroll);
 }
 
