@@ -83,7 +83,35 @@ struct Stage : public zirk::bench::WindowStage {
         }
         return nullptr;
     }
+    // One timed opening: the completed-games screen as the user has it before the press (not
+    // timed), then the press of "СТАТИСТИКА ИГРОКОВ" until the view it opens has settled and
+    // been painted. Nothing when the press could not be made (the run is then marked).
+    std::optional<double> open_statistics(benchmark::State& state) {
+        state.PauseTiming();
+        controller->_show_completed_history();
+        settle_fully();
+        QAbstractButton* button = entry();
+        state.ResumeTiming();
+        if (button == nullptr) {
+            state.SkipWithError("no entry button");
+            return std::nullopt;
+        }
+        const double open_ms = time_ms([&] {
+            button->click();
+            settle_fully();
+        });
+        if (controller->current_view() != QLatin1String("statistics")) state.SkipWithError("view not opened");
+        return open_ms;
+    }
 };
+
+// Marks whether the run met its target, and says so beside its figures.
+void mark_target(benchmark::State& state, bool met, const char* what, double target, const char* unit) {
+    state.counters["target_met"] = met ? 1 : 0;
+    char label[96];
+    std::snprintf(label, sizeof label, "%s %s %g%s", what, met ? "within" : "OVER", target, unit);
+    state.SetLabel(label);
+}
 
 void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
     ArchiveFolder& folder = folder_of(static_cast<int>(state.range(0)));
@@ -91,20 +119,9 @@ void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
     std::vector<double> opens, scans;
     for (auto _ : state) {
         // The completed-games screen, as the user has it before the press (not timed).
-        state.PauseTiming();
-        stage.controller->_show_completed_history();
-        stage.settle_fully();
-        QAbstractButton* entry = stage.entry();
-        state.ResumeTiming();
-        if (entry == nullptr) {
-            state.SkipWithError("no entry button");
-            break;
-        }
-        const double open_ms = time_ms([&] {
-            entry->click();
-            stage.settle_fully();
-        });
-        if (stage.controller->current_view() != QLatin1String("statistics")) state.SkipWithError("view not opened");
+        const std::optional<double> opened = stage.open_statistics(state);
+        if (!opened) break;
+        const double open_ms = *opened;
         const double scan_ms = time_ms([&] {
             const std::optional<std::string> text = zirk::read_whole_file(folder.path() / zirk::HISTORY_PATH);
             const zirk::JsonArrayShape shape = zirk::scan_json_array(text ? *text : std::string());
@@ -122,12 +139,7 @@ void BM_OpenStatisticsAgainstScan(benchmark::State& state) {
     state.counters["archive_MB"] = static_cast<double>(folder.bytes) / 1e6;
     state.counters["panels"] = static_cast<double>(
         stage.controller->findChildren<QWidget*>(QStringLiteral("StatisticsPanel")).size());
-    if (state.range(0) >= 10000) {
-        state.counters["target_met"] = ratio <= TARGET ? 1 : 0;
-        char label[64];
-        std::snprintf(label, sizeof label, "open %s %.1fx the scan", ratio <= TARGET ? "within" : "OVER", TARGET);
-        state.SetLabel(label);
-    }
+    if (state.range(0) >= 10000) mark_target(state, ratio <= TARGET, "open", TARGET, "x the scan");
 }
 // The first panels at once: ten games of twelve players make the twelve panels the view
 // opens with. Target: the press is painted within 15 ms; for scale, a repaint of the same
@@ -139,20 +151,9 @@ void BM_OpenStatisticsTwelvePanels(benchmark::State& state) {
     Stage stage(folder.dir.path());
     std::vector<double> opens, repaints;
     for (auto _ : state) {
-        state.PauseTiming();
-        stage.controller->_show_completed_history();
-        stage.settle_fully();
-        QAbstractButton* entry = stage.entry();
-        state.ResumeTiming();
-        if (entry == nullptr) {
-            state.SkipWithError("no entry button");
-            break;
-        }
-        const double open_ms = time_ms([&] {
-            entry->click();
-            stage.settle_fully();
-        });
-        if (stage.controller->current_view() != QLatin1String("statistics")) state.SkipWithError("view not opened");
+        const std::optional<double> opened = stage.open_statistics(state);
+        if (!opened) break;
+        const double open_ms = *opened;
         repaints.push_back(time_ms([&] { stage.controller->repaint(); }));
         opens.push_back(open_ms);
         state.SetIterationTime(open_ms / 1e3);
@@ -162,11 +163,8 @@ void BM_OpenStatisticsTwelvePanels(benchmark::State& state) {
     state.counters["repaint_ms"] = median(repaints);
     state.counters["panels"] = static_cast<double>(
         stage.controller->findChildren<QWidget*>(QStringLiteral("StatisticsPanel")).size());
-    state.counters["target_met"] = open <= TWELVE_PANELS_TARGET_MS ? 1 : 0;
-    char label[64];
-    std::snprintf(label, sizeof label, "open %s %.0f ms", open <= TWELVE_PANELS_TARGET_MS ? "within" : "OVER",
-                  TWELVE_PANELS_TARGET_MS);
-    state.SetLabel(label);
+    state.counters["open_per_repaint"] = open / std::max(1e-9, median(repaints));
+    mark_target(state, open <= TWELVE_PANELS_TARGET_MS, "open", TWELVE_PANELS_TARGET_MS, " ms");
 }
 BENCHMARK(BM_OpenStatisticsTwelvePanels)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -191,19 +189,9 @@ void BM_ChartWithinTheOpening(benchmark::State& state) {
     }
     std::vector<double> opens, charts;
     for (auto _ : state) {
-        state.PauseTiming();
-        stage.controller->_show_completed_history();
-        stage.settle_fully();
-        QAbstractButton* entry = stage.entry();
-        state.ResumeTiming();
-        if (entry == nullptr) {
-            state.SkipWithError("no entry button");
-            break;
-        }
-        const double open_ms = time_ms([&] {
-            entry->click();
-            stage.settle_fully();
-        });
+        const std::optional<double> opened = stage.open_statistics(state);
+        if (!opened) break;
+        const double open_ms = *opened;
         auto* chart = stage.controller->findChild<zirk::ui::LineChart*>(QStringLiteral("StatisticsChart"));
         if (chart == nullptr) {
             state.SkipWithError("the view shows no chart");
@@ -223,11 +211,7 @@ void BM_ChartWithinTheOpening(benchmark::State& state) {
     state.counters["chart_ms"] = median(charts);
     state.counters["open_ms"] = median(opens);
     state.counters["share"] = share;
-    state.counters["target_met"] = share <= CHART_SHARE ? 1 : 0;
-    char label[64];
-    std::snprintf(label, sizeof label, "chart %s %.0f%% of the opening", share <= CHART_SHARE ? "within" : "OVER",
-                  CHART_SHARE * 100);
-    state.SetLabel(label);
+    mark_target(state, share <= CHART_SHARE, "chart", CHART_SHARE * 100, "% of the opening");
 }
 BENCHMARK(BM_ChartWithinTheOpening)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "screens/box_holders.h"
+#include "screens/built_out_of_sight.h"
 #include "screens/statistics_panels.h"
 #include "storage/archive_games.h"
 #include "storage/data_files.h"
@@ -63,9 +64,9 @@ struct LoadedStatistics {
 
 void StatisticsScreen::show() {
     // The view is there at once, with "Загрузка истории…" until the archive, read on a
-    // thread of its own, has been summed up.
+    // thread of its own, has been summed up. The read starts first, and runs while the view
+    // is made.
     loading_ = true;
-    build(StatsMode::All);
     const ArchiveSource folder = shell_.files().archive_source();
     read_.start<LoadedStatistics>(
         [folder](std::stop_token stop) {
@@ -92,13 +93,28 @@ void StatisticsScreen::show() {
             by_mode_ = std::move(loaded.by_mode);
             charts_ = std::move(loaded.charts);
             loading_ = false;
-            build(StatsMode::All);
+            // In the place of the loading line, under the header already there.
+            QWidget* place = loading_place_.data();
+            auto* column = place != nullptr && place->parentWidget() != nullptr
+                               ? qobject_cast<QVBoxLayout*>(place->parentWidget()->layout())
+                               : nullptr;
+            if (column == nullptr) {
+                build(StatsMode::All);
+                return;
+            }
+            const BuiltOutOfSight out_of_sight(stage(), column->parentWidget());
+            column->removeWidget(place);
+            place->hide();
+            place->deleteLater();
+            add_content(column, StatsMode::All, false);
         });
+    build(StatsMode::All);
 }
 
 void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
     shell_._clear();
     QVBoxLayout* column = shell_._root(true);
+    const BuiltOutOfSight out_of_sight(stage(), column->parentWidget());
     shell_._header(QStringLiteral("СТАТИСТИКА"), [this] { shell_._show_completed_history(); });
     QWidget* page = column->parentWidget();
 
@@ -106,8 +122,14 @@ void StatisticsScreen::build(StatsMode mode, bool keep_focus) {
         auto* loading = _label(page, QStringLiteral("Загрузка истории…"), 16, ui::MUTED, true);
         loading->setObjectName(QStringLiteral("StatisticsLoading"));
         column->addWidget(loading);
+        loading_place_ = loading;
         return;
     }
+    add_content(column, mode, keep_focus);
+}
+
+void StatisticsScreen::add_content(QVBoxLayout* column, StatsMode mode, bool keep_focus) {
+    QWidget* page = column->parentWidget();
     if (archive_unreadable_) {
         auto* unreadable = _label(page, QString::fromUtf8(HISTORY_UNREADABLE_MESSAGE), 16, ui::MUTED, true);
         unreadable->setWordWrap(true);

@@ -5,10 +5,15 @@
 // day of the newest game; and the statistics shared as a text.
 #include <array>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "core/statistics.h"
 #include "core/totals_chart.h"
 #include "screens/background_read.h"
 #include "screens/screen.h"
+
+class QVBoxLayout;
 
 namespace zirk {
 
@@ -24,6 +29,8 @@ private:
     // with a button that showed the focus, which the new chosen button takes over, so that
     // the keyboard goes on from where it was.
     void build(StatsMode mode, bool keep_focus = false);
+    // What the view shows of the archive under its header, into `column`.
+    void add_content(QVBoxLayout* column, StatsMode mode, bool keep_focus);
     void share(const Statistics& stats);
 
     bool archive_empty_ = true;        // the archive lists no entry (missing, not a list or [])
@@ -31,6 +38,7 @@ private:
     std::array<Statistics, 3> by_mode_;
     std::array<TotalsChart, 3> charts_;  // of each mode, as by_mode_
     bool loading_ = false;               // the archive is being read
+    QPointer<QWidget> loading_place_;    // the line that says so
     BackgroundRead read_;
 };
 

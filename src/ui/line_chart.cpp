@@ -80,7 +80,16 @@ int LineChart::text_row() const {
     return static_cast<int>(std::ceil(fm.height())) + 2;
 }
 
-LineChart::Layout LineChart::layout(int width) const {
+const LineChart::Layout& LineChart::layout(int width) const {
+    if (!laid_out_ || laid_out_width_ != width || laid_out_font_ != font()) {
+        laid_out_ = layout_at(width);
+        laid_out_width_ = width;
+        laid_out_font_ = font();
+    }
+    return *laid_out_;
+}
+
+LineChart::Layout LineChart::layout_at(int width) const {
     Layout out;
     const QFont base = font();
     const int row = text_row();

@@ -4,9 +4,13 @@
 // the last step under the plot, and a legend of the lines' names in their colours. It is as
 // wide as its place and as high as that width needs (the legend wraps into rows).
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QSize>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -68,11 +72,17 @@ private:
         std::vector<QRectF> legend;  // one entry per line
         int height = 0;
     };
-    Layout layout(int width) const;
+    // The layout at `width`, worked out once per width and font: the layout asks the chart
+    // for its height at the same width many times over.
+    const Layout& layout(int width) const;
+    Layout layout_at(int width) const;
     int text_row() const;  // the height of one line of text, with room for marks above the letters
 
     ChartData data_;
     ChartLook look_;
+    mutable std::optional<Layout> laid_out_;
+    mutable int laid_out_width_ = -1;
+    mutable QFont laid_out_font_;
 };
 
 }  // namespace zirk::ui

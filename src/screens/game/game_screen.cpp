@@ -25,6 +25,7 @@
 #include "core/actions.h"
 #include "core/game.h"
 #include "core/settlement.h"
+#include "screens/built_out_of_sight.h"
 #include "screens/game/game_pieces.h"
 #include "ui/panel_vbox.h"
 #include "ui/widgets.h"
@@ -54,33 +55,6 @@ bool column_overflows(QVBoxLayout* column) {
         column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalMinimumSize().height();
     return needed > room;
 }
-
-// Keeps the stage's layer holding `inside` hidden while a view is built in it, and shows it
-// whole at the end. Items added to a shown column are each shown on their own, and the
-// column laid out again for every one; hidden, it is laid out once, when shown. A layer that
-// left the stage meanwhile (the build went on to another view) stays as it is.
-class BuiltOutOfSight {
-public:
-    BuiltOutOfSight(QWidget* stage, QWidget* inside) : stage_(stage), layer_(inside) {
-        while (layer_ && layer_->parentWidget() != stage) layer_ = layer_->parentWidget();
-        if (layer_) layer_->hide();
-    }
-    ~BuiltOutOfSight() {
-        if (!layer_ || layer_->parentWidget() != stage_) return;
-        layer_->show();
-        // Showing polishes every new widget and asks for its first paint "later", by posted
-        // events that would only come after the paint already due, and paint the view once
-        // more. They go through now, into that one paint.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-    }
-    BuiltOutOfSight(const BuiltOutOfSight&) = delete;
-    BuiltOutOfSight& operator=(const BuiltOutOfSight&) = delete;
-
-private:
-    QWidget* stage_;
-    QPointer<QWidget> layer_;
-};
 
 }  // namespace
 
