@@ -19,6 +19,7 @@
 #include "first_frame.h"
 #include "first_window.h"
 #include "platform/desktop.h"
+#include "screens/stage_pictures.h"
 #include "shell/main_controller.h"
 #include "single_instance.h"
 #include "system_dialogs.h"
@@ -230,5 +231,8 @@ int main(int argc, char** argv) {
     }
     // A paint before start() would show the empty stage, not the first view.
     if (quit_after_first_frame) quit_after_first_frame->arm();
-    return app.exec();
+    const int status = app.exec();
+    // A picture whose copy was being made when the window closed is still kept.
+    zirk::finish_stage_pictures();
+    return status;
 }

@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QPixmapCache>
 #include <QRunnable>
+#include <QSet>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -63,6 +64,7 @@ struct Making {
     bool done = false;
     QImage image;
     bool from_copy = false;
+    bool shown_meanwhile = false;  // a first use that drew nothing rather than wait for it
 };
 
 struct Held {
@@ -74,6 +76,7 @@ struct Held {
 struct Store {
     QHash<QString, std::vector<Held>> held;  // by path, the most recently used last
     QHash<QString, std::shared_ptr<Making>> making;  // by path@size
+    QSet<QString> unreadable;  // by path@size: made off the interface thread, and could not be read
     QThreadPool pool;  // one thread: the copies come in the order they were asked for
     Store() {
         pool.setMaxThreadCount(1);
@@ -149,6 +152,7 @@ void take_in(const std::shared_ptr<Making>& m) {
         image = std::move(m->image);
         from_copy = m->from_copy;
     }
+    if (image.isNull()) s.unreadable.insert(key);
     if (!image.isNull() && find_held(m->path, m->device) == nullptr)
         hold(m->path, m->device, QPixmap::fromImage(std::move(image)), from_copy);
     emit stage_picture_news().arrived(m->path);
@@ -175,7 +179,8 @@ private:
     std::shared_ptr<Making> m_;
 };
 
-void start_making(const QString& path, QSize device, const QString& cache_folder, qreal dpr) {
+void start_making(const QString& path, QSize device, const QString& cache_folder, qreal dpr,
+                  bool shown_meanwhile = false) {
     Store& s = store();
     const QString key = making_key(path, device);
     if (s.making.contains(key)) return;
@@ -184,6 +189,7 @@ void start_making(const QString& path, QSize device, const QString& cache_folder
     m->device = device;
     m->cache_folder = cache_folder;
     m->dpr = dpr;
+    m->shown_meanwhile = shown_meanwhile;
     s.making.insert(key, m);
     s.pool.start(new MakeCopy(m));
 }
@@ -217,8 +223,10 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
     }
     const auto making = s.making.constFind(making_key(path, device));
     if (making != s.making.constEnd()) {
-        // On its way already (asked for ahead of the view): waited for rather than made twice.
         const std::shared_ptr<Making> m = *making;
+        // A first use without a copy goes on drawing nothing until the picture comes.
+        if (m->shown_meanwhile) return StagePicture{QPixmap(), false, true};
+        // On its way already (asked for ahead of the view): waited for rather than made twice.
         {
             QMutexLocker lock(&m->mutex);
             while (!m->done) m->done_signal.wait(&m->mutex);
@@ -227,9 +235,21 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
         if (const Held* h = find_held(path, device)) return StagePicture{h->pixmap, h->from_copy};
         return StagePicture{full_pixmap(path)};  // it cannot be read at that size
     }
-    // The picture's first use in this run.
+    // The picture's first use in this run. With no copy in the cache folder yet (the very
+    // first start, a new window size, a new picture), the frame does not wait for a decode:
+    // the box draws nothing until the copy is made off the interface thread.
     StagePicture out;
-    QImage image = decoded_at(path, device, cache_folder, dpr, out.from_copy);
+    QImage image;
+    if (!cache_folder.isEmpty() && !s.unreadable.contains(making_key(path, device))) {
+        image = ui::kept_picture(cache_folder, path, device, dpr);
+        if (image.isNull()) {
+            start_making(path, device, cache_folder, dpr, true);
+            return StagePicture{QPixmap(), false, true};
+        }
+        out.from_copy = true;
+    } else {
+        image = decoded_at(path, device, cache_folder, dpr, out.from_copy);
+    }
     if (image.isNull()) return StagePicture{full_pixmap(path)};
     out.pixmap = QPixmap::fromImage(std::move(image));
     hold(path, device, out.pixmap, out.from_copy);
@@ -253,6 +273,7 @@ void finish_stage_pictures() {
 void forget_stage_pictures() {
     finish_stage_pictures();
     store().held.clear();
+    store().unreadable.clear();
     QPixmapCache::clear();
 }
 

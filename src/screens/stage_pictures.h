@@ -1,8 +1,11 @@
 #pragma once
 // The stage's pictures in memory, each kept at the sizes it is drawn at.
 //
-// A picture's first use is decoded straight to the size it is drawn at (or read back from
-// its copy in the cache folder), on the interface thread: the first frame shows it. A
+// A picture's first use is read back from its copy in the cache folder, on the interface
+// thread: the first frame shows it. With no copy there yet (the very first start, a size
+// never drawn before), the copy is made on a thread of its own and the box draws nothing
+// until it comes: the first frame does not wait for a decode. With no cache folder at all,
+// it is decoded straight to the size it is drawn at, on the interface thread. A
 // picture wanted at a size not held yet while it is held at another (the window changed its
 // size) is drawn from that other copy, stretched, while the copy at the new size is made on
 // a thread of its own, the same way; the boxes that show the picture are then painted again
@@ -44,7 +47,8 @@ StagePictureNews& stage_picture_news();
 
 // How many copies are being made off the interface thread.
 int stage_pictures_in_making();
-// Waits for every copy being made and takes it in (the boxes asked to paint again).
+// Waits for every copy being made and takes it in (the boxes asked to paint again); before
+// the app ends, so that every copy begun is kept.
 void finish_stage_pictures();
 // Lets go of every picture held, as in a process that has just started.
 void forget_stage_pictures();

@@ -333,23 +333,41 @@ QString picture_cache_file(const QString& cache_folder, const QString& asset) {
     return QDir(cache_folder).filePath(QStringLiteral("pictures/") + name + QStringLiteral(".pixels"));
 }
 
+namespace {
+
+// Where the copy of `asset` for `key` is kept, when it may be kept at all (the picture is
+// compiled into the program, a folder and a size are given); empty otherwise.
+QString copy_file_for(const QString& cache_folder, const QString& asset, const Key& key) {
+    const bool cacheable = key.source_sha256 != nullptr && std::strlen(key.source_sha256) == 64 &&
+                           !cache_folder.isEmpty() && key.size.isValid() && !key.size.isEmpty();
+    return cacheable ? picture_cache_file(cache_folder, asset) : QString();
+}
+
+Key key_of(const QString& asset, QSize device, qreal dpr) {
+    return Key{device, dpr, asset_sha256(asset_path(asset).toUtf8().constData())};
+}
+
+}  // namespace
+
+QImage kept_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr) {
+    const Key key = key_of(asset, device, dpr);
+    const QString file = copy_file_for(cache_folder, asset, key);
+    return file.isEmpty() ? QImage() : read_copy(file, key);
+}
+
 CachedPicture load_scaled_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr) {
     CachedPicture out;
-    const QString resource = asset_path(asset);
-    const char* source_sha256 = asset_sha256(resource.toUtf8().constData());
-    const bool cacheable = source_sha256 != nullptr && std::strlen(source_sha256) == 64 && !cache_folder.isEmpty() &&
-                           device.isValid() && !device.isEmpty();
-    const Key key{device, dpr, source_sha256};
-    const QString file = cacheable ? picture_cache_file(cache_folder, asset) : QString();
-    if (cacheable) {
+    const Key key = key_of(asset, device, dpr);
+    const QString file = copy_file_for(cache_folder, asset, key);
+    if (!file.isEmpty()) {
         out.image = read_copy(file, key);
         if (!out.image.isNull()) {
             out.from_cache = true;
             return out;
         }
     }
-    out.image = picture_at_size(resource, device);
-    if (cacheable && !out.image.isNull()) out.stored = write_copy(file, key, out.image);
+    out.image = picture_at_size(asset_path(asset), device);
+    if (!file.isEmpty() && !out.image.isNull()) out.stored = write_copy(file, key, out.image);
     return out;
 }
 

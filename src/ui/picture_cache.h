@@ -47,6 +47,12 @@ struct CachedPicture {
 // Pictures that are not compiled into the program are decoded and never stored.
 CachedPicture load_scaled_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr);
 
+// Only the first half of load_scaled_picture: the copy of `asset` at `device` pixels for
+// `dpr` when `cache_folder` holds one that is valid; null otherwise. Decodes nothing, so it
+// costs no more than reading the copy. load_scaled_picture may then make the copy on
+// another thread (it touches nothing but the picture and the folder).
+QImage kept_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr);
+
 // The file that holds the copy of `asset` in `cache_folder`.
 QString picture_cache_file(const QString& cache_folder, const QString& asset);
 

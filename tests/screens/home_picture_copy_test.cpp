@@ -14,6 +14,7 @@
 
 #include "core/settlement.h"
 #include "screens/game_test_support.h"
+#include "screens/stage_pictures.h"
 #include "screens/support/controller_fixture.h"
 #include "ui/picture_cache.h"
 
@@ -76,12 +77,14 @@ protected:
         cache_dir = cache.path();
     }
 
-    // A start as of a process just begun: no picture decoded in memory yet.
+    // A start as of a process just begun: no picture decoded in memory yet. The frame once
+    // every picture is there (a picture without its copy is made off the interface thread).
     QImage start_afresh(const Window& window) {
         destroy();
         forget_decoded_pictures();
         start(window.w, window.h);
         EXPECT_EQ(c().current_view(), "home");
+        finish_stage_pictures();
         return grab();
     }
 
@@ -234,11 +237,35 @@ TEST_F(HomePictureCopy, EveryPictureOfTheViewsIsKept) {
     pump();
     ASSERT_FALSE(all<ImageBox>().isEmpty());
     for (ImageBox* box : all<ImageBox>()) EXPECT_EQ(box->cache_folder(), cache.path()) << box->path().toStdString();
+    finish_stage_pictures();
     QStringList expected;
     for (const QString& asset : {PHONE, QStringLiteral("assets/ui/ui_bg.png"), QStringLiteral("assets/zirk_logo.png")})
         expected << QFileInfo(copy_of(asset)).fileName();
     expected.sort();
     EXPECT_EQ(kept_copies(), expected) << kept_copies().join(QStringLiteral(", ")).toStdString();
+}
+
+// A picture with no copy yet is not decoded on the interface thread: the box gets nothing
+// (to be asked again) while the copy is made on a thread of its own; once it has come in it
+// is drawn, and the next process takes the copy it kept.
+TEST_F(HomePictureCopy, APictureWithoutItsCopyIsMadeOffTheInterfaceThread) {
+    forget_decoded_pictures();
+    const QSize device(412, 915);
+    const QSize source = ui::picture_size(PHONE);
+    const StagePicture first = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
+    EXPECT_TRUE(first.pixmap.isNull()) << "the picture was decoded on the interface thread";
+    EXPECT_TRUE(first.stand_in) << "the box would not ask again";
+    EXPECT_EQ(stage_pictures_in_making(), 1);
+    finish_stage_pictures();
+    const StagePicture made = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
+    ASSERT_FALSE(made.pixmap.isNull());
+    EXPECT_FALSE(made.stand_in);
+    EXPECT_EQ(made.pixmap.toImage(), ui::picture_at_size(PHONE, device));
+    forget_decoded_pictures();
+    const StagePicture later = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
+    EXPECT_TRUE(later.from_copy) << "a later process decoded the picture again";
+    EXPECT_EQ(later.pixmap.toImage(), made.pixmap.toImage());
+    EXPECT_EQ(stage_pictures_in_making(), 0);
 }
 
 // A start into a stored game draws its backdrop and logo from their copies from the second
@@ -259,6 +286,7 @@ TEST_F(HomePictureCopy, AStartIntoAStoredGameDrawsItsPicturesFromTheirCopies) {
             forget_decoded_pictures();
             write_state(game);
             start(window.width(), window.height());
+            finish_stage_pictures();
             return grab();
         };
         const QString kept = cache_dir;

@@ -68,6 +68,7 @@ TEST(PictureCache, FirstUseStoresACopyThatLaterUsesTakeWithTheSamePixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asset.toStdString() + " " + std::to_string(c.size.width()));
         const QImage expected = decoded_as_ever(c.asset, c.size);
+        EXPECT_TRUE(kept_picture(cache.path(), c.asset, c.size, c.dpr).isNull()) << "a copy before any was made";
         const CachedPicture first = load_scaled_picture(cache.path(), c.asset, c.size, c.dpr);
         EXPECT_FALSE(first.from_cache);
         EXPECT_TRUE(first.stored);
@@ -77,6 +78,7 @@ TEST(PictureCache, FirstUseStoresACopyThatLaterUsesTakeWithTheSamePixels) {
         EXPECT_FALSE(again.stored);
         EXPECT_EQ(again.image, expected) << "the copy does not give the decoded pixels";
         EXPECT_EQ(again.image.format(), expected.format());
+        EXPECT_EQ(kept_picture(cache.path(), c.asset, c.size, c.dpr), expected) << "the copy alone is not the picture";
     }
 }
 
