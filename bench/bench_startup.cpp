@@ -16,7 +16,12 @@
 // peak memory over its whole life are reported too. BM_StartupRatio/<view>/<size> starts the
 // two programs in turns, so that a busy moment of the machine weighs on both alike, and
 // reports the ratios of the medians; BM_StartupRatioFirstEver/<view>/<size> does the same
-// with the app's cache folder emptied before each of its starts.
+// with the app's cache folder emptied before each of its starts (its first frame is then
+// drawn while its pictures are still being decoded on another thread; the process ends once
+// their copies are kept, which exit_ratio shows). For scale, each pair also starts the empty
+// window with one line of text (text_ms, text_time_ratio, text_memory_ratio): what starting
+// the font system and drawing any text at all costs, which the app's views cannot do without
+// and the empty window does not do.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -330,20 +335,22 @@ void BM_StartupAppFirstEver(benchmark::State& state) {
 void compare_with_empty_window(benchmark::State& state, View view, WindowSize size, bool first_ever) {
     ChildFolders folders(view);
     if (!first_ever && !warm_up(state, folders, view, size)) return;
-    Figures empty, app;
+    Figures empty, app, text;
     for (auto _ : state) {
         if (first_ever) {
             state.PauseTiming();
             folders.fresh_cache();
             state.ResumeTiming();
         }
-        Sample a, b;
-        if (!start_empty_window(folders, a, size) || !start_app(folders, b, view, size)) {
+        Sample a, b, t;
+        if (!start_empty_window(folders, a, size) || !start_app(folders, b, view, size) ||
+            !start_empty_window(folders, t, size, true)) {
             state.SkipWithError("a program did not show its first frame (of the view asked for) and end with status 0");
             return;
         }
         empty.add(a);
         app.add(b);
+        text.add(t);
         state.SetIterationTime(b.to_frame_s);
     }
     const double time_ratio = median(app.to_frame) / std::max(1e-9, median(empty.to_frame));
@@ -356,6 +363,9 @@ void compare_with_empty_window(benchmark::State& state, View view, WindowSize si
     state.counters["memory_ratio"] = memory_ratio;
     state.counters["exit_ratio"] = median(app.to_exit) / std::max(1e-9, median(empty.to_exit));
     state.counters["life_memory_ratio"] = median(app.life_mib) / std::max(1e-9, median(empty.life_mib));
+    state.counters["text_ms"] = median(text.to_frame) * 1e3;
+    state.counters["text_time_ratio"] = median(app.to_frame) / std::max(1e-9, median(text.to_frame));
+    state.counters["text_memory_ratio"] = median(app.frame_mib) / std::max(1e-9, median(text.frame_mib));
     state.counters["picture_copies"] = folders.picture_copies();
     char label[96];
     if (first_ever) {
