@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "core/name_key.h"
@@ -27,33 +28,36 @@ namespace zirk {
 
 namespace {
 
-// Everything that differs between the phone (ordinary and compact) and the tablet board.
-struct LandscapeSizes {
-    bool phone;
-    int gap;         // G: inside the columns and their rows
-    int column_gap;  // between the two columns
-    int info_share;  // the columns' shares of the width
-    int action_share;
-    int card_min_h;
+// The parts of the board, each with its own sizes.
+struct CardSizes {  // the current player
+    int min_h;
     int caption_font;  // "ТЕКУЩИЙ ИГРОК"
     int name_font;
     int balance_font;
     int balance_min_w;
+};
+struct RosterSizes {
     int heading_font;  // "УЧАСТНИКИ"
-    int roster_gap;    // between heading and rows, and between rows
+    int gap;           // between heading and rows, and between rows
     int row_h;
     int row_content_h;  // 0: the content fills its panel
     int row_gap;        // inside a row
     int badge_w;
     int badge_h;
-    int roster_font;
-    int roster_balance_min_w;
-    int metrics_h;
-    int metric_caption_font;
-    int metric_value_font;
+    int font;
+    int balance_min_w;
+};
+struct MetricSizes {
+    int h;
+    int caption_font;
+    int value_font;
     int target_font;  // the KOLHOZ target player's name
-    int meta_h;
-    int meta_font;
+};
+struct MetaSizes {  // the line of the next player
+    int h;
+    int font;
+};
+struct ControlSizes {
     int action_h;
     int action_font;
     int single_color_font;
@@ -65,43 +69,66 @@ struct LandscapeSizes {
     int service_font;
 };
 
-constexpr LandscapeSizes PHONE_ORDINARY{
-    // clang-format off
-    .phone = true, .gap = 4, .column_gap = 6, .info_share = 1, .action_share = 1, .card_min_h = 64,
-    .caption_font = 8, .name_font = 20, .balance_font = 14, .balance_min_w = 58, .heading_font = 8,
-    .roster_gap = 3, .row_h = 28, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
-    .roster_font = 12, .roster_balance_min_w = 50, .metrics_h = 38, .metric_caption_font = 7,
-    .metric_value_font = 11, .target_font = 10, .meta_h = 24, .meta_font = 9, .action_h = 47,
-    .action_font = 12, .single_color_font = 11, .next_h = 44, .next_font = 14, .secondary_h = 34,
-    .secondary_font = 10, .service_h = 30, .service_font = 9};
-// clang-format on
-constexpr LandscapeSizes PHONE_COMPACT{
-    // clang-format off
-    .phone = true, .gap = 4, .column_gap = 6, .info_share = 1, .action_share = 1, .card_min_h = 58,
-    .caption_font = 8, .name_font = 17, .balance_font = 14, .balance_min_w = 58, .heading_font = 8,
-    .roster_gap = 3, .row_h = 23, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
-    .roster_font = 11, .roster_balance_min_w = 50, .metrics_h = 34, .metric_caption_font = 7,
-    .metric_value_font = 11, .target_font = 10, .meta_h = 22, .meta_font = 8, .action_h = 42,
-    .action_font = 10, .single_color_font = 9, .next_h = 40, .next_font = 11, .secondary_h = 30,
-    .secondary_font = 9, .service_h = 26, .service_font = 8};
-// clang-format on
-constexpr LandscapeSizes TABLET{
-    // clang-format off
-    .phone = false, .gap = 5, .column_gap = 7, .info_share = 92, .action_share = 128, .card_min_h = 58,
-    .caption_font = 7, .name_font = 17, .balance_font = 14, .balance_min_w = 76, .heading_font = 11,
-    .roster_gap = 4, .row_h = 30, .row_content_h = 26, .row_gap = 6, .badge_w = 38, .badge_h = 22,
-    .roster_font = 12, .roster_balance_min_w = 64, .metrics_h = 30, .metric_caption_font = 7,
-    .metric_value_font = 13, .target_font = 11, .meta_h = 18, .meta_font = 8, .action_h = 50,
-    .action_font = 12, .single_color_font = 10, .next_h = 46, .next_font = 13, .secondary_h = 34,
-    .secondary_font = 10, .service_h = 30, .service_font = 10};
+// The phone's board (ordinary and compact): its columns share the width 1 : 1.
+struct PhoneLandscapeSizes {
+    int gap;  // inside the columns and their rows
+    int column_gap;
+    CardSizes card;
+    RosterSizes roster;
+    MetricSizes metrics;
+    MetaSizes meta;
+    ControlSizes controls;
+};
+
+// The tablet's board: the action column takes the larger share of the width.
+struct TabletLandscapeSizes {
+    int gap;  // inside the columns and their rows
+    int column_gap;
+    int info_share;  // the columns' shares of the width
+    int action_share;
+    CardSizes card;
+    RosterSizes roster;
+    MetricSizes metrics;
+    MetaSizes meta;
+    ControlSizes controls;
+};
+
+// clang-format off
+constexpr PhoneLandscapeSizes PHONE_ORDINARY{
+    .gap = 4, .column_gap = 6,
+    .card = {.min_h = 64, .caption_font = 8, .name_font = 20, .balance_font = 14, .balance_min_w = 58},
+    .roster = {.heading_font = 8, .gap = 3, .row_h = 28, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
+               .font = 12, .balance_min_w = 50},
+    .metrics = {.h = 38, .caption_font = 7, .value_font = 11, .target_font = 10},
+    .meta = {.h = 24, .font = 9},
+    .controls = {.action_h = 47, .action_font = 12, .single_color_font = 11, .next_h = 44, .next_font = 14,
+                 .secondary_h = 34, .secondary_font = 10, .service_h = 30, .service_font = 9}};
+constexpr PhoneLandscapeSizes PHONE_COMPACT{
+    .gap = 4, .column_gap = 6,
+    .card = {.min_h = 58, .caption_font = 8, .name_font = 17, .balance_font = 14, .balance_min_w = 58},
+    .roster = {.heading_font = 8, .gap = 3, .row_h = 23, .row_content_h = 0, .row_gap = 5, .badge_w = 38, .badge_h = 21,
+               .font = 11, .balance_min_w = 50},
+    .metrics = {.h = 34, .caption_font = 7, .value_font = 11, .target_font = 10},
+    .meta = {.h = 22, .font = 8},
+    .controls = {.action_h = 42, .action_font = 10, .single_color_font = 9, .next_h = 40, .next_font = 11,
+                 .secondary_h = 30, .secondary_font = 9, .service_h = 26, .service_font = 8}};
+constexpr TabletLandscapeSizes TABLET{
+    .gap = 5, .column_gap = 7, .info_share = 92, .action_share = 128,
+    .card = {.min_h = 58, .caption_font = 7, .name_font = 17, .balance_font = 14, .balance_min_w = 76},
+    .roster = {.heading_font = 11, .gap = 4, .row_h = 30, .row_content_h = 26, .row_gap = 6, .badge_w = 38, .badge_h = 22,
+               .font = 12, .balance_min_w = 64},
+    .metrics = {.h = 30, .caption_font = 7, .value_font = 13, .target_font = 11},
+    .meta = {.h = 18, .font = 8},
+    .controls = {.action_h = 50, .action_font = 12, .single_color_font = 10, .next_h = 46, .next_font = 13,
+                 .secondary_h = 34, .secondary_font = 10, .service_h = 30, .service_font = 10}};
 // clang-format on
 
 // The tablet's roster rows are 2 lower with a full table.
-LandscapeSizes tablet_sizes(std::size_t players) {
-    LandscapeSizes s = TABLET;
+TabletLandscapeSizes tablet_sizes(std::size_t players) {
+    TabletLandscapeSizes s = TABLET;
     if (players >= 5) {
-        s.row_h = 28;
-        s.row_content_h = 24;
+        s.roster.row_h = 28;
+        s.roster.row_content_h = 24;
     }
     return s;
 }
@@ -181,8 +208,8 @@ void fit_in_box(ui::KitLabel* label, QWidget* box, int box_h) {
 // ---- The info column ----
 
 QWidget* current_player_card(GameScreen& c, QWidget* parent, ui::Accent accent, const json& current,
-                             const LandscapeSizes& s) {
-    ui::Card* card = c._premium_card(parent, accent, s.card_min_h);
+                             const CardSizes& s, bool phone) {
+    ui::Card* card = c._premium_card(parent, accent, s.min_h);
     card->setObjectName(QStringLiteral("CurrentPlayerCard"));
 
     QHBoxLayout* line = hrow(8);
@@ -195,7 +222,7 @@ QWidget* current_player_card(GameScreen& c, QWidget* parent, ui::Accent accent, 
     ui::KitLabel* name = c._label(who, name_of(current), s.name_font, ui::TEXT, true);
     name->setObjectName(QStringLiteral("CurrentPlayerName"));
     c.built().card_name = name;
-    if (!s.phone) {
+    if (!phone) {
         ui::cut_at_end(name);
         who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
@@ -214,19 +241,19 @@ QWidget* current_player_card(GameScreen& c, QWidget* parent, ui::Accent accent, 
 
     ui::set_shrink(row, Qt::Vertical, ui::Place::Center);
     card->add(row);
-    if (s.phone) fit_in_box(name, card, s.card_min_h);
+    if (phone) fit_in_box(name, card, s.min_h);
     return keep_height(card);
 }
 
 QWidget* roster_card(GameScreen& c, QWidget* parent, GameMode mode, Money current_index, const json& players_list,
-                     const LandscapeSizes& s) {
+                     const RosterSizes& s, bool phone) {
     const bool zirk = mode == GameMode::Zirk;
-    const ui::Accent accent = s.phone ? ui::Accent::Muted : (zirk ? ui::Accent::Gold : ui::Accent::Green);
+    const ui::Accent accent = phone ? ui::Accent::Muted : (zirk ? ui::Accent::Gold : ui::Accent::Green);
     ui::Card* card = c._premium_card(parent, accent);
     card->setObjectName(QStringLiteral("Roster"));
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
-    QVBoxLayout* rows = vstack(s.roster_gap);
+    QVBoxLayout* rows = vstack(s.gap);
     QWidget* stack = bare_box(rows, QStringLiteral("RosterRows"));
     ui::KitLabel* heading = c._label(stack, QStringLiteral("УЧАСТНИКИ"), s.heading_font, zirk ? ui::GOLD : ui::GREEN, true);
     heading->setObjectName(QStringLiteral("RosterHeading"));
@@ -238,13 +265,13 @@ QWidget* roster_card(GameScreen& c, QWidget* parent, GameMode mode, Money curren
     row_sizes.gap = s.row_gap;
     row_sizes.badge_w = s.badge_w;
     row_sizes.badge_h = s.badge_h;
-    row_sizes.font = s.roster_font;
-    row_sizes.balance_min_w = s.roster_balance_min_w;
-    row_sizes.dense = s.phone;
+    row_sizes.font = s.font;
+    row_sizes.balance_min_w = s.balance_min_w;
+    row_sizes.dense = phone;
     for (std::size_t k = 0; k < players_list.size(); ++k) {
         ui::PanelVBox* row = c._game_roster_row(stack, static_cast<int>(k), players_list[k],
                                                 static_cast<Money>(k) == current_index, row_sizes);
-        if (s.phone) {
+        if (phone) {
             // Every row takes an equal part of the card's height, and its content all of
             // the row's.
             row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -256,7 +283,7 @@ QWidget* roster_card(GameScreen& c, QWidget* parent, GameMode mode, Money curren
             rows->addWidget(keep_height(row));
         }
     }
-    if (!s.phone) rows->addStretch(1);
+    if (!phone) rows->addStretch(1);
     card->add(stack);
     return card;
 }
@@ -289,47 +316,51 @@ QWidget* action_head(GameScreen& c, bool zirk) {
     return keep_height(head);
 }
 
-QWidget* meta_line(GameScreen& c, QWidget* parent, const LandscapeSizes& s) {
+QWidget* meta_line(GameScreen& c, QWidget* parent, const MetaSizes& s, bool phone) {
     ui::PanelVBox* meta = c._panel(parent, ui::Accent::Muted, true);
     meta->setObjectName(QStringLiteral("GameMeta"));
-    meta->setMinimumHeight(s.meta_h);
-    ui::KitLabel* text = c._label(meta, c._game_meta_text(), s.meta_font, ui::MUTED, true);
+    meta->setMinimumHeight(s.h);
+    ui::KitLabel* text = c._label(meta, c._game_meta_text(), s.font, ui::MUTED, true);
     text->setObjectName(QStringLiteral("GameMetaText"));
     c.built().meta = text;
     // On the phone it fits the panel (the next player's name is not cut off at once); on the
     // tablet it stays on one line, cut off at its end.
-    if (!s.phone) ui::cut_at_end(text);
+    if (!phone) ui::cut_at_end(text);
     meta->add(text);
-    if (s.phone) fit_in_box(text, meta, s.meta_h);
+    if (phone) fit_in_box(text, meta, s.h);
     return keep_height(meta);
 }
 
-QWidget* action_row(GameScreen& c, QWidget* parent, bool zirk, const LandscapeSizes& s) {
+QWidget* action_row(GameScreen& c, QWidget* parent, bool zirk, const ControlSizes& s, int gap, bool phone) {
     ui::KitButton* first = nullptr;
     if (zirk) {
         first = sized(c._game_control(parent, GameControl::Zirk, s.action_h, false), s.action_font);
-    } else if (s.phone) {
+    } else if (phone) {
         first = c._kolhoz_color_control(parent, s.action_h, s.single_color_font, true, false);
     } else {
         first = c._kolhoz_color_control(parent, s.action_h, s.single_color_font, false, true);
     }
     ui::KitButton* plus = sized(c._game_control(parent, GameControl::Plus, s.action_h, false), s.action_font);
     ui::KitButton* penalty = sized(c._game_control(parent, GameControl::Penalty, s.action_h, false), s.action_font);
-    if (!s.phone) {
+    if (!phone) {
         if (zirk) keep_whole_text(first);
         keep_whole_text(plus);
         keep_whole_text(penalty);
     }
-    QWidget* row = controls_row(QStringLiteral("GameActionRow"), s.action_h, s.gap, false, {first, plus, penalty});
+    QWidget* row = controls_row(QStringLiteral("GameActionRow"), s.action_h, gap, false, {first, plus, penalty});
     // On the phone the row and its controls take all the spare height of the column.
-    if (!s.phone) keep_height(row);
+    if (!phone) keep_height(row);
     return row;
 }
 
+// The board of either layout; the phone's is told by its table's type.
+template <class Sizes>
 void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money current_index,
-                 const json& players_list, const json& current, const json& target, const LandscapeSizes& s) {
+                 const json& players_list, const json& current, const json& target, const Sizes& s) {
+    constexpr bool phone = std::is_same_v<Sizes, PhoneLandscapeSizes>;
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
+    const ControlSizes& k = s.controls;
 
     ui::Card* board = c._premium_card(column->parentWidget(), accent);
     board->setObjectName(QStringLiteral("GameBoard"));
@@ -340,26 +371,26 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     // The info column.
     QVBoxLayout* info_stack = vstack(s.gap);
     QWidget* info = bare_box(info_stack, QStringLiteral("GameInfoColumn"));
-    info_stack->addWidget(current_player_card(c, info, accent, current, s));
-    info_stack->addWidget(roster_card(c, info, mode, current_index, players_list, s), 1);
+    info_stack->addWidget(current_player_card(c, info, accent, current, s.card, phone));
+    info_stack->addWidget(roster_card(c, info, mode, current_index, players_list, s.roster, phone), 1);
 
     // The action column.
     ui::Card* action = c._premium_card(columns, accent);
     action->setObjectName(QStringLiteral("GameActionColumn"));
     QVBoxLayout* controls = vstack(s.gap);
     QWidget* controls_box = bare_box(controls, QStringLiteral("GameActionStack"));
-    if (s.phone) controls->addWidget(action_head(c, zirk));
+    if (phone) controls->addWidget(action_head(c, zirk));
 
     GameScreen::GameMetricSizes metric_sizes;
-    metric_sizes.row_min_h = s.metrics_h;
+    metric_sizes.row_min_h = s.metrics.h;
     metric_sizes.gap = s.gap;
-    metric_sizes.caption_font = s.metric_caption_font;
-    metric_sizes.money_font = s.metric_value_font;
-    metric_sizes.pair_font = s.metric_value_font;
-    metric_sizes.target_font = s.target_font;
-    metric_sizes.clip_target = !s.phone;
+    metric_sizes.caption_font = s.metrics.caption_font;
+    metric_sizes.money_font = s.metrics.value_font;
+    metric_sizes.pair_font = s.metrics.value_font;
+    metric_sizes.target_font = s.metrics.target_font;
+    metric_sizes.clip_target = !phone;
     QWidget* metrics = c._game_metrics_row(mode, target, metric_sizes);
-    if (!s.phone) {
+    if (!phone) {
         for (ui::KitLabel* label : metrics->findChildren<ui::KitLabel*>()) {
             if (label->clip_text()) ui::cut_at_end(label);
         }
@@ -368,31 +399,36 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
         auto* panel = metrics->findChild<ui::PanelVBox*>(QStringLiteral("GameMetricRight"));
         const QList<ui::KitLabel*> texts =
             panel != nullptr ? panel->findChildren<ui::KitLabel*>(Qt::FindDirectChildrenOnly) : QList<ui::KitLabel*>();
-        if (!texts.isEmpty()) fit_in_box(texts.back(), panel, s.metrics_h);
+        if (!texts.isEmpty()) fit_in_box(texts.back(), panel, s.metrics.h);
     }
     controls->addWidget(keep_height(metrics));
-    controls->addWidget(meta_line(c, controls_box, s));
-    controls->addWidget(action_row(c, controls_box, zirk, s), s.phone ? 1 : 0);
+    controls->addWidget(meta_line(c, controls_box, s.meta, phone));
+    controls->addWidget(action_row(c, controls_box, zirk, k, s.gap, phone), phone ? 1 : 0);
 
-    controls->addWidget(keep_height(sized(c._game_control(controls_box, GameControl::Next, s.next_h, false), s.next_font)));
-    ui::KitButton* reverse = sized(c._game_control(controls_box, GameControl::Reverse, s.secondary_h, true), s.secondary_font);
-    ui::KitButton* undo = sized(c._game_control(controls_box, GameControl::Undo, s.secondary_h, true), s.secondary_font);
-    controls->addWidget(keep_height(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, s.gap, false, {reverse, undo})));
-    ui::KitButton* log = sized(c._game_control(controls_box, GameControl::Log, s.service_h, true), s.service_font);
-    if (s.phone) log->setToolTip(QString());
-    ui::KitButton* finish = sized(c._game_control(controls_box, GameControl::Finish, s.service_h, true), s.service_font);
-    controls->addWidget(keep_height(controls_row(QStringLiteral("GameServiceRow"), s.service_h, s.gap, false, {log, finish})));
+    controls->addWidget(keep_height(sized(c._game_control(controls_box, GameControl::Next, k.next_h, false), k.next_font)));
+    ui::KitButton* reverse = sized(c._game_control(controls_box, GameControl::Reverse, k.secondary_h, true), k.secondary_font);
+    ui::KitButton* undo = sized(c._game_control(controls_box, GameControl::Undo, k.secondary_h, true), k.secondary_font);
+    controls->addWidget(keep_height(controls_row(QStringLiteral("GameSecondaryRow"), k.secondary_h, s.gap, false, {reverse, undo})));
+    ui::KitButton* log = sized(c._game_control(controls_box, GameControl::Log, k.service_h, true), k.service_font);
+    if (phone) log->setToolTip(QString());
+    ui::KitButton* finish = sized(c._game_control(controls_box, GameControl::Finish, k.service_h, true), k.service_font);
+    controls->addWidget(keep_height(controls_row(QStringLiteral("GameServiceRow"), k.service_h, s.gap, false, {log, finish})));
     // The tablet keeps its controls at their own heights; what is left stays empty below.
-    if (!s.phone) controls->addStretch(1);
+    if (!phone) controls->addStretch(1);
     action->add(controls_box);
 
     // On the tablet the columns share the width by their shares, but never below what their
     // content needs; on the phone they keep their 1 : 1 share whatever the names.
     for (QWidget* part : {static_cast<QWidget*>(info), static_cast<QWidget*>(action)}) {
-        part->setSizePolicy(s.phone ? QSizePolicy::Ignored : QSizePolicy::Expanding, QSizePolicy::Preferred);
+        part->setSizePolicy(phone ? QSizePolicy::Ignored : QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
-    split->addWidget(info, s.info_share);
-    split->addWidget(action, s.action_share);
+    if constexpr (phone) {
+        split->addWidget(info, 1);
+        split->addWidget(action, 1);
+    } else {
+        split->addWidget(info, s.info_share);
+        split->addWidget(action, s.action_share);
+    }
     board->add(columns);
     column->addWidget(board, 1);
 }

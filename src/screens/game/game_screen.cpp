@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
@@ -54,6 +55,15 @@ bool column_overflows(QVBoxLayout* column) {
     const int needed =
         column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalMinimumSize().height();
     return needed > room;
+}
+
+// Has the layouts of `w` and of each of its parents up to `top` (included) measure their
+// items again.
+void relayout_up_to(QWidget* w, const QWidget* top) {
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (QLayout* layout = w->layout()) layout->invalidate();
+        if (w == top) break;
+    }
 }
 
 }  // namespace
@@ -208,6 +218,25 @@ void GameScreen::_remember_live_view(QVBoxLayout* column, bool standing_phone) {
     live_ = std::move(v);
 }
 
+std::vector<QWidget*> GameWidgets::all() const {
+    std::vector<QWidget*> out;
+    const auto keep = [&out](QWidget* w) {
+        if (w != nullptr) out.push_back(w);
+    };
+    for (ui::KitLabel* label : {card_name.data(), card_balance.data(), metric_left.data(), metric_right.data(),
+                                meta.data(), direction.data()}) {
+        keep(label);
+    }
+    for (const RosterRow& row : rows) {
+        keep(row.panel);
+        keep(row.badge);
+        keep(row.name);
+        keep(row.balance);
+    }
+    for (const QPointer<ui::KitButton>& log : logs) keep(log);
+    return out;
+}
+
 bool GameScreen::_update_live_view() {
     if (!live_) return false;
     LiveView& v = *live_;
@@ -278,7 +307,8 @@ bool GameScreen::_update_live_view() {
                                              [widget](const QPointer<QWidget>& layer) { return layer == widget; });
         if (!of_the_view) detach_for_deletion(widget);
     }
-    for (QLayout* layout : v.column_host->findChildren<QLayout*>()) layout->invalidate();
+    // Every box between a changed widget and the column measures its items again, as in a build.
+    for (QWidget* changed : w.all()) relayout_up_to(changed, v.column_host);
     // A build shows the top of a scrolling column.
     if (v.scroll) v.scroll->verticalScrollBar()->setValue(0);
     // A longer name may now wrap onto more lines than the standing column has room for: a

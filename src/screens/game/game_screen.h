@@ -42,6 +42,8 @@ struct GameWidgets {
     };
     std::vector<RosterRow> rows;  // by player index
     std::vector<QPointer<ui::KitButton>> logs;
+    // Every widget above that is still there.
+    std::vector<QWidget*> all() const;
 };
 
 class GameScreen : public Screen {
