@@ -64,7 +64,7 @@ struct Making {
     bool done = false;
     QImage image;
     bool from_copy = false;
-    bool shown_meanwhile = false;  // a first use that drew nothing rather than wait for it
+    bool shown_meanwhile = false;  // a box drew nothing rather than wait for it (interface thread only)
 };
 
 struct Held {
@@ -221,32 +221,40 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
         start_making(path, device, cache_folder, dpr);
         return StagePicture{others->back().pixmap, false, true};
     }
-    const auto making = s.making.constFind(making_key(path, device));
-    if (making != s.making.constEnd()) {
-        const std::shared_ptr<Making> m = *making;
-        // A first use without a copy goes on drawing nothing until the picture comes.
-        if (m->shown_meanwhile) return StagePicture{QPixmap(), false, true};
-        // On its way already (asked for ahead of the view): waited for rather than made twice.
-        {
-            QMutexLocker lock(&m->mutex);
-            while (!m->done) m->done_signal.wait(&m->mutex);
-        }
-        take_in(m);
-        if (const Held* h = find_held(path, device)) return StagePicture{h->pixmap, h->from_copy};
-        return StagePicture{full_pixmap(path)};  // it cannot be read at that size
-    }
-    // The picture's first use in this run. With no copy in the cache folder yet (the very
-    // first start, a new window size, a new picture), the frame does not wait for a decode:
-    // the box draws nothing until the copy is made off the interface thread.
+    // The picture's first use in this run. With a cache folder it is read from its copy there;
+    // with no copy yet (the very first start, a new window size, a new picture) the frame
+    // does not wait for a decode: the box draws nothing until the copy is made off the
+    // interface thread (or comes from the making that was asked for ahead of the view).
+    const QString key = making_key(path, device);
+    const auto making = s.making.constFind(key);
+    const std::shared_ptr<Making> on_its_way = making != s.making.constEnd() ? *making : nullptr;
+    if (on_its_way && on_its_way->shown_meanwhile) return StagePicture{QPixmap(), false, true};
     StagePicture out;
     QImage image;
-    if (!cache_folder.isEmpty() && !s.unreadable.contains(making_key(path, device))) {
+    // A making asked for ahead of the view that reads a copy is waited for: it ends soon, and
+    // the picture is held once.
+    const bool wait_for_it = on_its_way && (cache_folder.isEmpty() || s.unreadable.contains(key) ||
+                                            ui::picture_seems_kept(cache_folder, path, device, dpr));
+    if (!wait_for_it && !cache_folder.isEmpty() && !s.unreadable.contains(key)) {
         image = ui::kept_picture(cache_folder, path, device, dpr);
         if (image.isNull()) {
-            start_making(path, device, cache_folder, dpr, true);
+            if (on_its_way) {
+                on_its_way->shown_meanwhile = true;  // only ever looked at on this thread
+            } else {
+                start_making(path, device, cache_folder, dpr, true);
+            }
             return StagePicture{QPixmap(), false, true};
         }
         out.from_copy = true;
+    } else if (wait_for_it) {
+        // On its way already (asked for ahead of the view): waited for rather than made twice.
+        {
+            QMutexLocker lock(&on_its_way->mutex);
+            while (!on_its_way->done) on_its_way->done_signal.wait(&on_its_way->mutex);
+        }
+        take_in(on_its_way);
+        if (const Held* h = find_held(path, device)) return StagePicture{h->pixmap, h->from_copy};
+        return StagePicture{full_pixmap(path)};  // it cannot be read at that size
     } else {
         image = decoded_at(path, device, cache_folder, dpr, out.from_copy);
     }

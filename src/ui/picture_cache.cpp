@@ -165,27 +165,35 @@ private:
     int fd_;
 };
 
+// Opens the copy in `file` and reads its header into `h`: true when the header is made for
+// `key` and the file is as long as the header says (its pixels are not looked at).
+bool open_copy(const QString& file, const Key& key, int& fd, Header& h) {
+    fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!read_all(fd, &h, sizeof h)) return false;
+    const auto format = static_cast<QImage::Format>(h.format);
+    return std::memcmp(h.magic, MAGIC, sizeof MAGIC) == 0 && h.version == VERSION &&
+           h.width == static_cast<std::uint32_t>(key.size.width()) &&
+           h.height == static_cast<std::uint32_t>(key.size.height()) && h.dpr == key.dpr &&
+           std::memcmp(h.source_sha256, key.source_sha256, sizeof h.source_sha256) == 0 &&
+           h.format < QImage::NImageFormats && format_kept(format) &&
+           h.bytes_per_line == static_cast<std::uint64_t>(h.width) * 4u &&
+           h.pixel_bytes == static_cast<std::uint64_t>(h.bytes_per_line) * h.height &&
+           h.pixel_bytes <= MAX_PIXEL_BYTES && static_cast<std::uint64_t>(st.st_size) == sizeof h + h.pixel_bytes;
+}
+
 // The copy in `file` when it is whole and made for `key`; null otherwise. The header is
 // checked before anything is taken for the pixels, which are read straight into the
 // image's own memory: no other buffer holds them at any moment.
 QImage read_copy(const QString& file, const Key& key) {
-    const FileDescriptor fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) return {};
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    int opened = -1;
     Header h{};
-    if (!read_all(fd.get(), &h, sizeof h)) return {};
-    const auto format = static_cast<QImage::Format>(h.format);
-    const bool matches = std::memcmp(h.magic, MAGIC, sizeof MAGIC) == 0 && h.version == VERSION &&
-                         h.width == static_cast<std::uint32_t>(key.size.width()) &&
-                         h.height == static_cast<std::uint32_t>(key.size.height()) && h.dpr == key.dpr &&
-                         std::memcmp(h.source_sha256, key.source_sha256, sizeof h.source_sha256) == 0 &&
-                         h.format < QImage::NImageFormats && format_kept(format) &&
-                         h.bytes_per_line == static_cast<std::uint64_t>(h.width) * 4u &&
-                         h.pixel_bytes == static_cast<std::uint64_t>(h.bytes_per_line) * h.height &&
-                         h.pixel_bytes <= MAX_PIXEL_BYTES &&
-                         static_cast<std::uint64_t>(st.st_size) == sizeof h + h.pixel_bytes;
+    const bool matches = open_copy(file, key, opened, h);
+    const FileDescriptor fd(opened);
     if (!matches) return {};
+    const auto format = static_cast<QImage::Format>(h.format);
     QImage image(static_cast<int>(h.width), static_cast<int>(h.height), format);
     if (image.isNull() || static_cast<std::uint64_t>(image.bytesPerLine()) != h.bytes_per_line ||
         static_cast<std::uint64_t>(image.sizeInBytes()) != h.pixel_bytes) {
@@ -348,6 +356,17 @@ Key key_of(const QString& asset, QSize device, qreal dpr) {
 }
 
 }  // namespace
+
+bool picture_seems_kept(const QString& cache_folder, const QString& asset, QSize device, qreal dpr) {
+    const Key key = key_of(asset, device, dpr);
+    const QString file = copy_file_for(cache_folder, asset, key);
+    if (file.isEmpty()) return false;
+    int opened = -1;
+    Header h{};
+    const bool matches = open_copy(file, key, opened, h);
+    const FileDescriptor fd(opened);
+    return matches;
+}
 
 QImage kept_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr) {
     const Key key = key_of(asset, device, dpr);

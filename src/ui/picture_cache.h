@@ -53,6 +53,11 @@ CachedPicture load_scaled_picture(const QString& cache_folder, const QString& as
 // another thread (it touches nothing but the picture and the folder).
 QImage kept_picture(const QString& cache_folder, const QString& asset, QSize device, qreal dpr);
 
+// Whether `cache_folder` holds a copy of `asset` made for that size, ratio and picture, by
+// its header and length alone (its pixels are checked only when it is read): what tells a
+// read of a fraction of a millisecond from a decode.
+bool picture_seems_kept(const QString& cache_folder, const QString& asset, QSize device, qreal dpr);
+
 // The file that holds the copy of `asset` in `cache_folder`.
 QString picture_cache_file(const QString& cache_folder, const QString& asset);
 

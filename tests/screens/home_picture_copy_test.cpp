@@ -245,27 +245,38 @@ TEST_F(HomePictureCopy, EveryPictureOfTheViewsIsKept) {
     EXPECT_EQ(kept_copies(), expected) << kept_copies().join(QStringLiteral(", ")).toStdString();
 }
 
-// A picture with no copy yet is not decoded on the interface thread: the box gets nothing
-// (to be asked again) while the copy is made on a thread of its own; once it has come in it
-// is drawn, and the next process takes the copy it kept.
+// A picture with no copy yet is not decoded on the interface thread, whether or not it was
+// asked for ahead of its view: the box gets nothing (to be asked again) while the copy is
+// made on a thread of its own; once it has come in it is drawn, and the next process takes
+// the copy it kept, without waiting for one asked for ahead.
 TEST_F(HomePictureCopy, APictureWithoutItsCopyIsMadeOffTheInterfaceThread) {
-    forget_decoded_pictures();
     const QSize device(412, 915);
     const QSize source = ui::picture_size(PHONE);
-    const StagePicture first = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
-    EXPECT_TRUE(first.pixmap.isNull()) << "the picture was decoded on the interface thread";
-    EXPECT_TRUE(first.stand_in) << "the box would not ask again";
-    EXPECT_EQ(stage_pictures_in_making(), 1);
-    finish_stage_pictures();
-    const StagePicture made = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
-    ASSERT_FALSE(made.pixmap.isNull());
-    EXPECT_FALSE(made.stand_in);
-    EXPECT_EQ(made.pixmap.toImage(), ui::picture_at_size(PHONE, device));
-    forget_decoded_pictures();
-    const StagePicture later = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
-    EXPECT_TRUE(later.from_copy) << "a later process decoded the picture again";
-    EXPECT_EQ(later.pixmap.toImage(), made.pixmap.toImage());
-    EXPECT_EQ(stage_pictures_in_making(), 0);
+    for (const bool asked_ahead : {false, true}) {
+        SCOPED_TRACE(asked_ahead ? "asked for ahead of its view" : "first asked for by its view");
+        forget_decoded_pictures();
+        QFile::remove(copy_of(PHONE));
+        const auto ask_ahead = [&] {
+            if (asked_ahead) prepare_stage_picture(PHONE, source, device, cache.path(), 1.0);
+        };
+        ask_ahead();
+        const StagePicture first = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
+        EXPECT_TRUE(first.pixmap.isNull()) << "the picture was decoded on the interface thread";
+        EXPECT_TRUE(first.stand_in) << "the box would not ask again";
+        EXPECT_EQ(stage_pictures_in_making(), 1);
+        finish_stage_pictures();
+        const StagePicture made = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
+        ASSERT_FALSE(made.pixmap.isNull());
+        EXPECT_FALSE(made.stand_in);
+        EXPECT_EQ(made.pixmap.toImage(), ui::picture_at_size(PHONE, device));
+
+        forget_decoded_pictures();
+        ask_ahead();
+        const StagePicture later = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
+        EXPECT_TRUE(later.from_copy) << "a later process decoded the picture again";
+        EXPECT_EQ(later.pixmap.toImage(), made.pixmap.toImage());
+        EXPECT_EQ(stage_pictures_in_making(), 0);
+    }
 }
 
 // A start into a stored game draws its backdrop and logo from their copies from the second
