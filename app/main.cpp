@@ -20,6 +20,7 @@
 #include "first_window.h"
 #include "platform/desktop.h"
 #include "screens/stage_pictures.h"
+#include "shell/guarded_application.h"
 #include "shell/main_controller.h"
 #include "single_instance.h"
 #include "system_dialogs.h"
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
     int qt_argc = static_cast<int>(qt_args.size()) - 1;
 
     previous_handler = qInstallMessageHandler(startup_message_handler);
-    QApplication app(qt_argc, qt_args.data());
+    // No exception leaves an event's handler: it is told, and the app goes on.
+    zirk::GuardedApplication app(qt_argc, qt_args.data());
     qInstallMessageHandler(previous_handler);
     for (const QString& held : held_messages) std::fprintf(stderr, "%s\n", qPrintable(held));
     held_messages.clear();
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
                           : zirk::app::first_window_size(screen != nullptr ? screen->availableGeometry().size() : QSize()));
     controller.show();
     auto start = [&] {
-        controller.start();
+        app.run([&controller] { controller.start(); });
         // What the first view does not need waits until it is on screen: the sound system
         // with the five clips, the session bus (the screen kept on, the haptics), and the
         // window icon. A run that ends at its first frame ends before.

@@ -46,7 +46,8 @@ public:
             [this, done = std::move(done)](Result& result) {
                 set_busy(false);
                 done(result);
-            });
+            },
+            Result{});
     }
 
 private:

@@ -3,8 +3,8 @@
 // own, which is asked to stop and joined when another read starts or the object goes; its
 // result comes back to the interface thread as a queued call, so that the interface never
 // waits for the file, however large, and the view stays live meanwhile (its back arrow
-// above all). Nothing the work or the call throws leaves them: a failed work hands nothing
-// back.
+// above all). Nothing the work throws leaves its thread: a failed work hands back the
+// result given for a failure.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -31,32 +31,38 @@ public:
 
     // Runs `work` on a thread of its own (stopping the read before), then `done` with its
     // result on the thread that called this, unless stop() or another start() came first.
+    // When the work fails (no memory, above all), `done` gets `failed` instead, made here
+    // beforehand: what the view shows for a file it could not read.
     template <class Result>
-    void start(std::function<Result(std::stop_token)> work, std::function<void(Result&)> done) {
+    void start(std::function<Result(std::stop_token)> work, std::function<void(Result&)> done, Result failed) {
         stop();
         const unsigned serial = serial_;
         QObject* receiver = receiver_.get();
+        // Made before the thread, so that a failure has its result without any memory.
+        auto result = std::make_shared<std::optional<Result>>(std::move(failed));
         running_.fetch_add(1, std::memory_order_acq_rel);
-        const auto run = [this, serial, receiver, work = std::move(work), done = std::move(done)](std::stop_token stop) {
-            auto result = std::make_shared<std::optional<Result>>();
+        const auto run = [this, serial, receiver, result, work = std::move(work), done = std::move(done)](
+                             std::stop_token stop) noexcept {
             try {
-                result->emplace(work(stop));
+                Result made = work(stop);
+                *result = std::move(made);
             } catch (...) {
-                result->reset();  // out of memory: nothing to show
+                // The failure's result stands.
             }
             give_back_memory();
-            if (result->has_value() && !stop.stop_requested()) {
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [this, serial, result, done] {
-                        if (serial != serial_) return;  // a later read, or none wanted any more
-                        try {
-                            done(**result);
-                        } catch (...) {
-                            // Out of memory while building the view: it stays as it was.
-                        }
-                    },
-                    Qt::QueuedConnection);
+            if (!stop.stop_requested()) {
+                try {
+                    QMetaObject::invokeMethod(
+                        receiver,
+                        [this, serial, result, done] {
+                            // Whatever the view throws as it is built goes to the
+                            // application's guard, which tells it.
+                            if (serial == serial_) done(**result);  // else a later read, or none wanted
+                        },
+                        Qt::QueuedConnection);
+                } catch (...) {
+                    // No memory to hand the result over: the view keeps its place.
+                }
             }
             running_.fetch_sub(1, std::memory_order_acq_rel);
         };

@@ -65,6 +65,13 @@ struct LoadedHistory {
     HistoryEntries entries;
 };
 
+// What a read that failed (no memory) shows: the archive could not be read.
+LoadedHistory unreadable_history() {
+    LoadedHistory failed;
+    failed.archive.condition = ArchiveCondition::unreadable;
+    return failed;
+}
+
 }  // namespace
 
 void CompletedHistoryScreen::show() {
@@ -90,7 +97,8 @@ void CompletedHistoryScreen::show() {
         },
         [this, place](LoadedHistory& loaded) {
             if (place) fill(place, loaded.archive, std::move(loaded.entries));
-        });
+        },
+        unreadable_history());
 }
 
 template <class Archive, class Entries>

@@ -60,6 +60,13 @@ struct LoadedStatistics {
     std::array<TotalsChart, 3> charts;
 };
 
+// What a read that failed (no memory) shows: the archive could not be read.
+LoadedStatistics unreadable_statistics() {
+    LoadedStatistics failed;
+    failed.unreadable = true;
+    return failed;
+}
+
 }  // namespace
 
 void StatisticsScreen::show() {
@@ -107,7 +114,8 @@ void StatisticsScreen::show() {
             place->hide();
             place->deleteLater();
             add_content(column, StatsMode::All, false);
-        });
+        },
+        unreadable_statistics());
     build(StatsMode::All);
 }
 

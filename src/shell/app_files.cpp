@@ -105,6 +105,15 @@ bool AppFiles::last_game_write_failed() const {
     return game_write_failed_;
 }
 
+Now AppFiles::time_now() const noexcept {
+    try {
+        if (clock_ != nullptr) return clock_->now();
+    } catch (...) {
+        // The storage takes the system's local time for a name instead.
+    }
+    return Now{};
+}
+
 bool AppFiles::noted(bool ok) const {
     game_write_failed_ = !ok;
     if (ok) failure_told_ = false;
@@ -121,7 +130,7 @@ bool AppFiles::set_aside_damaged_state() const {
     if (unreadable_state_) return false;
     if (!damaged_state_) return true;
     wait_for_game_writes();
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    const Now now = time_now();
     if (!zirk::set_aside_state(folder_, now.local_iso)) return false;
     damaged_state_ = false;
     return true;
@@ -166,7 +175,7 @@ bool AppFiles::delete_state() const {
 void AppFiles::sweep_stray_temporaries() const { zirk::sweep_stray_temporaries(folder_); }
 
 bool AppFiles::append_history(json& state) const {
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    const Now now = time_now();
     const HistoryAppend result = zirk::add_to_history(folder_, state, now.local_iso, summary_);
     if (result.ok && !result.already) note_history_written(result.set_aside);
     return result.ok;
@@ -183,8 +192,18 @@ bool AppFiles::history_holds_game(const json& state) const {
 
 std::unique_ptr<BackgroundAppend> AppFiles::append_history_in_background(json& state,
                                                                          std::function<void(bool)> finished) const {
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
-    return std::make_unique<BackgroundAppend>(folder_, state, now.local_iso, std::move(finished), summary_);
+    const Now now = time_now();
+    try {
+        return std::make_unique<BackgroundAppend>(folder_, state, now.local_iso, finished, summary_);
+    } catch (...) {
+        // No memory for the append: the game did not reach the archive, and is told so.
+    }
+    try {
+        if (finished) finished(false);
+    } catch (...) {
+        // Not even that could be told: the caller sees no append under way.
+    }
+    return nullptr;
 }
 
 json AppFiles::load_completed_history() const { return zirk::load_completed_history(folder_); }
@@ -202,7 +221,7 @@ HistoryRestored AppFiles::restore_history_copy(const QString& copy) const {
 }
 
 std::function<HistoryRestored()> AppFiles::restore_history_copy_work(const QString& copy) const {
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    const Now now = time_now();
     return [dir = folder_, file = local_path(copy), local_now = now.local_iso, summary = summary_] {
         HistoryRestored result = zirk::restore_history_copy(dir, file, local_now);
         if (result.outcome == HistoryRestored::Outcome::Restored && !summary.empty()) summarise_archive(dir, summary);
@@ -215,7 +234,12 @@ void AppFiles::note_restored(const HistoryRestored& result) const {
 }
 
 QString AppFiles::kept_folder() const {
-    const QString documents = user_folders_ != nullptr ? user_folders_->documents() : QString();
+    QString documents;
+    try {
+        if (user_folders_ != nullptr) documents = user_folders_->documents();
+    } catch (...) {
+        return {};  // the system could not name the folder: there is none to keep files in
+    }
     if (documents.isEmpty()) return {};
     return QDir::cleanPath(QDir(documents).filePath(KEPT_FOLDER_NAME));
 }
@@ -229,7 +253,12 @@ QString AppFiles::data_file_line(const char* name) const {
 
 QString AppFiles::shown_path(const QString& path) const {
     QString shown = QDir::toNativeSeparators(path);
-    const QString home = user_folders_ != nullptr ? QDir::cleanPath(user_folders_->home()) : QString();
+    QString home;
+    try {
+        if (user_folders_ != nullptr) home = QDir::cleanPath(user_folders_->home());
+    } catch (...) {
+        home.clear();  // the path is shown whole
+    }
     if (!home.isEmpty() && home != QLatin1String("/")) {
         const QString native_home = QDir::toNativeSeparators(home);
         if (shown == native_home) {
@@ -244,7 +273,7 @@ QString AppFiles::shown_path(const QString& path) const {
 QString AppFiles::keep_file(std::string_view stem, std::string_view extension, std::string_view bytes) const {
     const QString folder = kept_folder();
     if (folder.isEmpty()) return {};
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    const Now now = time_now();
     const std::optional<std::filesystem::path> kept =
         write_timestamped_file(local_path(folder), stem, now.local_iso, extension, bytes);
     return kept ? QFile::decodeName(kept->c_str()) : QString();
@@ -254,7 +283,7 @@ HistoryCopySaved AppFiles::keep_history_copy() const { return keep_history_copy_
 
 std::function<HistoryCopySaved()> AppFiles::keep_history_copy_work() const {
     const QString folder = kept_folder();
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    const Now now = time_now();
     return [dir = folder_, kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder), local_now = now.local_iso] {
         // Nothing to save (or an archive that cannot be read): nothing is made in the user's folders.
         if (const std::optional<HistoryCopySaved> refused = zirk::history_copy_refusal(dir)) return *refused;
@@ -271,7 +300,7 @@ GamesTableSaved AppFiles::keep_games_table() const { return keep_games_table_wor
 
 std::function<GamesTableSaved()> AppFiles::keep_games_table_work() const {
     const QString folder = kept_folder();
-    const Now now = clock_ != nullptr ? clock_->now() : Now{};
+    const Now now = time_now();
     return [dir = folder_, kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder), local_now = now.local_iso] {
         GamesTableSaved result;
         try {

@@ -99,7 +99,8 @@ public:
     // Notes what the last write of the archive set aside ("" for nothing).
     void note_history_written(const std::string& set_aside) const { history_set_aside_ = set_aside; }
     // append_history on a thread of its own (BackgroundAppend, storage/data_files.h): `state`
-    // is stamped and taken at once, `finished` gets the result on that thread.
+    // is stamped and taken at once, `finished` gets the result on that thread. When no append
+    // can be made, `finished` gets false at once, on this thread, and the result is none.
     std::unique_ptr<BackgroundAppend> append_history_in_background(json& state,
                                                                    std::function<void(bool)> finished) const;
     json load_completed_history() const;
@@ -156,6 +157,9 @@ public:
 private:
     class Courier;
     bool noted(bool ok) const;
+    // The clock's time; none when there is no clock or it fails (the storage then names
+    // what it keeps by the system's local time).
+    Now time_now() const noexcept;
     // `path` with the home folder written "~".
     QString shown_path(const QString& path) const;
     // Notes the outcome of the write numbered `serial` unless a newer one has been noted.

@@ -23,6 +23,7 @@
 #include "screens/settlement_screen.h"
 #include "screens/setup_screen.h"
 #include "screens/statistics_screen.h"
+#include "shell/guarded_application.h"
 #include "storage/data_files.h"
 
 namespace zirk {
@@ -51,6 +52,10 @@ MainController::MainController(const Services& services, QWidget* parent)
     files_.when_a_game_write_fails([this] {
         if (files_.take_write_failure_news()) _toast(QString::fromUtf8(GAME_NOT_SAVED_MESSAGE));
     });
+    // A press or other work that failed part way is told over whatever view is on show.
+    if (GuardedApplication* app = GuardedApplication::guarded()) {
+        app->set_reporter([this] { _toast(QString::fromUtf8(ACTION_FAILED_MESSAGE)); });
+    }
 }
 
 void MainController::paintEvent(QPaintEvent* event) {
@@ -63,6 +68,7 @@ SetupScreen& MainController::setup_screen() { return screens_->setup; }
 SettlementScreen& MainController::settlement_screen() { return screens_->settlement; }
 
 MainController::~MainController() {
+    if (GuardedApplication* app = GuardedApplication::guarded()) app->set_reporter({});
     keep_awake_.release();
     // The view goes while the controller is still whole: a field losing the focus on its
     // way out still reaches the controller's handlers.

@@ -26,35 +26,43 @@ void SoundFeedback::make_players(QWidget* stage) {
 }
 
 void SoundFeedback::play_ui_click() {
-    const json settings = files_.load_settings();  // read afresh: a switch counts at the next sound
-    // The haptic goes with every press that clicks, whether the click is heard or not.
-    if (services_.haptics != nullptr && read_bool(settings, "haptics", true)) services_.haptics->press();
-    if (!read_bool(settings, "ui_sounds", true)) return;
-    if (ui_audio_.isNull()) return;
-    ui_audio_->set_clip(platform::SoundClip::UiClick);
-    ui_audio_->set_volume_db(UI_CLICK_VOLUME_DB);
-    ui_audio_->play();
+    try {
+        const json settings = files_.load_settings();  // read afresh: a switch counts at the next sound
+        // The haptic goes with every press that clicks, whether the click is heard or not.
+        if (services_.haptics != nullptr && read_bool(settings, "haptics", true)) services_.haptics->press();
+        if (!read_bool(settings, "ui_sounds", true)) return;
+        if (ui_audio_.isNull()) return;
+        ui_audio_->set_clip(platform::SoundClip::UiClick);
+        ui_audio_->set_volume_db(UI_CLICK_VOLUME_DB);
+        ui_audio_->play();
+    } catch (...) {
+        // A click or a haptic that fails is left out: it never stops the press it goes with.
+    }
 }
 
 void SoundFeedback::play_game_action_sound(std::string_view action) {
-    const json settings = files_.load_settings();
-    if (!read_bool(settings, "game_sounds", true)) return;
-    if (action_audio_.isNull()) return;
-    // The cue is the key of the scoring action that asked for it.
-    const std::optional<ScoringAction> cue = action_of_key(action);
-    if (!cue) return;  // "undo" and anything else have no sound
-    platform::SoundClip clip{};
-    switch (*cue) {
-        case ScoringAction::Zirk:
-        case ScoringAction::Color: clip = platform::SoundClip::ActionZirkColor; break;
-        case ScoringAction::Plus: clip = platform::SoundClip::ActionPlus; break;
-        case ScoringAction::Penalty: clip = platform::SoundClip::ActionPenalty; break;
-        case ScoringAction::Next: clip = platform::SoundClip::ActionNext; break;
-        case ScoringAction::Reverse: return;  // no sound of its own
+    try {
+        const json settings = files_.load_settings();
+        if (!read_bool(settings, "game_sounds", true)) return;
+        if (action_audio_.isNull()) return;
+        // The cue is the key of the scoring action that asked for it.
+        const std::optional<ScoringAction> cue = action_of_key(action);
+        if (!cue) return;  // "undo" and anything else have no sound
+        platform::SoundClip clip{};
+        switch (*cue) {
+            case ScoringAction::Zirk:
+            case ScoringAction::Color: clip = platform::SoundClip::ActionZirkColor; break;
+            case ScoringAction::Plus: clip = platform::SoundClip::ActionPlus; break;
+            case ScoringAction::Penalty: clip = platform::SoundClip::ActionPenalty; break;
+            case ScoringAction::Next: clip = platform::SoundClip::ActionNext; break;
+            case ScoringAction::Reverse: return;  // no sound of its own
+        }
+        action_audio_->set_volume_db(ACTION_VOLUME_DB);
+        action_audio_->set_clip(clip);
+        action_audio_->play();
+    } catch (...) {
+        // A cue that fails is left out: the action it goes with stands.
     }
-    action_audio_->set_volume_db(ACTION_VOLUME_DB);
-    action_audio_->set_clip(clip);
-    action_audio_->play();
 }
 
 }  // namespace zirk

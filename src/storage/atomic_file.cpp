@@ -9,8 +9,10 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -142,11 +144,10 @@ PendingFile::PendingFile(const fs::path& target) : target_(target) {
         if (fd_ >= 0) return;
         // mkstemp gives a name no other writer holds, created with O_EXCL.
         const std::string leaf = temporary_prefix(target) + "XXXXXX";
-        const std::string pattern = (folder / leaf).string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-        if (fd_ >= 0) temp_ = buffer.data();
+        // The name is made whole before the file: nothing that can fail comes after it.
+        std::string name = (folder / leaf).string();
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ >= 0) temp_ = std::move(name);
     } catch (...) {
         fd_ = -1;  // out of memory before the temporary file exists
     }
@@ -198,9 +199,9 @@ bool PendingFile::give_name() {
         const std::string from = linkable_path(fd_);
         const fs::path folder = target_.parent_path();
         for (int attempt = 0; attempt < 32; ++attempt) {
-            const std::string name = (folder / (temporary_prefix(target_) + six_letters())).string();
+            std::string name = (folder / (temporary_prefix(target_) + six_letters())).string();
             if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temp_ = name;
+                temp_ = std::move(name);  // takes no memory: the name is never left unrecorded
                 return true;
             }
             if (errno != EEXIST) return false;
@@ -233,7 +234,11 @@ bool PendingFile::commit() {
         return false;
     }
     temp_.clear();
-    sync_folder(target_.parent_path());
+    try {
+        sync_folder(target_.parent_path());
+    } catch (...) {
+        // No memory to name the folder: the file is in place, its folder flushed later.
+    }
     return true;
 }
 
@@ -346,21 +351,33 @@ SweepResult sweep_temporaries_of(const fs::path& target, double min_age_seconds)
         if (dir.empty()) dir = ".";
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path path = it->path();
-            if (!is_temporary_of(path.filename().string(), prefix)) continue;
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // no link, no folder
-            const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
-                               static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
-            if (age <= min_age_seconds) continue;
-            if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
-                ++result.removed;
-            } else {
-                ++result.failed;
+        // The folder is listed with the system's own calls: the library's listing ends the
+        // process when it runs out of memory, where these only fail.
+        DIR* listing = ::opendir(dir.c_str());
+        if (listing == nullptr) return result;
+        const int dir_fd = ::dirfd(listing);
+        try {
+            while (const struct dirent* e = ::readdir(listing)) {
+                const std::string leaf = e->d_name;
+                if (!is_temporary_of(leaf, prefix)) continue;
+                struct stat st {};
+                if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+                    continue;  // no link, no folder
+                }
+                const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                                   static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
+                if (age <= min_age_seconds) continue;
+                if (::unlinkat(dir_fd, e->d_name, 0) == 0 || errno == ENOENT) {
+                    ++result.removed;
+                } else {
+                    ++result.failed;
+                }
             }
+        } catch (...) {
+            ::closedir(listing);
+            throw;
         }
+        ::closedir(listing);
     } catch (...) {
         // Out of memory for a name: what was swept so far stays swept.
     }

@@ -48,6 +48,10 @@ bool path_taken(const fs::path& path) {
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+// Whether a text that parse_file_text refused is JSON all the same, which it refuses only
+// when memory runs short: the file is then not damaged, only not read.
+bool read_failed_for_memory(std::string_view text) { return scan_json_value(text); }
+
 // What a read of a whole data file came to.
 struct DataFileText {
     enum class Outcome {
@@ -128,19 +132,29 @@ std::string set_aside_message(std::string_view file) {
 // ---- The active game ----
 
 bool save_state(const fs::path& dir, json& state) {
-    if (!state.is_object()) return false;
-    state["app_data_id"] = APP_DATA_ID;
-    return write_json_file(dir / SAVE_PATH, state);
+    try {
+        if (!state.is_object()) return false;
+        state["app_data_id"] = APP_DATA_ID;
+        return write_json_file(dir / SAVE_PATH, state);
+    } catch (...) {
+        return false;  // out of memory: the file stays as it was
+    }
 }
 
 BackgroundSave::BackgroundSave(const fs::path& dir, json& state) {
     if (!state.is_object()) return;
-    state["app_data_id"] = APP_DATA_ID;
     try {
+        state["app_data_id"] = APP_DATA_ID;
         file_ = dir / SAVE_PATH;
         text_ = to_file_text(state);
         if (text_.empty()) return;
-        thread_ = std::jthread([this] { ok_ = write_file_atomically(file_, text_); });
+        thread_ = std::jthread([this]() noexcept {
+            try {
+                ok_ = write_file_atomically(file_, text_);
+            } catch (...) {
+                ok_ = false;  // out of memory: the file stays as it was
+            }
+        });
     } catch (...) {
         // No thread to be had (or no memory for the text): save here and now.
         ok_ = save_state(dir, state);
@@ -157,8 +171,8 @@ bool BackgroundSave::wait() {
 json load_state(const fs::path& dir) { return read_state(dir).record; }
 
 LoadedState read_state(const fs::path& dir) {
-    LoadedState out;
     try {
+        LoadedState out;
         DataFileText file = read_data_file(dir / SAVE_PATH, MAX_STATE_BYTES);
         if (file.outcome == DataFileText::Outcome::missing) return out;
         if (file.outcome == DataFileText::Outcome::cannot_read) {
@@ -168,6 +182,10 @@ LoadedState read_state(const fs::path& dir) {
         out.condition = StoredState::unreadable;
         if (file.outcome == DataFileText::Outcome::too_large) return out;
         std::optional<json> value = parse_file_text(file.text);
+        if (!value && read_failed_for_memory(file.text)) {
+            out.condition = StoredState::cannot_read;
+            return out;
+        }
         if (!value || !value->is_object()) return out;
         const auto tag = value->find("app_data_id");
         if (tag == value->end() || text_of(*tag) != APP_DATA_ID) return out;
@@ -188,19 +206,26 @@ LoadedState read_state(const fs::path& dir) {
         out.record = std::move(*value);
         return out;
     } catch (...) {
-        // No memory to hold what the file says: it was not read, which is no damage.
-        LoadedState failed;
-        failed.condition = StoredState::cannot_read;
-        return failed;
+        // No memory to hold what the file says: it was not read, which is no damage. The
+        // record is a null, which takes no memory.
+        return LoadedState{json(), StoredState::cannot_read};
     }
 }
 
 bool set_aside_state(const fs::path& dir, std::string_view local_now) {
-    return set_aside_unreadable(dir, dir / SAVE_PATH, UNREADABLE_STATE_PREFIX, local_now).has_value();
+    try {
+        return set_aside_unreadable(dir, dir / SAVE_PATH, UNREADABLE_STATE_PREFIX, local_now).has_value();
+    } catch (...) {
+        return false;  // out of memory: the file stays where it was
+    }
 }
 
 bool delete_state(const fs::path& dir) {
-    return remove_file(dir / SAVE_PATH);
+    try {
+        return remove_file(dir / SAVE_PATH);
+    } catch (...) {
+        return false;
+    }
 }
 
 // ---- The archive ----
@@ -426,14 +451,22 @@ bool BackgroundAppend::wait() {
 }
 
 json load_completed_history(const fs::path& dir) {
-    std::optional<json> value = read_json_file(dir / HISTORY_PATH);
-    if (!value || !value->is_array()) return json::array();
-    return std::move(*value);
+    try {
+        std::optional<json> value = read_json_file(dir / HISTORY_PATH);
+        if (!value || !value->is_array()) return json::array();
+        return std::move(*value);
+    } catch (...) {
+        return json();  // out of memory: a null, which holds no entry either
+    }
 }
 
 bool clear_history(const fs::path& dir) {
-    const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
-    return remove_file(dir / HISTORY_PATH);
+    try {
+        const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
+        return remove_file(dir / HISTORY_PATH);
+    } catch (...) {
+        return false;
+    }
 }
 
 // ---- The settings ----
@@ -456,6 +489,7 @@ LoadedSettings read_settings(const fs::path& dir) {
         out.cannot_read = file.outcome == DataFileText::Outcome::cannot_read;
         if (file.outcome != DataFileText::Outcome::text) return out;
         const std::optional<json> stored = parse_file_text(file.text);
+        out.cannot_read = !stored && read_failed_for_memory(file.text);
         if (!stored || !stored->is_object()) return out;
         for (const char* key : {"ui_sounds", "game_sounds", "haptics", "confirm_finish"}) {
             out.settings[key] = read_bool(*stored, key, true);
@@ -471,9 +505,13 @@ LoadedSettings read_settings(const fs::path& dir) {
 }
 
 bool save_settings(const fs::path& dir, json& cfg) {
-    if (!cfg.is_object()) return false;
-    cfg["app_data_id"] = APP_DATA_ID;
-    return write_json_file(dir / SETTINGS_PATH, cfg);
+    try {
+        if (!cfg.is_object()) return false;
+        cfg["app_data_id"] = APP_DATA_ID;
+        return write_json_file(dir / SETTINGS_PATH, cfg);
+    } catch (...) {
+        return false;  // out of memory: the file stays as it was
+    }
 }
 
 // ---- Stray temporary files ----
@@ -481,9 +519,13 @@ bool save_settings(const fs::path& dir, json& cfg) {
 SweepResult sweep_stray_temporaries(const fs::path& dir, double min_age_seconds) {
     SweepResult result;
     for (const char* name : {SAVE_PATH, HISTORY_PATH, SETTINGS_PATH}) {
-        const SweepResult one = sweep_temporaries_of(dir / name, min_age_seconds);
-        result.removed += one.removed;
-        result.failed += one.failed;
+        try {
+            const SweepResult one = sweep_temporaries_of(dir / name, min_age_seconds);
+            result.removed += one.removed;
+            result.failed += one.failed;
+        } catch (...) {
+            ++result.failed;  // out of memory: what is left is swept next time
+        }
     }
     return result;
 }

@@ -92,7 +92,8 @@ json load_state(const std::filesystem::path& dir);
 // read, `unreadable` for any other file that load_state refuses and
 // for an accepted record that is damaged (record_damaged: fewer than two or more than five
 // players; of more, the record holds only the first six, the file keeps them all). The caller keeps the condition, so that the file need not be read again before
-// each write; only a file in condition `unreadable` needs setting aside.
+// each write; only a file in condition `unreadable` needs setting aside. With no memory to
+// read it, the file is `cannot_read` and the record a null.
 LoadedState read_state(const std::filesystem::path& dir);
 
 // Renames the active game file to UNREADABLE_STATE_PREFIX + "YYYYMMDD-HHMMSS" (with a
@@ -190,7 +191,8 @@ private:
 };
 
 // The archive's entries, newest first, exactly as parsed; an empty array when the file is
-// missing, cannot be read or does not hold a JSON array. Entries are not checked.
+// missing, cannot be read or does not hold a JSON array (a null, which iterates as empty
+// too, when there is no memory even for that). Entries are not checked.
 json load_completed_history(const std::filesystem::path& dir);
 
 // Deletes the archive file when it exists (archives set aside as unreadable are kept).
