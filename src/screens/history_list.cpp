@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -141,10 +143,26 @@ private:
 
 // ---- The list ----
 
+// Lets go of the texts of a long list on a thread of its own: freeing a million short
+// strings would hold the interface for tens of milliseconds as the view is left. The thread
+// is joined when the next one starts and as the process ends; a short list, or one whose
+// thread cannot be started, is let go of at once.
+void let_go(HistoryEntries entries) {
+    constexpr std::size_t LONG_LIST = 20000;
+    if (entries.size() < LONG_LIST) return;
+    static std::jthread last;
+    try {
+        last = std::jthread([gone = std::move(entries)]() mutable { gone = HistoryEntries{}; });
+    } catch (const std::system_error&) {
+        // Freed here, as the list goes.
+    }
+}
+
 // The panels of the archive, one under the other with the column's gap between them.
 class HistoryList : public QWidget {
 public:
     HistoryList(StageKit* kit, HistoryEntries entries, int gap, QScrollArea* scroll);
+    ~HistoryList() override { let_go(std::move(entries_)); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
