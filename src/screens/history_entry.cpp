@@ -13,8 +13,12 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <QChar>
+#include <QColor>
+#include <QFont>
+#include <QString>
 #include <QLatin1Char>
 #include <QSize>
 #include <QStringList>
