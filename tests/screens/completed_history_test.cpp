@@ -1,5 +1,6 @@
 // The completed-games screen: the archive newest first, the texts of each panel, the
 // tolerance of foreign entries, the empty state and the panels made as they come into view.
+#include <QImage>
 #include <QScrollBar>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <optional>
 #include <string>
@@ -374,6 +376,35 @@ TEST_F(HistoryScreen, AListTallerThanAnyWidgetReachesBothEnds) {
     ASSERT_TRUE(made.count(anchor));
     EXPECT_GE(at_of(made[anchor]) - before, 40);
     EXPECT_LE(at_of(made[anchor]) - before, 80) << "the panels run far ahead of the finger";
+}
+
+// A panel paints what a kit panel holding one kit label per line paints, pixel for pixel:
+// plain lines, marks above the line box, a name wrapped inside a word, a right-to-left name.
+TEST_F(HistoryScreen, APanelPaintsAsAKitPanelWithKitLabels) {
+    std::string long_name;
+    for (int i = 0; i < 60; ++i) long_name += "Ж";
+    open_with(json::array({
+                  game("zirk", "2024-05-03T23:41:07", {"Иван", "Пётр"}, json::array({transfer("Иван", "Пётр", 350)})),
+                  game("kolhoz", "2024-05-02T10:00:00", {"Ёжик Йогурт", "Щука"}, json::array()),
+                  game("zirk", "2024-05-01T10:00:00", {long_name, "Гоша"}, json::array({transfer(long_name.c_str(), "Гоша", 5)})),
+                  game("kolhoz", "2024-04-30T10:00:00", {"\u05d0\u05d1\u05d2", "Аня"}, json::array()),
+              }),
+              360, 780);
+    const std::map<qulonglong, QWidget*> made = panels_by_index();
+    ASSERT_EQ(made.size(), 4u);
+    for (const auto& [index, panel] : made) {
+        SCOPED_TRACE(index);
+        const QStringList lines = lines_of(panel);
+        const bool gold = index % 2 == 0;
+        std::unique_ptr<ui::PanelVBox> kit(c()._panel(nullptr, gold ? ui::Accent::Gold : ui::Accent::Green));
+        for (int i = 0; i < lines.size(); ++i) kit->add(c()._label(kit.get(), lines[i], font_of(panel, i), color_of(panel, i)));
+        kit->resize(panel->size());
+        kit->ensurePolished();
+        const QImage drawn = panel->grab().toImage();
+        const QImage expected = kit->grab().toImage().convertToFormat(drawn.format());
+        ASSERT_EQ(drawn.size(), expected.size());
+        EXPECT_TRUE(drawn == expected) << lines.join(" | ").toStdString() << ": the panel paints otherwise than a kit panel";
+    }
 }
 
 TEST_F(HistoryScreen, ALongNameWithoutSpacesBreaksInsideThePanel) {
