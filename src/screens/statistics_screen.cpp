@@ -100,15 +100,13 @@ void StatisticsScreen::show() {
             by_mode_ = std::move(loaded.by_mode);
             charts_ = std::move(loaded.charts);
             loading_ = false;
-            // In the place of the loading line, under the header already there.
+            // In the place of the loading line, under the header already there; a view left
+            // meanwhile stays left.
             QWidget* place = loading_place_.data();
             auto* column = place != nullptr && place->parentWidget() != nullptr
                                ? qobject_cast<QVBoxLayout*>(place->parentWidget()->layout())
                                : nullptr;
-            if (column == nullptr) {
-                build(StatsMode::All);
-                return;
-            }
+            if (column == nullptr) return;
             const BuiltOutOfSight out_of_sight(stage(), column->parentWidget());
             column->removeWidget(place);
             place->hide();

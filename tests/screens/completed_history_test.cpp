@@ -198,6 +198,9 @@ TEST_F(HistoryScreen, TheListsPlaceSaysItIsLoadingAndTheBackArrowStaysLive) {
         click(back);
         EXPECT_EQ(c().current_view(), statistics ? "history" : "home");
         pump();
+        // The read of the view left comes back into nothing.
+        EXPECT_EQ(by_name(QStringLiteral("StatisticsGames")), nullptr);
+        EXPECT_EQ(by_name(QStringLiteral("HistoryList")) != nullptr, statistics);
     }
     c()._show_completed_history();
     pump();
