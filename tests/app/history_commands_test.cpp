@@ -1,5 +1,6 @@
 // --export-history and --import-history as a script meets them: the real program as a
 // child process over a data folder of its own, with no display of any kind.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -11,9 +12,11 @@
 
 #include "app_process.h"
 #include "single_instance.h"
+#include "storage/archive_games.h"
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "storage/temp_folder.h"
+#include "support/damaged_archives.h"
 
 namespace {
 
@@ -134,75 +137,67 @@ TEST(HistoryCommands, ADamagedArchiveIsSetAsideBeforeTheCopyReplacesIt) {
                                        ". Новые игры записываются в новую историю.\n");
 }
 
-// The two commands over archives damaged as a crash, a full disk or a hand leaves them: a
-// damaged entry hides only itself, a file that cannot be read is never taken for empty or
-// set aside, and only one that is no list is set aside, said so.
-TEST(HistoryCommands, DamagedArchivesTable) {
-    const std::string good = zirk::to_file_text(zirk::json::array({game("2024-05-01T21:00:00", "Иван")}));
-    const std::string entry = good.substr(2, good.size() - 4);
-    const std::string open_list = "[\n" + entry + ",\n  ";
-    const std::string copy_game = zirk::to_file_text(zirk::json::array({game("2024-05-09T21:00:00", "Сергей")}));
-    const std::string aside_said = "История игр была повреждена и сохранена отдельно: ";
-    const struct {
-        const char* what;
-        std::string archive;  // empty: a file that cannot be opened
-        const char* exported;
-        const char* imported;  // "" when the import sets the archive aside
-    } cases[] = {
-        {"not UTF-8 in a name", open_list + "{\"status\": \"completed\", \"players\": [{\"name\": \"\xff\"}]}\n]",
-         "Копия истории сохранена. Игр: 2.", "Восстановлено игр: 1."},
-        {"a lone surrogate", open_list + R"({"status": "completed", "players": [{"name": "\ud800"}]})" "\n]",
-         "Копия истории сохранена. Игр: 2.", "Восстановлено игр: 1."},
-        {"an entry nested too deep", open_list + std::string(1000, '[') + std::string(1000, ']') + "\n]",
-         "Копия истории сохранена. Игр: 1. Не удалось прочитать игр: 1.", "Восстановлено игр: 1."},
-        {"an entry of the wrong shape", open_list + "\"x\"\n]", "Копия истории сохранена. Игр: 1. Не удалось прочитать игр: 1.",
-         "Восстановлено игр: 1."},
-        {"cut off", open_list + "{\"status\": \"compl", "Копия истории сохранена. Игр: 1.", ""},
-        {"not a list", entry, "История игр пуста — сохранять нечего.", ""},
-        {"a file that cannot be opened", "", "Не удалось прочитать историю игр.", "Не удалось прочитать историю игр."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Sandbox sandbox;
-        const fs::path archive = data_of(sandbox) / zirk::HISTORY_PATH;
-        fs::create_directories(data_of(sandbox));
-        write_bytes(archive, c.archive.empty() ? good : c.archive);
-        if (c.archive.empty()) zirk::testing::make_unopenable(archive);
-        const auto before = [&] { return c.archive.empty() ? std::string() : read_bytes(archive); };
-        const std::string archive_before = before();
+// The two commands over archives damaged as a crash, a full disk, a hand or years of play
+// leave them: a damaged entry hides only itself, a file that cannot be read is never taken
+// for empty or set aside, only one that is no list is set aside, said so, and no file, however
+// large, is read whole (a copy keeps the holes of a sparse one).
+class DamagedArchiveCommands : public ::testing::TestWithParam<zirk::testing::DamagedArchive> {};
 
-        const Outcome saved = run_bare(sandbox, {QStringLiteral("--export-history"), QStringLiteral("copy.json")});
-        const bool written = std::string(c.exported).rfind("Копия", 0) == 0;
-        EXPECT_EQ(saved.status, written ? 0 : 1);
-        EXPECT_EQ((written ? saved.out : saved.err).trimmed().toStdString(), c.exported);
-        if (written) {
-            EXPECT_EQ(read_bytes(root_of(sandbox) / "copy.json"), archive_before) << "the copy is not the archive's bytes";
-        }
+TEST_P(DamagedArchiveCommands, BothCommandsSayWhatTheArchiveHoldsAndLoseNothing) {
+    using zirk::testing::DamagedArchive;
+    const DamagedArchive& c = GetParam();
+    const Sandbox sandbox;
+    const fs::path archive = data_of(sandbox) / zirk::HISTORY_PATH;
+    fs::create_directories(data_of(sandbox));
+    c.make(archive);
+    const bool opens = c.reads != DamagedArchive::Reads::unopenable;
+    const std::uintmax_t size_before = opens ? fs::file_size(archive) : 0;
+    const std::string bytes_before = opens && !c.large ? read_bytes(archive) : std::string();
+    constexpr std::uintmax_t DISK_LIMIT = std::uintmax_t{256} << 20;
 
-        write_bytes(root_of(sandbox) / "new.json", copy_game);
-        const Outcome restored = run_bare(sandbox, {QStringLiteral("--import-history"), QStringLiteral("new.json")});
-        std::string aside;
-        for (const auto& e : fs::directory_iterator(data_of(sandbox))) {
-            if (e.path().filename().string().rfind(zirk::UNREADABLE_HISTORY_PREFIX, 0) == 0) aside = e.path().filename().string();
-        }
-        if (std::string(c.imported).empty()) {
-            ASSERT_FALSE(aside.empty()) << "the damaged archive was not set aside";
-            EXPECT_EQ(read_bytes(data_of(sandbox) / aside), archive_before);
-            EXPECT_EQ(restored.status, 0);
-            EXPECT_EQ(restored.out.trimmed().toStdString(),
-                      "Восстановлено игр: 1. " + aside_said + aside + ". Новые игры записываются в новую историю.");
-            continue;
-        }
-        EXPECT_TRUE(aside.empty()) << "an archive was set aside";
-        const bool ok = std::string(c.imported).rfind("Восстановлено", 0) == 0;
-        EXPECT_EQ(restored.status, ok ? 0 : 1);
-        EXPECT_EQ((ok ? restored.out : restored.err).trimmed().toStdString(), c.imported);
-        if (ok) {
-            // Every entry of the archive is still there, byte for byte.
-            EXPECT_NE(read_bytes(archive).find(archive_before.substr(2, archive_before.size() - 4)), std::string::npos);
+    const Outcome saved = run_bare(sandbox, {QStringLiteral("--export-history"), QStringLiteral("copy.json")});
+    const std::string exported = zirk::testing::copy_saved_message(c);
+    const bool written = exported.rfind("Копия", 0) == 0;
+    EXPECT_EQ(saved.status, written ? 0 : 1) << saved.err.toStdString();
+    EXPECT_EQ((written ? saved.out : saved.err).trimmed().toStdString(), exported);
+    const fs::path copy = root_of(sandbox) / "copy.json";
+    EXPECT_EQ(fs::exists(copy), written);
+    if (written) {
+        EXPECT_EQ(fs::file_size(copy), size_before);
+        EXPECT_LT(zirk::testing::disk_bytes(copy), DISK_LIMIT) << "the holes of the archive were written out";
+        if (!c.large) {
+            EXPECT_EQ(read_bytes(copy), bytes_before) << "the copy is not the archive's bytes";
         }
     }
+
+    write_bytes(root_of(sandbox) / "new.json",
+                "[\n  " + zirk::testing::damaged_archive_game("2024-05-09T20:00:00", "2024-05-09T21:00:00") + "\n]");
+    const Outcome restored = run_bare(sandbox, {QStringLiteral("--import-history"), QStringLiteral("new.json")});
+    const std::string aside = zirk::testing::set_aside_archive(data_of(sandbox));
+    const std::string told = zirk::testing::one_game_restored_message(c, aside);
+    const bool ok = opens;
+    EXPECT_EQ(restored.status, ok ? 0 : 1) << restored.err.toStdString();
+    EXPECT_EQ((ok ? restored.out : restored.err).trimmed().toStdString(), told);
+    EXPECT_EQ(aside.empty(), !zirk::testing::set_aside_by_rewrite(c)) << "set aside: " << aside;
+    if (!aside.empty()) {
+        EXPECT_EQ(fs::file_size(data_of(sandbox) / aside), size_before) << "the damaged archive was not kept whole";
+        if (!c.large) {
+            EXPECT_EQ(read_bytes(data_of(sandbox) / aside), bytes_before);
+        }
+    }
+    if (!opens) return;
+    // Every entry of the archive is still there, byte for byte, after the newer game that joined.
+    const zirk::ArchivedGames now = zirk::load_archived_games(data_of(sandbox));
+    EXPECT_EQ(now.condition, zirk::ArchiveCondition::list);
+    EXPECT_EQ(now.unread, aside.empty() ? c.unread : 0u);
+    EXPECT_LT(zirk::testing::disk_bytes(archive), DISK_LIMIT) << "the holes of the archive were written out";
+    if (aside.empty() && !c.large) {
+        EXPECT_NE(read_bytes(archive).find(bytes_before.substr(2, bytes_before.size() - 4)), std::string::npos);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DamagedArchiveCommands, ::testing::ValuesIn(zirk::testing::damaged_archives()),
+                         [](const auto& each) { return zirk::testing::damaged_archive_name(each.index, each.param); });
 
 // A copy killed at any moment of its write leaves nothing beside the place it was going to.
 TEST(HistoryCommands, AnExportKilledAnyMomentLeavesNothingBehind) {
