@@ -3,6 +3,7 @@
 // fake documents folder, the fake file dialog and real files.
 #include <algorithm>
 #include <csignal>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include <QFileInfo>
 #include <QTime>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "screens/support/controller_fixture.h"
 #include "ui/widgets.h"
@@ -393,6 +396,74 @@ TEST_F(SettingsHistoryCopy, EveryRefusalAndFailureIsSaid) {
     EXPECT_TRUE(dialogs().isEmpty());
     EXPECT_EQ(archive_bytes(), before);
     EXPECT_EQ(c().current_view(), "history_copies");
+}
+
+// The archive is read and written off the interface thread: while a copy waits for the
+// archive (held here by a rewrite of its own), the view stays live and says it is busy, its
+// archive buttons held, also once the view is made again; the result then comes with the
+// same message as ever, and the buttons are let go.
+TEST_F(SettingsHistoryCopy, ACopyUnderWayKeepsTheViewLiveWithItsArchiveButtonsHeld) {
+    archive({finished("2024-05-01T21:00:00", "Иван")});
+    put(outside_path("copy.json"), to_file_text(json::array({finished("2024-05-02T21:00:00", "Анна")})));
+    file_chooser.open_answer = outside_path("copy.json");
+    open();
+    const struct {
+        const char* what;
+        QString view;
+        QString press;
+        QStringList held;
+        QString told;
+    } cases[] = {
+        {"a copy saved", QStringLiteral("settings"), SAVE, {SAVE, RESTORE, QStringLiteral("ЭКСПОРТ В ТАБЛИЦУ"), CLEAR},
+         QStringLiteral("Копия истории сохранена. Игр: 1.\n") + FOLDER_LINE},
+        {"a copy restored", QStringLiteral("history_copies"), OTHER, {OTHER, QStringLiteral("2024-05-01 12:00  •  Игр: 1")},
+         QStringLiteral("Восстановлено игр: 1.")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.view == QStringLiteral("history_copies")) {
+            ASSERT_TRUE(click(RESTORE));
+        }
+        ASSERT_EQ(c().current_view(), k.view);
+        const auto held = [&] {
+            for (const QString& text : k.held) {
+                QAbstractButton* b = button(text);
+                if (b == nullptr) return false;
+                if (b->isEnabled()) return false;
+            }
+            return true;
+        };
+        {
+            std::unique_lock<std::mutex> rewrite(archive_rewrite_lock());
+            // A press handed over at once, and the events after it, without waiting for reads.
+            QAbstractButton* pressed = button(k.press);
+            ASSERT_NE(pressed, nullptr);
+            QTest::mouseClick(pressed, Qt::LeftButton, Qt::NoModifier, pressed->rect().center());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(top_dialog(), nullptr) << "the result came before the archive could be read";
+            EXPECT_TRUE(held()) << "the archive's buttons take presses while a copy is under way";
+            // Made again meanwhile, the view holds them still.
+            c()._show_home();
+            if (k.view == QStringLiteral("settings")) {
+                c()._show_settings();
+            } else {
+                c()._show_history_copies();
+            }
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(held());
+        }
+        pump();
+        EXPECT_EQ(toast_and_close(), k.told);
+        for (const QString& text : k.held) {
+            QAbstractButton* b = button(text);
+            ASSERT_NE(b, nullptr) << text.toStdString();
+            EXPECT_TRUE(b->isEnabled()) << text.toStdString();
+        }
+        if (k.view == QStringLiteral("history_copies")) {
+            ASSERT_TRUE(click(QStringLiteral("Назад")));
+        }
+    }
+    EXPECT_EQ(load_completed_history(std::filesystem::path(data_dir().toStdString())).size(), 2u);
 }
 
 }  // namespace
