@@ -3,6 +3,7 @@
 // fake documents folder, the fake file dialog and real files.
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "screens/support/controller_fixture.h"
+#include "support/damaged_archives.h"
 #include "ui/widgets.h"
 
 namespace zirk::testing {
@@ -307,6 +309,8 @@ TEST_F(SettingsHistoryCopy, TheListHoldsOnlyCopies) {
     };
     for (const auto& f : not_copies) put(kept(QString::fromUtf8(f.name)), f.content);
     QDir(kept()).mkdir(QStringLiteral("zirk-dedora-history-2024-08-01-090000.json"));
+    // 2 GB of a sparse file, which the list must look at without reading it whole.
+    write_sparse(kept(QStringLiteral("zirk-dedora-history-2024-08-02-090000.json")).toStdString(), "", std::uintmax_t{2} << 30, "");
 
     c()._show_history_copies();
     pump();
