@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "storage/archive_games.h"
@@ -302,24 +303,10 @@ std::function<GamesTableSaved()> AppFiles::keep_games_table_work() const {
     const QString folder = kept_folder();
     const Now now = time_now();
     return [dir = folder_, kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder), local_now = now.local_iso] {
-        GamesTableSaved result;
-        try {
-            const GamesTable table = load_archived_table(dir);
-            if (table.games() == 0) {
-                result.outcome = GamesTableSaved::Outcome::Empty;
-                return result;
-            }
-            if (kept.empty()) return result;
-            const std::optional<std::filesystem::path> file =
-                write_timestamped_file(kept, GAMES_TABLE_STEM, local_now, GAMES_TABLE_EXTENSION, table.text());
-            if (!file) return result;
-            result.outcome = GamesTableSaved::Outcome::Written;
-            result.games = table.games();
-            result.file = *file;
-        } catch (...) {
-            result = GamesTableSaved{};  // out of memory: nothing claimed
-        }
-        return result;
+        return save_games_table_by(dir, [&](std::string_view text) -> std::optional<std::filesystem::path> {
+            if (kept.empty()) return std::nullopt;
+            return write_timestamped_file(kept, GAMES_TABLE_STEM, local_now, GAMES_TABLE_EXTENSION, text);
+        });
     };
 }
 

@@ -3,6 +3,8 @@
 // with the same crash-safe write as every data file.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,12 @@ struct GamesTableSaved {
 // that is missing, unreadable, not an array or holds no game counts as empty, and then
 // nothing is written.
 GamesTableSaved save_games_table(const std::filesystem::path& dir, const std::filesystem::path& file);
+
+// The same, with the table's text handed to `write`, which gives where it went or nothing
+// when it could not be written.
+GamesTableSaved save_games_table_by(
+    const std::filesystem::path& dir,
+    const std::function<std::optional<std::filesystem::path>(std::string_view text)>& write);
 
 // "Таблица сохранена. Игр: N.", "История игр пуста — сохранять нечего.", or the failure.
 std::string games_table_message(const GamesTableSaved& result);

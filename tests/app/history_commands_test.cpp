@@ -197,7 +197,7 @@ TEST_P(DamagedArchiveCommands, BothCommandsSayWhatTheArchiveHoldsAndLoseNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DamagedArchiveCommands, ::testing::ValuesIn(zirk::testing::damaged_archives()),
-                         [](const auto& each) { return zirk::testing::damaged_archive_name(each.index, each.param); });
+                         [](const auto& each) { return zirk::testing::hostile_case_name(each.index, each.param); });
 
 // A copy killed at any moment of its write leaves nothing beside the place it was going to.
 TEST(HistoryCommands, AnExportKilledAnyMomentLeavesNothingBehind) {

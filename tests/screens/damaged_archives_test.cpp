@@ -147,7 +147,7 @@ TEST_P(DamagedArchiveInTheApp, ACompletionKeepsEveryEntryOrTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DamagedArchiveInTheApp, ::testing::ValuesIn(damaged_archives()),
-                         [](const auto& each) { return damaged_archive_name(each.index, each.param); });
+                         [](const auto& each) { return hostile_case_name(each.index, each.param); });
 
 }  // namespace
 }  // namespace zirk::testing

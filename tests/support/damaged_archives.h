@@ -2,8 +2,8 @@
 // Archives as a crash, a full disk, a hand edit or years of play leave them, for the tables
 // that try each through every use of the archive: bytes that are not UTF-8, a lone
 // surrogate escape, an entry nested too deep, an entry of the wrong shape, a file cut off,
-// a file that is no list, one that cannot be opened, 2 GB of a sparse file (inside an entry
-// and after the list) and a million entries. Each case says what its file holds, from which
+// a file that is no list, one that cannot be opened, 2 GB of a sparse file (inside an entry,
+// after the list, alone) and a million entries. Each case says what its file holds, from which
 // the table tells what every view and command must say of it.
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "storage/temp_folder.h"
+#include "support/hostile_files.h"
 
 namespace zirk::testing {
 
@@ -70,6 +71,14 @@ inline std::uintmax_t disk_bytes(const std::filesystem::path& file) {
     return ::stat(file.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_blocks) * 512 : 0;
 }
 
+// The entries of the largest archive: a million, or a tenth of that in the sanitizer build,
+// where every line runs many times slower (what it checks there is every read and write).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int MANY_ENTRIES = 100000;
+#else
+inline constexpr int MANY_ENTRIES = 1000000;
+#endif
+
 inline std::vector<DamagedArchive> damaged_archives() {
     using Reads = DamagedArchive::Reads;
     const std::string first = damaged_archive_game("2024-05-01T20:00:00");
@@ -99,31 +108,16 @@ inline std::vector<DamagedArchive> damaged_archives() {
          Reads::list, 1, 0, true},
         {"2 GB that are no list, sparse", [=](const std::filesystem::path& file) { write_sparse(file, "", TWO_GB, ""); },
          Reads::not_a_list, 0, 0, true},
-        {"a million entries",
+        {MANY_ENTRIES == 1000000 ? "a million entries" : "a hundred thousand entries",
          [](const std::filesystem::path& file) {
              std::ofstream out(file, std::ios::binary | std::ios::trunc);
              out << "[";
-             for (int i = 0; i < 1000000; ++i) out << (i ? ",\n" : "\n") << R"({"status":"completed","created_at":")" << i << "\"}";
+             for (int i = 0; i < MANY_ENTRIES; ++i) out << (i ? ",\n" : "\n") << R"({"status":"completed","created_at":")" << i << "\"}";
              out << "\n]";
          },
-         Reads::list, 1000000, 0, true},
+         Reads::list, MANY_ENTRIES, 0, true},
     };
     return cases;
-}
-
-// The name of a case as a test name: "7_an_entry_of_2_GB_sparse".
-inline std::string damaged_archive_name(std::size_t index, const DamagedArchive& c) {
-    std::string name = std::to_string(index);
-    bool gap = true;
-    for (const char ch : c.what) {
-        const bool word = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-        if (word) {
-            if (gap) name += '_';
-            name += ch;
-        }
-        gap = !word;
-    }
-    return name;
 }
 
 // What saving a copy of it says (the command line and the settings screen alike).

@@ -25,8 +25,10 @@ struct HostileFile {
 // A failing case of a table is named by what it holds.
 inline void PrintTo(const HostileFile& c, std::ostream* out) { *out << c.what << " (" << c.file << ")"; }
 
-// The name of the case at `index` of a table, as a test name: "12_a_name_of_a_million_letters".
-inline std::string hostile_case_name(std::size_t index, const HostileFile& c) {
+// The name of the case at `index` of a table (anything with a `what`), as a test name:
+// "12_a_name_of_a_million_letters".
+template <class Case>
+std::string hostile_case_name(std::size_t index, const Case& c) {
     std::string name = std::to_string(index);
     bool gap = true;
     for (const char ch : c.what) {
