@@ -20,7 +20,7 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
     const ButtonKind kinds[] = {ButtonKind::Primary, ButtonKind::Secondary, ButtonKind::Danger,
                                 ButtonKind::Gold, ButtonKind::Zirk, ButtonKind::Next,
                                 ButtonKind::Kolhoz};
-    for (int i = 0; i < 50; ++i) grid->addWidget(button(vp, "КНОПКА", kinds[i % 7], 42), i / 5, i % 5);
+    for (int i = 0; i < 50; ++i) grid->addWidget(button(&root, vp, "КНОПКА", kinds[i % 7], 42), i / 5, i % 5);
     root.show();
     QApplication::processEvents();
     QImage target(412, 915, QImage::Format_ARGB32_Premultiplied);

@@ -50,22 +50,26 @@ BENCHMARK(BM_Floor_MeasureOnce)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {OneWord, Words, Lines}})
     ->Unit(benchmark::kMillisecond);
 
+// What a view does with a label once: measures it, lays it out `width` wide and `height` high
+// (with `height_for_width`, as high as its text needs at that width, at most `height`), paints
+// it into `target`, and lets it go.
+void paint_once(KitLabel* l, QImage& target, int width, int height, bool height_for_width) {
+    const QSize hint = l->minimumSizeHint();
+    if (height_for_width) height = std::min(l->heightForWidth(width), height);
+    l->resize(width, height);
+    QPainter p(&target);
+    l->render(&p);
+    p.end();
+    benchmark::DoNotOptimize(hint);
+    delete l;
+}
+
 // A wrapping label as a view builds it: made, measured by its layout at the width of a
 // phone panel, and painted.
 void BM_WrappedLabel(benchmark::State& state) {
     const QString text = long_text(state.range(0), static_cast<int>(state.range(1)));
     QImage target(380, 400, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        KitLabel* l = label(Viewport{412, 915}, text, 16, TEXT);
-        const QSize hint = l->minimumSizeHint();
-        const int h = l->heightForWidth(380);
-        l->resize(380, std::min(h, 400));
-        QPainter p(&target);
-        l->render(&p);
-        p.end();
-        benchmark::DoNotOptimize(hint);
-        delete l;
-    }
+    for (auto _ : state) paint_once(label(nullptr, Viewport{412, 915}, text, 16, TEXT), target, 380, 400, true);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WrappedLabel)
@@ -77,14 +81,7 @@ void BM_CutLabel(benchmark::State& state) {
     const QString text = long_text(state.range(0), Words);
     QImage target(200, 40, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        KitLabel* l = cut_at_end(label(Viewport{412, 915}, text, 16, TEXT));
-        const QSize hint = l->minimumSizeHint();
-        l->resize(200, 40);
-        QPainter p(&target);
-        l->render(&p);
-        p.end();
-        benchmark::DoNotOptimize(hint);
-        delete l;
+        paint_once(cut_at_end(label(nullptr, Viewport{412, 915}, text, 16, TEXT)), target, 200, 40, false);
     }
     state.SetComplexityN(state.range(0));
 }
