@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -251,13 +252,20 @@ struct Figures {
     }
 };
 
-void BM_StartupEmptyWindow(benchmark::State& state) {
-    ChildFolders folders;
+// Times one start a turn, made by `start` (after `before`, untimed, where given), and reports
+// the medians; a start that fails skips the benchmark with `error`.
+template <class Start>
+void time_starts(benchmark::State& state, const char* error, Start start, const std::function<void()>& before = {}) {
     Figures figures;
     for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            before();
+            state.ResumeTiming();
+        }
         Sample s;
-        if (!start_empty_window(folders, s)) {
-            state.SkipWithError("the empty window did not show its first frame and end with status 0");
+        if (!start(s)) {
+            state.SkipWithError(error);
             return;
         }
         figures.add(s);
@@ -266,20 +274,17 @@ void BM_StartupEmptyWindow(benchmark::State& state) {
     figures.report(state);
 }
 
+void BM_StartupEmptyWindow(benchmark::State& state) {
+    ChildFolders folders;
+    time_starts(state, "the empty window did not show its first frame and end with status 0",
+                [&folders](Sample& s) { return start_empty_window(folders, s); });
+}
+
 // For scale: the empty window with one line of text in the app's font.
 void BM_StartupTextWindow(benchmark::State& state) {
     ChildFolders folders;
-    Figures figures;
-    for (auto _ : state) {
-        Sample s;
-        if (!start_empty_window(folders, s, SIZES[0], true)) {
-            state.SkipWithError("the text window did not show its first frame and end with status 0");
-            return;
-        }
-        figures.add(s);
-        state.SetIterationTime(s.to_frame_s);
-    }
-    figures.report(state);
+    time_starts(state, "the text window did not show its first frame and end with status 0",
+                [&folders](Sample& s) { return start_empty_window(folders, s, SIZES[0], true); });
 }
 
 // One start of the app that fills its cache folder; false (the benchmark skipped) when it
@@ -298,36 +303,16 @@ bool warm_up(benchmark::State& state, const ChildFolders& folders, View view = V
 void BM_StartupApp(benchmark::State& state) {
     ChildFolders folders;
     if (!warm_up(state, folders)) return;
-    Figures figures;
-    for (auto _ : state) {
-        Sample s;
-        if (!start_app(folders, s)) {
-            state.SkipWithError("the app did not show its home view and end with status 0");
-            return;
-        }
-        figures.add(s);
-        state.SetIterationTime(s.to_frame_s);
-    }
-    figures.report(state);
+    time_starts(state, "the app did not show its home view and end with status 0",
+                [&folders](Sample& s) { return start_app(folders, s); });
 }
 
 // The very first start, with an empty cache folder.
 void BM_StartupAppFirstEver(benchmark::State& state) {
     ChildFolders folders;
-    Figures figures;
-    for (auto _ : state) {
-        state.PauseTiming();
-        folders.fresh_cache();
-        state.ResumeTiming();
-        Sample s;
-        if (!start_app(folders, s)) {
-            state.SkipWithError("the app did not show its home view and end with status 0");
-            return;
-        }
-        figures.add(s);
-        state.SetIterationTime(s.to_frame_s);
-    }
-    figures.report(state);
+    time_starts(
+        state, "the app did not show its home view and end with status 0",
+        [&folders](Sample& s) { return start_app(folders, s); }, [&folders] { folders.fresh_cache(); });
 }
 
 // The app and the empty window side by side, started in turns; with `first_ever` the app's

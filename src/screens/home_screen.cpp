@@ -78,6 +78,16 @@ private:
 
 constexpr Fractions WHOLE{0.0, 0.0, 1.0, 1.0};
 
+// The layer of the home view named `name`, with the picture at `path` across the whole of it.
+FractionLayer* picture_layer(StageKit& kit, const QString& name, const QString& path) {
+    auto* layer = new FractionLayer;
+    layer->setObjectName(name);
+    auto* picture = kit._picture(layer, path, ImageBox::Fit::Stretch);
+    picture->setObjectName(QStringLiteral("HomePicture"));
+    layer->place(picture, WHOLE);
+    return layer;
+}
+
 // How far the window's shape (its width to its height) may be from the picture's, as a
 // ratio, while the picture still fills the whole window.
 constexpr double FILL_TOLERANCE = 1.05;
@@ -223,24 +233,16 @@ void HomeScreen::show() {
         _show_home_tablet_portrait();
         return;
     }
-    auto* layer = new FractionLayer;
-    layer->setObjectName(QStringLiteral("HomePhone"));
     const QString path = QStringLiteral("assets/ui/home_reference.png");
-    auto* picture = _picture(layer, path, ImageBox::Fit::Stretch);
-    picture->setObjectName(QStringLiteral("HomePicture"));
-    layer->place(picture, WHOLE);
+    FractionLayer* layer = picture_layer(*this, QStringLiteral("HomePhone"), path);
     layer->place(_home_section_overlay(), WHOLE);
     layer->place(_home_hotspot_layer(false), WHOLE);
     _add_home_layer(layer, path);
 }
 
 void HomeScreen::_show_home_tablet_portrait() {
-    auto* layer = new FractionLayer;
-    layer->setObjectName(QStringLiteral("HomeTablet"));
     const QString path = QStringLiteral("assets/ui/home_tablet_portrait.png");
-    auto* picture = _picture(layer, path, ImageBox::Fit::Stretch);
-    picture->setObjectName(QStringLiteral("HomePicture"));
-    layer->place(picture, WHOLE);
+    FractionLayer* layer = picture_layer(*this, QStringLiteral("HomeTablet"), path);
     layer->place(_home_hotspot_layer(true), WHOLE);
     _add_home_layer(layer, path);
 }

@@ -57,17 +57,6 @@ struct MetaSizes {  // the line of the next player
     int h;
     int font;
 };
-struct ControlSizes {
-    int action_h;
-    int action_font;
-    int single_color_font;
-    int next_h;
-    int next_font;
-    int secondary_h;
-    int secondary_font;
-    int service_h;
-    int service_font;
-};
 
 // The phone's board (ordinary and compact): its columns share the width 1 : 1.
 struct PhoneLandscapeSizes {
@@ -360,7 +349,7 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     constexpr bool phone = std::is_same_v<Sizes, PhoneLandscapeSizes>;
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
-    const ControlSizes& k = s.controls;
+    const ControlSizes& ctl = s.controls;
 
     ui::Card* board = c._premium_card(column->parentWidget(), accent);
     board->setObjectName(QStringLiteral("GameBoard"));
@@ -403,16 +392,16 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     }
     controls->addWidget(keep_height(metrics));
     controls->addWidget(meta_line(c, controls_box, s.meta, phone));
-    controls->addWidget(action_row(c, controls_box, zirk, k, s.gap, phone), phone ? 1 : 0);
+    controls->addWidget(action_row(c, controls_box, zirk, ctl, s.gap, phone), phone ? 1 : 0);
 
-    controls->addWidget(keep_height(sized(c._game_control(controls_box, GameControl::Next, k.next_h, false), k.next_font)));
-    ui::KitButton* reverse = sized(c._game_control(controls_box, GameControl::Reverse, k.secondary_h, true), k.secondary_font);
-    ui::KitButton* undo = sized(c._game_control(controls_box, GameControl::Undo, k.secondary_h, true), k.secondary_font);
-    controls->addWidget(keep_height(controls_row(QStringLiteral("GameSecondaryRow"), k.secondary_h, s.gap, false, {reverse, undo})));
-    ui::KitButton* log = sized(c._game_control(controls_box, GameControl::Log, k.service_h, true), k.service_font);
+    controls->addWidget(keep_height(sized(c._game_control(controls_box, GameControl::Next, ctl.next_h, false), ctl.next_font)));
+    ui::KitButton* reverse = sized(c._game_control(controls_box, GameControl::Reverse, ctl.secondary_h, true), ctl.secondary_font);
+    ui::KitButton* undo = sized(c._game_control(controls_box, GameControl::Undo, ctl.secondary_h, true), ctl.secondary_font);
+    controls->addWidget(keep_height(controls_row(QStringLiteral("GameSecondaryRow"), ctl.secondary_h, s.gap, false, {reverse, undo})));
+    ui::KitButton* log = sized(c._game_control(controls_box, GameControl::Log, ctl.service_h, true), ctl.service_font);
     if (phone) log->setToolTip(QString());
-    ui::KitButton* finish = sized(c._game_control(controls_box, GameControl::Finish, k.service_h, true), k.service_font);
-    controls->addWidget(keep_height(controls_row(QStringLiteral("GameServiceRow"), k.service_h, s.gap, false, {log, finish})));
+    ui::KitButton* finish = sized(c._game_control(controls_box, GameControl::Finish, ctl.service_h, true), ctl.service_font);
+    controls->addWidget(keep_height(controls_row(QStringLiteral("GameServiceRow"), ctl.service_h, s.gap, false, {log, finish})));
     // The tablet keeps its controls at their own heights; what is left stays empty below.
     if (!phone) controls->addStretch(1);
     action->add(controls_box);
@@ -435,25 +424,15 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
 
 }  // namespace
 
+// The phone's board takes the compact sizes from an aspect of 1.9.
 void GameScreen::_show_game_phone_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
                                             const json& players_list, const json& current, const json& target) {
-    _show_game_phone_landscape_approved(column, mode, current_index, players_list, current, target);
-}
-
-void GameScreen::_show_game_tablet_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
-                                             const json& players_list, const json& current, const json& target) {
-    _show_game_landscape_board(column, mode, current_index, players_list, current, target);
-}
-
-void GameScreen::_show_game_phone_landscape_approved(QVBoxLayout* column, GameMode mode,
-                                                     Money current_index, const json& players_list,
-                                                     const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target,
                 _landscape_compact() ? PHONE_COMPACT : PHONE_ORDINARY);
 }
 
-void GameScreen::_show_game_landscape_board(QVBoxLayout* column, GameMode mode, Money current_index,
-                                            const json& players_list, const json& current, const json& target) {
+void GameScreen::_show_game_tablet_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
+                                             const json& players_list, const json& current, const json& target) {
     build_board(*this, column, mode, current_index, players_list, current, target, tablet_sizes(players_list.size()));
 }
 

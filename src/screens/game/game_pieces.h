@@ -23,4 +23,18 @@ MetricValues metric_values(GameMode mode, const json& state, const json& target)
 // `exactly`, that high with controls of a fixed height.
 QWidget* controls_row(const QString& name, int height, int gap, bool exactly, std::initializer_list<QWidget*> items);
 
+// The heights and fonts of the controls of a layout: the scoring row, ДАЛЬШЕ, РЕВЕРС and
+// ОТМЕНА, and the log button with ЗАВЕРШИТЬ ИГРУ.
+struct ControlSizes {
+    int action_h;
+    int action_font;
+    int single_color_font;  // the one coloured ball's button of a KOLHOZ game
+    int next_h;
+    int next_font;
+    int secondary_h;
+    int secondary_font;
+    int service_h;
+    int service_font;
+};
+
 }  // namespace zirk

@@ -141,12 +141,6 @@ private:
                                     const json& players_list, const json& current, const json& target);
     void _show_game_tablet_landscape(QVBoxLayout* column, GameMode mode, Money current_index,
                                      const json& players_list, const json& current, const json& target);
-    // The boards the two landscape entries hand over to: the phone's (the compact sizes
-    // from an aspect of 1.9) and the tablet's.
-    void _show_game_phone_landscape_approved(QVBoxLayout* column, GameMode mode, Money current_index,
-                                             const json& players_list, const json& current, const json& target);
-    void _show_game_landscape_board(QVBoxLayout* column, GameMode mode, Money current_index,
-                                    const json& players_list, const json& current, const json& target);
 
     void _show_bank_remaining_dialog(Money bank);
     // The player after the current one in the present direction.

@@ -33,30 +33,24 @@ struct TabletPortraitSizes {
     int meta_font;
     int row_h;  // R
     int roster_font;
-    int service_h;  // the log button and ЗАВЕРШИТЬ ИГРУ
-    int service_font;
-    int action_h;
-    int action_font;
-    int single_color_font;
-    int next_h;
-    int next_font;
-    int secondary_h;
-    int secondary_font;
+    ControlSizes controls;
 };
 
 constexpr TabletPortraitSizes ORDINARY{
     // clang-format off
     .card_min_h = 64, .caption_font = 8, .name_font = 21, .balance_font = 16, .metrics_h = 30,
     .metric_caption_font = 7, .metric_value_font = 12, .meta_h = 18, .meta_font = 8, .row_h = 28,
-    .roster_font = 12, .service_h = 26, .service_font = 10, .action_h = 48, .action_font = 14,
-    .single_color_font = 10, .next_h = 38, .next_font = 15, .secondary_h = 32, .secondary_font = 10};
+    .roster_font = 12,
+    .controls = {.action_h = 48, .action_font = 14, .single_color_font = 10, .next_h = 38, .next_font = 15,
+                 .secondary_h = 32, .secondary_font = 10, .service_h = 26, .service_font = 10}};
 // clang-format on
 constexpr TabletPortraitSizes COMPACT{
     // clang-format off
     .card_min_h = 56, .caption_font = 7, .name_font = 19, .balance_font = 15, .metrics_h = 28,
     .metric_caption_font = 6, .metric_value_font = 11, .meta_h = 16, .meta_font = 7, .row_h = 24,
-    .roster_font = 11, .service_h = 22, .service_font = 9, .action_h = 44, .action_font = 13,
-    .single_color_font = 9, .next_h = 34, .next_font = 14, .secondary_h = 28, .secondary_font = 10};
+    .roster_font = 11,
+    .controls = {.action_h = 44, .action_font = 13, .single_color_font = 9, .next_h = 34, .next_font = 14,
+                 .secondary_h = 28, .secondary_font = 10, .service_h = 22, .service_font = 9}};
 // clang-format on
 
 constexpr int ROW_GAP = 4;
@@ -78,6 +72,7 @@ ui::KitButton* fixed(ui::KitButton* button, int height, int font) {
 void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, Money current_index,
                                             const json& players_list, const json& current, const json& target) {
     const TabletPortraitSizes& s = compact_fit(_viewport_size().height(), players_list.size()) ? COMPACT : ORDINARY;
+    const ControlSizes& ctl = s.controls;
     const bool zirk = mode == GameMode::Zirk;
     const ui::Accent accent = zirk ? ui::Accent::Gold : ui::Accent::Green;
     const QColor title_color = zirk ? ui::GOLD : ui::GREEN;
@@ -162,40 +157,40 @@ void GameScreen::_show_game_tablet_portrait(QVBoxLayout* column, GameMode mode, 
     column->addWidget(roster);
 
     // 5. The action log.
-    ui::KitButton* log = fixed(_game_control(page, GameControl::Log, s.service_h, false), s.service_h, s.service_font);
+    ui::KitButton* log = fixed(_game_control(page, GameControl::Log, ctl.service_h, false), ctl.service_h, ctl.service_font);
     log->setText(QStringLiteral("СОВЕРШЁННЫЕ ДЕЙСТВИЯ"));
     column->addWidget(log);
 
     // 6. The three scoring controls.
     QWidget* first = nullptr;
     if (zirk) {
-        ui::KitButton* pot = fixed(_game_control(page, GameControl::Zirk, s.action_h, false), s.action_h, s.action_font);
+        ui::KitButton* pot = fixed(_game_control(page, GameControl::Zirk, ctl.action_h, false), ctl.action_h, ctl.action_font);
         pot->set_icon_max_width(ICON_MAX_W);
         first = pot;
     } else {
-        ui::KitButton* colour = _kolhoz_color_control(page, s.action_h, s.single_color_font, false, true);
-        first = fixed(colour, s.action_h, 0);
+        ui::KitButton* colour = _kolhoz_color_control(page, ctl.action_h, ctl.single_color_font, false, true);
+        first = fixed(colour, ctl.action_h, 0);
     }
-    ui::KitButton* plus = fixed(_game_control(page, GameControl::Plus, s.action_h, false), s.action_h, s.action_font);
+    ui::KitButton* plus = fixed(_game_control(page, GameControl::Plus, ctl.action_h, false), ctl.action_h, ctl.action_font);
     ui::KitButton* penalty =
-        fixed(_game_control(page, GameControl::Penalty, s.action_h, false), s.action_h, s.action_font);
+        fixed(_game_control(page, GameControl::Penalty, ctl.action_h, false), ctl.action_h, ctl.action_font);
     plus->set_icon_max_width(ICON_MAX_W);
     penalty->set_icon_max_width(ICON_MAX_W);
-    column->addWidget(controls_row(QStringLiteral("GameActionRow"), s.action_h, ROW_GAP, true, {first, plus, penalty}));
+    column->addWidget(controls_row(QStringLiteral("GameActionRow"), ctl.action_h, ROW_GAP, true, {first, plus, penalty}));
 
     // 7. ДАЛЬШЕ across the width.
-    column->addWidget(fixed(_game_control(page, GameControl::Next, s.next_h, false), s.next_h, s.next_font));
+    column->addWidget(fixed(_game_control(page, GameControl::Next, ctl.next_h, false), ctl.next_h, ctl.next_font));
 
     // 8. РЕВЕРС and ОТМЕНА (no sound of their own here).
     ui::KitButton* reverse =
-        fixed(_game_control(page, GameControl::Reverse, s.secondary_h, false), s.secondary_h, s.secondary_font);
+        fixed(_game_control(page, GameControl::Reverse, ctl.secondary_h, false), ctl.secondary_h, ctl.secondary_font);
     ui::KitButton* undo =
-        fixed(_game_control(page, GameControl::Undo, s.secondary_h, false), s.secondary_h, s.secondary_font);
-    column->addWidget(controls_row(QStringLiteral("GameSecondaryRow"), s.secondary_h, ROW_GAP, true, {reverse, undo}));
+        fixed(_game_control(page, GameControl::Undo, ctl.secondary_h, false), ctl.secondary_h, ctl.secondary_font);
+    column->addWidget(controls_row(QStringLiteral("GameSecondaryRow"), ctl.secondary_h, ROW_GAP, true, {reverse, undo}));
 
     // 9. Finishing, last.
     column->addWidget(
-        fixed(_game_control(page, GameControl::Finish, s.service_h, false), s.service_h, s.service_font));
+        fixed(_game_control(page, GameControl::Finish, ctl.service_h, false), ctl.service_h, ctl.service_font));
 
     // Whatever height is left stays empty below the last element.
     column->addStretch(1);
