@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -107,11 +109,17 @@ void StatisticsScreen::show() {
                                ? qobject_cast<QVBoxLayout*>(place->parentWidget()->layout())
                                : nullptr;
             if (column == nullptr) return;
-            const BuiltOutOfSight out_of_sight(stage(), column->parentWidget());
-            column->removeWidget(place);
-            place->hide();
-            place->deleteLater();
-            add_content(column, StatsMode::All, false);
+            {
+                const BuiltOutOfSight out_of_sight(stage(), column->parentWidget());
+                delete place;
+                add_content(column, StatsMode::All, false);
+            }
+            // The column takes its height, the scroll bar its range and, by a queued call of
+            // the scroll area, its place, and the column the width that leaves: all before the
+            // first paint, which is then the only one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (QScrollArea* scroll = shell_.current_scroll()) QCoreApplication::sendPostedEvents(scroll, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         },
         unreadable_statistics());
     build(StatsMode::All);
