@@ -1,12 +1,21 @@
 // The game view on an upright phone (412 x 915): one scoring action end to end — the press,
-// the record written to disk, the view rebuilt and painted — against repainting the same
-// view unchanged (goal: at most 1.0 times, where the write is not slower than that: the
-// press returns only once its record is on disk, and write_ms shows that floor); and the peak memory of a long game against a
-// short one (goal: within 2 MB).
+// the view updated and painted, its record handed to the game file's writer — against
+// repainting the same view unchanged (goal: at most 1.0 times; write_ms is the write the
+// press leaves to the writer's thread), also over a disk whose every write takes 20 ms
+// longer, the presses following each other while the writer is busy (goal: at most 1.0
+// times still); and the peak memory of a long game against a short one (goal: within 2 MB).
 #include <sys/resource.h>
 
-#include <string>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "storage/atomic_file.h"
 
 #include "game_table.h"
 #include "widget_bench_main.h"
@@ -19,6 +28,27 @@ void BM_ScoringActionEndToEnd(benchmark::State& state) {
     table.show_game(SCORING_GAMES[state.range(0)]);
     scoring_action_against_repaint(state, table);
     state.counters["history"] = static_cast<double>(read_array(table.c().game_state(), "history").size());
+}
+
+// Every write of the game file 20 ms slower, as a phone's flash can take for its fsync.
+constexpr auto SLOW_FSYNC = std::chrono::milliseconds(20);
+
+void BM_ScoringActionOverASlowDisk(benchmark::State& state) {
+    std::atomic<int> writes{0};
+    GameTable table(412, 915, [&](Services& s) {
+        s.game_file_put = [&writes](const std::filesystem::path& file, std::string_view text) {
+            std::this_thread::sleep_for(SLOW_FSYNC);
+            ++writes;
+            return write_file_atomically(file, text);
+        };
+    });
+    table.show_game(SCORING_GAMES[state.range(0)]);
+    const int before = writes;
+    scoring_action_against_repaint(state, table, false);
+    table.c().files().wait_for_game_writes();
+    // Of the records handed over, the writer wrote these; the rest gave way to newer ones.
+    state.counters["written_per_press"] =
+        static_cast<double>(writes - before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 long peak_rss_kb() {
@@ -44,6 +74,14 @@ void register_all() {
     for (int k = 0; k < 3; ++k) {
         benchmark::RegisterBenchmark((std::string("ScoringActionEndToEnd/") + NAMES[k]).c_str(),
                                      BM_ScoringActionEndToEnd)
+            ->Arg(k)
+            ->UseManualTime()
+            ->MinTime(2.0)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int k = 0; k < 3; ++k) {
+        benchmark::RegisterBenchmark((std::string("ScoringActionOverASlowDisk/") + NAMES[k]).c_str(),
+                                     BM_ScoringActionOverASlowDisk)
             ->Arg(k)
             ->UseManualTime()
             ->MinTime(2.0)

@@ -9,6 +9,7 @@
 // unchanged view.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,11 @@ inline constexpr TableGame SCORING_GAMES[] = {{"zirk", 2, 0}, {"zirk", 5, 0}, {"
 
 class GameTable : public platform::FakePlatform {
 public:
-    GameTable(int w, int h) {
+    // `adjust`, when given, changes the services before the controller is made (a slower
+    // disk for the game file).
+    GameTable(int w, int h, const std::function<void(Services&)>& adjust = {}) {
         Services s = services_of(*this, dir_.path());
+        if (adjust) adjust(s);
         controller_ = std::make_unique<MainController>(s);
         controller_->resize(w, h);
         controller_->show();
@@ -122,12 +126,14 @@ private:
 };
 
 // Times `work` and a repaint of the view it leaves, in turns, so that whatever else the
-// machine does weighs on both alike, and beside them the crash-safe write of the game alone
-// (the floor of a press, which returns only once its record is on disk). The time reported
-// is that of `work` (the benchmark must use manual time); the counters give the medians of
-// the three, in milliseconds, and "ratio", work over repaint.
+// machine does weighs on both alike, and beside them (unless `with_write` is false) the
+// crash-safe write of the game alone, which a press once waited for and now leaves to the
+// writer's thread. The time reported is that of `work` (the benchmark must use manual
+// time); the counters give the medians of the three, in milliseconds, and "ratio", work
+// over repaint. Without the write beside them, the presses follow each other while the
+// writer is still busy with the records of the earlier ones.
 template <class Work>
-void work_against_repaint(benchmark::State& state, GameTable& table, Work&& work) {
+void work_against_repaint(benchmark::State& state, GameTable& table, Work&& work, bool with_write = true) {
     std::vector<double> works, repaints, writes;
     for (auto _ : state) {
         bool ok = true;
@@ -139,21 +145,23 @@ void work_against_repaint(benchmark::State& state, GameTable& table, Work&& work
         state.SetIterationTime(w / 1000.0);
         works.push_back(w);
         repaints.push_back(time_ms([&] { table.repaint(); }));
+        if (!with_write) continue;
         json record = table.c().game_state();
         writes.push_back(time_ms([&] { table.c()._save_state(record); }));
     }
     const double work_ms = median(works), repaint_ms = median(repaints);
     state.counters["work_ms"] = work_ms;
     state.counters["repaint_ms"] = repaint_ms;
-    state.counters["write_ms"] = median(writes);
+    if (with_write) state.counters["write_ms"] = median(writes);
     state.counters["ratio"] = repaint_ms > 0 ? work_ms / repaint_ms : 0.0;
     if (table.c().current_view() != QLatin1String("game")) state.SkipWithError("the game view was left");
 }
 
-// One scoring action end to end — ПЛЮС pressed, the engine, the game file written, the
-// view rebuilt and its frame painted — against painting the same view unchanged.
-inline void scoring_action_against_repaint(benchmark::State& state, GameTable& table) {
-    work_against_repaint(state, table, [&] { return table.press("plus"); });
+// One scoring action end to end — ПЛЮС pressed, the engine, the view updated and its frame
+// painted, the record handed to the game file's writer — against painting the same view
+// unchanged.
+inline void scoring_action_against_repaint(benchmark::State& state, GameTable& table, bool with_write = true) {
+    work_against_repaint(state, table, [&] { return table.press("plus"); }, with_write);
 }
 
 }  // namespace zirk::bench
