@@ -3,9 +3,11 @@
 // notice painted. The figure is the longest gap between two turns of the interface
 // thread's event loop from the press until the notice has been painted (a zero-interval
 // timer notes every turn; the first gap starts before the press). Target: at most 16 ms,
-// one frame. Beside it, in the same run: the same append made on the interface thread, as
-// completion used to make it (what the loop would have stood still for), and the whole
-// completion, press to painted notice.
+// one frame, in every one of 20 runs. Beside it, in the same run: the same append made on
+// the interface thread, as completion used to make it (what the loop would have stood still
+// for), the press to the turn that finds the notice up (target: at most 1.2 times the
+// floor), and the floor itself: the archive's bytes read, written to a new file of the same
+// folder and flushed to disk, as plainly as the system does it.
 //
 // Two cases: the home picture still in memory from an earlier home view (the game was
 // started from home), and not in memory yet in this run (the app was reopened on the
@@ -23,6 +25,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -48,6 +53,7 @@ namespace zirk::bench {
 namespace {
 
 constexpr double TARGET_GAP_MS = 16.0;
+constexpr double TARGET_OVER_FLOOR = 1.2;
 
 double now_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -111,7 +117,8 @@ public:
 
     struct Figures {
         double longest_gap_s = 0;
-        double completion_s = 0;  // press to the first turn after the notice was painted
+        double notice_s = 0;      // press to the first turn that finds the notice up
+        double completion_s = 0;  // press to the end, a few turns after the notice (its paint)
         bool ok = false;
     };
 
@@ -146,7 +153,9 @@ public:
         last_turn = pressed_at;
         save->click();
         loop.exec();
+        out.notice_s = notice_at - pressed_at;
         out.completion_s = end_at - pressed_at;
+        controller_->files().wait_for_game_writes();  // the game file's removal, off this thread
         out.ok = end_at != 0 && controller_->current_view() == QStringLiteral("home") &&
                  !QFile::exists(QDir(dir_.path()).filePath(QString::fromUtf8(SAVE_PATH)));
         return out;
@@ -160,6 +169,26 @@ public:
         const double t0 = now_s();
         const bool ok = append_history(folder, record, "2024-05-01T23:40:00");
         return ok ? now_s() - t0 : 0;
+    }
+
+    // The floor of a completion: the archive read in large pieces, written to a new file of
+    // the data folder and flushed to disk, the new file then removed.
+    double read_write_sync_s() {
+        const std::filesystem::path folder(dir_.path().toStdString());
+        if (!write_file_atomically(folder / HISTORY_PATH, archive_)) return 0;
+        const std::filesystem::path copy = folder / "floor-copy";
+        std::vector<char> chunk(std::size_t{1} << 20);
+        const double t0 = now_s();
+        const int in = ::open((folder / HISTORY_PATH).c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        bool ok = in >= 0 && out >= 0;
+        for (ssize_t n = 0; ok && (n = ::read(in, chunk.data(), chunk.size())) > 0;) ok = ::write(out, chunk.data(), static_cast<std::size_t>(n)) == n;
+        ok = ok && ::fsync(out) == 0;
+        const double t = now_s() - t0;
+        if (in >= 0) ::close(in);
+        if (out >= 0) ::close(out);
+        ::unlink(copy.c_str());
+        return ok ? t : 0;
     }
 
 private:
@@ -189,11 +218,12 @@ void BM_CompletionAt10000Games(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
     const bool pictures_in_memory = state.range(1) != 0;
     Completion app(archive_text(games));
-    std::vector<double> gaps, completions, here;
+    std::vector<double> gaps, notices, completions, here, floors;
     app.show_home_once();
     for (auto _ : state) {
         state.PauseTiming();
         here.push_back(app.append_here_s());
+        floors.push_back(app.read_write_sync_s());
         if (!app.open()) {
             state.SkipWithError("the settlement view did not open");
             return;
@@ -206,16 +236,28 @@ void BM_CompletionAt10000Games(benchmark::State& state) {
             return;
         }
         gaps.push_back(f.longest_gap_s);
+        notices.push_back(f.notice_s);
         completions.push_back(f.completion_s);
         state.SetIterationTime(f.longest_gap_s);
     }
     const double gap_ms = median(gaps) * 1e3;
+    const double worst_ms = *std::max_element(gaps.begin(), gaps.end()) * 1e3;
+    const double floor_ms = median(floors) * 1e3;
+    const double notice_ms = median(notices) * 1e3;
+    const double ratio = floor_ms > 0 ? notice_ms / floor_ms : 0;
     state.counters["longest_gap_ms"] = gap_ms;
-    state.counters["worst_gap_ms"] = *std::max_element(gaps.begin(), gaps.end()) * 1e3;
+    state.counters["worst_gap_ms"] = worst_ms;
+    state.counters["runs_over_16ms"] = static_cast<double>(
+        std::count_if(gaps.begin(), gaps.end(), [](double g) { return g * 1e3 > TARGET_GAP_MS; }));
+    state.counters["notice_ms"] = notice_ms;
     state.counters["completion_ms"] = median(completions) * 1e3;
+    state.counters["floor_ms"] = floor_ms;
+    state.counters["notice_over_floor"] = ratio;
     state.counters["append_on_ui_thread_ms"] = median(here) * 1e3;
-    state.counters["target_met"] = gap_ms <= TARGET_GAP_MS ? 1 : 0;
-    state.SetLabel(gap_ms <= TARGET_GAP_MS ? "longest gap within one frame (16 ms)" : "longest gap OVER 16 ms");
+    const bool met = worst_ms <= TARGET_GAP_MS && ratio <= TARGET_OVER_FLOOR;
+    state.counters["target_met"] = met ? 1 : 0;
+    state.SetLabel(std::string(worst_ms <= TARGET_GAP_MS ? "no stall over 16 ms" : "a stall OVER 16 ms") +
+                   (ratio <= TARGET_OVER_FLOOR ? ", notice within 1.2x the floor" : ", notice OVER 1.2x the floor"));
 }
 
 void register_all() {
@@ -223,7 +265,7 @@ void register_all() {
                                           std::pair{"CompletionLongestGap/home_picture_from_its_copy", 0}}) {
         benchmark::RegisterBenchmark(name, BM_CompletionAt10000Games)
             ->Args({10000, in_memory})
-            ->Iterations(9)
+            ->Iterations(20)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -276,11 +276,10 @@ void SettlementScreen::_settle_files(bool ok) {
     // settlement) rather than lose it.
     if (!ok) return;
     if (append_ && append_->done() && !append_->result().already) shell_.files().note_history_written(append_->result().set_aside);
-    if (!shell_.files().delete_state()) {
-        // The game is archived but its file would not go: mark the stored copy completed so
-        // that the next start opens home instead of settling the same game twice.
-        shell_.files().save_state(completed_);
-    }
+    // Off this thread, after the writes before it. The game is archived; should its file not
+    // go, the stored copy is marked completed so that the next start opens home instead of
+    // settling the same game twice.
+    shell_.files().delete_state_soon(completed_);
 }
 
 void SettlementScreen::_saved(unsigned serial, bool ok) {

@@ -173,6 +173,15 @@ bool AppFiles::delete_state() const {
     return zirk::delete_state(folder_);
 }
 
+void AppFiles::delete_state_soon(json& instead) const {
+    if (damaged_state_ || unreadable_state_) {
+        if (!delete_state()) save_state(instead);
+        return;
+    }
+    hand_over_held();
+    writer_->submit_removal(StateWriter::text_of(instead));
+}
+
 void AppFiles::sweep_stray_temporaries() const { zirk::sweep_stray_temporaries(folder_); }
 
 bool AppFiles::append_history(json& state) const {

@@ -76,6 +76,10 @@ public:
     // A damaged game file is set aside instead of deleted; one that could not be read stays
     // (false).
     bool delete_state() const;
+    // Removes the game file on the writer's thread after the records handed over before;
+    // where it cannot go, `instead` is written in its place. A damaged or unreadable file is
+    // dealt with here and now, as delete_state() does.
+    void delete_state_soon(json& instead) const;
     // Sets a damaged game file (as the last read found it) aside; true when there is none,
     // false when it could not be moved or could not be read.
     bool set_aside_damaged_state() const;

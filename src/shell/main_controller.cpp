@@ -206,8 +206,8 @@ void MainController::resizeEvent(QResizeEvent* event) {
 }
 
 void MainController::closeEvent(QCloseEvent* event) {
-    files_.wait_for_game_writes();
     screens_->settlement._finish_saving_now();
+    files_.wait_for_game_writes();
     QWidget::closeEvent(event);
 }
 

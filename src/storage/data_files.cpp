@@ -264,10 +264,45 @@ private:
     int fd_ = -1;
 };
 
+// The game put at the front of an archive whose summary (at `summary`) is that very file's
+// and tells a list of at least one entry, without the walk: the summary says whether the
+// game is there already, the first entry where the list opens, and every byte after that
+// is copied as it is. Nothing, with nothing written, when the summary cannot tell.
+std::optional<HistoryAppend> append_by_summary(const ArchiveFile& file, const fs::path& archive,
+                                               const fs::path& summary, std::string_view entry,
+                                               const std::string& identity, ReplacedArchive& replaced,
+                                               const HistoryAppend& so_far) {
+    if (summary.empty() || !so_far.replaced) return std::nullopt;
+    bool found = false;
+    const std::optional<SummaryCounts> counts =
+        read_archive_summary(summary, *so_far.replaced, {}, [&found, &identity](const ArchiveEntry& e) {
+            if (!found) found = completion_identity(e) == identity;
+        });
+    if (!counts) return std::nullopt;
+    HistoryAppend result = so_far;
+    if (found) {
+        result.already = true;
+        result.ok = true;
+        return result;
+    }
+    if (counts->condition != ArchiveCondition::list || counts->entries == 0) return std::nullopt;
+    const ArchiveWalk head = file.walk([](const ArchiveSlot&) { return false; });
+    if (!head.stopped || head.entries != 1) return std::nullopt;
+    result.unread = counts->unread;
+    PendingFile out(archive);
+    const bool written = file.copy_to(out, 0, head.after_open) && out.write("\n") && out.write(entry) &&
+                         out.write(",") && file.copy_to(out, head.after_open, so_far.replaced->size);
+    if (!written) return result;  // the old archive stays as it was
+    replaced.hold(archive);
+    result.ok = out.commit();
+    return result;
+}
+
 // add_to_history for a game already turned into the archive of it alone, with its
-// identity. The archive it replaces is left in `replaced`.
+// identity. The archive it replaces is left in `replaced`; the archive's summary, when one
+// is kept at `summary` and is this archive's, spares the walk of the whole file.
 HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alone, const std::string& identity,
-                                    std::string_view local_now, ReplacedArchive& replaced) {
+                                    std::string_view local_now, ReplacedArchive& replaced, const fs::path& summary) {
     HistoryAppend result;
     try {
         const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
@@ -285,6 +320,9 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
             }
             result.ok = write_file_atomically(archive, alone);
             return result;
+        }
+        if (std::optional<HistoryAppend> quick = append_by_summary(file, archive, summary, entry, identity, replaced, result)) {
+            return *quick;
         }
         std::uint64_t first_begin = 0;
         bool any = false;
@@ -346,7 +384,7 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
 // with the game put in.
 HistoryAppend append_and_summarise(const fs::path& dir, const std::string& alone, const std::string& identity,
                                    std::string_view local_now, ReplacedArchive& replaced, const fs::path& summary) {
-    HistoryAppend result = append_archive_of_one(dir, alone, identity, local_now, replaced);
+    HistoryAppend result = append_archive_of_one(dir, alone, identity, local_now, replaced, summary);
     if (result.ok && !result.already && !summary.empty()) summarise_completion(dir, summary, result.replaced, identity);
     return result;
 }

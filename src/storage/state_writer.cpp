@@ -33,20 +33,24 @@ std::string StateWriter::text_of(json& state) {
     }
 }
 
-std::uint64_t StateWriter::submit(std::string text) {
+std::uint64_t StateWriter::submit(std::string text) { return hand_over(Job{std::move(text), false}); }
+
+std::uint64_t StateWriter::submit_removal(std::string instead) { return hand_over(Job{std::move(instead), true}); }
+
+std::uint64_t StateWriter::hand_over(Job job) {
     std::uint64_t serial = 0;
     {
         const std::lock_guard lock(mutex_);
         serial = ++submitted_;
         if (thread_.joinable()) {
             if (waiting_) ++replaced_;
-            waiting_ = std::move(text);
+            waiting_ = std::move(job);
             waiting_serial_ = serial;
             changed_.notify_all();
             return serial;
         }
     }
-    const bool ok = put(text);
+    const bool ok = carry_out(job);
     tell(serial, ok);
     {
         const std::lock_guard lock(mutex_);
@@ -68,7 +72,7 @@ std::uint64_t StateWriter::replaced() const {
 
 void StateWriter::run(std::stop_token stop) {
     for (;;) {
-        std::string text;
+        Job job;
         std::uint64_t serial = 0;
         {
             std::unique_lock lock(mutex_);
@@ -76,12 +80,12 @@ void StateWriter::run(std::stop_token stop) {
             // all the same, then the thread ends.
             changed_.wait(lock, stop, [this] { return waiting_.has_value(); });
             if (!waiting_) return;
-            text = std::move(*waiting_);
+            job = std::move(*waiting_);
             waiting_.reset();
             serial = waiting_serial_;
             writing_ = true;
         }
-        const bool ok = put(text);
+        const bool ok = carry_out(job);
         tell(serial, ok);  // before wait() returns, so that the news is out by then
         {
             const std::lock_guard lock(mutex_);
@@ -90,6 +94,12 @@ void StateWriter::run(std::stop_token stop) {
             changed_.notify_all();
         }
     }
+}
+
+bool StateWriter::carry_out(const Job& job) noexcept {
+    if (!job.remove) return put(job.text);
+    if (remove_file(file_)) return true;
+    return !job.text.empty() && put(job.text);
 }
 
 bool StateWriter::put(std::string_view text) noexcept {

@@ -51,6 +51,11 @@ public:
     // and fails as its write would.
     std::uint64_t submit(std::string text);
 
+    // Hands over the removal of the file, made in its turn like a write (and like a record,
+    // giving way to a newer one while it waits): true when no file is there afterwards. Where
+    // it cannot be removed, `instead` (a text_of, when not empty) is written in its place.
+    std::uint64_t submit_removal(std::string instead);
+
     // Waits until every record handed over has been written or given way to a newer one,
     // and gives the newest write's outcome.
     Outcome wait();
@@ -59,9 +64,15 @@ public:
     std::uint64_t replaced() const;
 
 private:
+    struct Job {
+        std::string text;     // what goes in the file
+        bool remove = false;  // the file goes instead; `text` only where it cannot
+    };
+    std::uint64_t hand_over(Job job);
     void run(std::stop_token stop);
     void tell(std::uint64_t serial, bool ok) noexcept;
     bool put(std::string_view text) noexcept;
+    bool carry_out(const Job& job) noexcept;
 
     const std::filesystem::path file_;
     Put put_;
@@ -69,7 +80,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
-    std::optional<std::string> waiting_;  // the newest text not yet begun
+    std::optional<Job> waiting_;          // the newest job not yet begun
     std::uint64_t waiting_serial_ = 0;
     std::uint64_t submitted_ = 0;         // the number of the newest record handed over
     std::uint64_t replaced_ = 0;

@@ -147,5 +147,32 @@ TEST(StateWriter, GoingWritesWhatWasHandedOverFirst) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{SAVE_PATH}) << "a write left a temporary file";
 }
 
+// A removal takes its turn among the writes: after those before it, given way to a newer
+// record while it waits, and told as failed when the file cannot go.
+TEST(StateWriter, ARemovalTakesItsTurn) {
+    TempFolder dir;
+    WatchedDisk disk;
+    StateWriter writer(dir.path(), disk.put());
+    writer.submit(text_at(1));
+    disk.wait_for_writes(1);
+    writer.submit_removal(text_at(9));
+    disk.let_go();
+    EXPECT_TRUE(writer.wait().ok);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{}) << "the file written before the removal stayed";
+
+    writer.submit(text_at(2));
+    EXPECT_TRUE(writer.wait().ok);
+    EXPECT_EQ(load_state(dir.path()), json::parse(text_at(2)));
+
+    // A folder in the file's place can be neither removed nor written over.
+    std::filesystem::remove(dir / SAVE_PATH);
+    std::filesystem::create_directory(dir / SAVE_PATH);
+    writer.submit_removal({});
+    EXPECT_FALSE(writer.wait().ok);
+    writer.submit_removal(text_at(3));
+    EXPECT_FALSE(writer.wait().ok);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / SAVE_PATH));
+}
+
 }  // namespace
 }  // namespace zirk
