@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -12,26 +13,12 @@
 #include <QEvent>
 #include <QObject>
 
+#include "screens/game_test_support.h"
 #include "screens/support/controller_fixture.h"
 #include "storage/atomic_file.h"
 
 namespace zirk::testing {
 namespace {
-
-json running_game() {
-    return json{{"app_data_id", APP_DATA_ID},
-                {"mode", "zirk"},
-                {"status", "running"},
-                {"players", json::array({{{"name", "Иван"}, {"balance", 0}}, {{"name", "Пётр"}, {"balance", 0}}})},
-                {"ball_cost", 100},
-                {"zirk_cost", 200},
-                {"bank", 0},
-                {"current_index", 0},
-                {"direction", 1},
-                {"history", json::array()},
-                {"created_at", "2024-05-01T21:00:00"},
-                {"version", 4}};
-}
 
 // Counts the frames of a window: each delivery of its update request paints what changed
 // into its backing store. With `linger` set, the next frame is held back a while before it
@@ -83,7 +70,7 @@ protected:
     void start_game(std::chrono::milliseconds delay) {
         disk.delay = delay;
         adjust_services = [this](Services& s) { s.game_file_put = disk.put(); };
-        write_state(running_game());
+        write_state(new_game("zirk", first_names(2)));
         start(412, 915);
         ASSERT_TRUE(click(QStringLiteral("ПРОДОЛЖИТЬ")));
     }

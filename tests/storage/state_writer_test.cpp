@@ -77,15 +77,32 @@ private:
     bool failing_ = false;
 };
 
+// What the writer told, in order: each write's number and outcome.
+class Told {
+public:
+    StateWriter::Written listener() {
+        return [this](std::uint64_t serial, bool ok) {
+            const std::lock_guard lock(mutex_);
+            told_.emplace_back(serial, ok);
+        };
+    }
+    std::vector<std::pair<std::uint64_t, bool>> all() {
+        const std::lock_guard lock(mutex_);
+        return told_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::uint64_t, bool>> told_;
+};
+
+using Outcomes = std::vector<std::pair<std::uint64_t, bool>>;
+
 TEST(StateWriter, WritesInOrderAndOnlyTheNewestOfThoseThatWaited) {
     TempFolder dir;
     WatchedDisk disk;
-    std::vector<std::pair<std::uint64_t, bool>> told;
-    std::mutex told_mutex;
-    StateWriter writer(dir.path(), disk.put(), [&](std::uint64_t serial, bool ok) {
-        const std::lock_guard lock(told_mutex);
-        told.emplace_back(serial, ok);
-    });
+    Told told;
+    StateWriter writer(dir.path(), disk.put(), told.listener());
     EXPECT_EQ(writer.submit(text_at(1)), 1u);
     disk.wait_for_writes(1);  // the first is being written
     for (int balance = 2; balance <= 5; ++balance) writer.submit(text_at(balance));
@@ -97,21 +114,15 @@ TEST(StateWriter, WritesInOrderAndOnlyTheNewestOfThoseThatWaited) {
         << "the records that waited were not given up for the newest";
     EXPECT_EQ(writer.replaced(), 3u);
     EXPECT_EQ(load_state(dir.path()), json::parse(text_at(5)));
-    const std::lock_guard lock(told_mutex);
-    EXPECT_EQ(told, (std::vector<std::pair<std::uint64_t, bool>>{{1, true}, {5, true}}))
-        << "each write is told, before wait() returns";
+    EXPECT_EQ(told.all(), (Outcomes{{1, true}, {5, true}})) << "each write is told, before wait() returns";
 }
 
 TEST(StateWriter, AFailedWriteIsToldAndKeepsTheLastGoodFile) {
     TempFolder dir;
     WatchedDisk disk;
     disk.let_go();
-    std::vector<std::pair<std::uint64_t, bool>> told;
-    std::mutex told_mutex;
-    StateWriter writer(dir.path(), disk.put(), [&](std::uint64_t serial, bool ok) {
-        const std::lock_guard lock(told_mutex);
-        told.emplace_back(serial, ok);
-    });
+    Told told;
+    StateWriter writer(dir.path(), disk.put(), told.listener());
     writer.submit(text_at(1));
     EXPECT_TRUE(writer.wait().ok);
     disk.fail(true);
@@ -128,8 +139,7 @@ TEST(StateWriter, AFailedWriteIsToldAndKeepsTheLastGoodFile) {
     EXPECT_EQ(not_a_record, json::array({1, 2}));
     EXPECT_EQ(disk.seen().size(), 2u);
     EXPECT_EQ(load_state(dir.path()), json::parse(text_at(1)));
-    const std::lock_guard lock(told_mutex);
-    EXPECT_EQ(told, (std::vector<std::pair<std::uint64_t, bool>>{{1, true}, {2, false}, {3, false}}));
+    EXPECT_EQ(told.all(), (Outcomes{{1, true}, {2, false}, {3, false}}));
 }
 
 TEST(StateWriter, GoingWritesWhatWasHandedOverFirst) {
