@@ -1,6 +1,5 @@
 #include "screens/known_players_cache.h"
 
-#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -19,8 +18,8 @@ std::vector<KnownPlayer> read_known_players(const ArchiveSource& source) {
     try {
         const ArchivedSummaries archive = load_archived_summaries(source);
         return known_players(archive.games);
-    } catch (const std::bad_alloc&) {
-        return {};
+    } catch (...) {
+        return {};  // out of memory, or a file system that failed in its own way: nobody offered
     }
 }
 
@@ -63,11 +62,15 @@ void KnownPlayersCache::refresh(const ArchiveSource& source, QObject* owner, std
         if (ready_) ready_();
     };
     try {
-        reading->thread = std::thread([reading, source, owner, take_in] {
+        reading->thread = std::thread([reading, source, owner, take_in]() noexcept {
             reading->players = read_known_players(source);
-            QMetaObject::invokeMethod(owner, take_in, Qt::QueuedConnection);
+            try {
+                QMetaObject::invokeMethod(owner, take_in, Qt::QueuedConnection);
+            } catch (...) {
+                // No memory to hand the names over: none are offered.
+            }
         });
-    } catch (const std::system_error&) {
+    } catch (...) {
         // No thread to be had: read here and now.
         reading->players = read_known_players(source);
         take_in();

@@ -163,7 +163,14 @@ public:
     explicit MakeCopy(std::shared_ptr<Making> m) : m_(std::move(m)) {}
     void run() override {
         bool from_copy = false;
-        QImage image = decoded_at(m_->path, m_->device, m_->cache_folder, m_->dpr, from_copy);
+        QImage image;
+        try {
+            image = decoded_at(m_->path, m_->device, m_->cache_folder, m_->dpr, from_copy);
+        } catch (...) {
+            // No memory to decode it: it comes in as a picture that could not be read.
+            image = QImage();
+            from_copy = false;
+        }
         {
             QMutexLocker lock(&m_->mutex);
             m_->image = std::move(image);
@@ -171,8 +178,12 @@ public:
             m_->done = true;
             m_->done_signal.wakeAll();
         }
-        std::shared_ptr<Making> m = m_;
-        QMetaObject::invokeMethod(&stage_picture_news(), [m] { take_in(m); }, Qt::QueuedConnection);
+        try {
+            std::shared_ptr<Making> m = m_;
+            QMetaObject::invokeMethod(&stage_picture_news(), [m] { take_in(m); }, Qt::QueuedConnection);
+        } catch (...) {
+            // No memory to hand it over; nothing thrown leaves the pool's thread.
+        }
     }
 
 private:
