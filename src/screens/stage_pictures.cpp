@@ -277,6 +277,9 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
 
 void prepare_stage_picture(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr) {
     if (!drawn_from_copy_at(source, device, true, cache_folder) || find_held(path, device) != nullptr) return;
+    // A kept copy is read when it is wanted, in a fraction of a millisecond: only a decode is
+    // worth a thread (and the wait for it).
+    if (!cache_folder.isEmpty() && ui::picture_seems_kept(cache_folder, path, device, dpr)) return;
     start_making(path, device, cache_folder, dpr);
 }
 

@@ -33,7 +33,8 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
                            const QString& cache_folder, qreal dpr);
 
 // Starts making `path` at `device` pixels off the interface thread, unless it is held at that
-// size or on its way there: the pictures of a view the user is likely to open next.
+// size, on its way there or kept in the cache folder at that size (a kept copy is read when
+// it is wanted): the pictures of a view the user is likely to open next.
 void prepare_stage_picture(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr);
 
 // Tells on the interface thread that a copy made off it has come in (or was given up for a

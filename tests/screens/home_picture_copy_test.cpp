@@ -247,8 +247,8 @@ TEST_F(HomePictureCopy, EveryPictureOfTheViewsIsKept) {
 
 // A picture with no copy yet is not decoded on the interface thread, whether or not it was
 // asked for ahead of its view: the box gets nothing (to be asked again) while the copy is
-// made on a thread of its own; once it has come in it is drawn, and the next process takes
-// the copy it kept, without waiting for one asked for ahead.
+// made on a thread of its own; once it has come in it is drawn, and the next process reads
+// the copy it kept when it is wanted (asking for it ahead starts no thread for it).
 TEST_F(HomePictureCopy, APictureWithoutItsCopyIsMadeOffTheInterfaceThread) {
     const QSize device(412, 915);
     const QSize source = ui::picture_size(PHONE);
@@ -272,10 +272,10 @@ TEST_F(HomePictureCopy, APictureWithoutItsCopyIsMadeOffTheInterfaceThread) {
 
         forget_decoded_pictures();
         ask_ahead();
+        EXPECT_EQ(stage_pictures_in_making(), 0) << "a kept copy is read on another thread and waited for";
         const StagePicture later = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
         EXPECT_TRUE(later.from_copy) << "a later process decoded the picture again";
         EXPECT_EQ(later.pixmap.toImage(), made.pixmap.toImage());
-        EXPECT_EQ(stage_pictures_in_making(), 0);
     }
 }
 
