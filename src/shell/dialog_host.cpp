@@ -14,12 +14,15 @@
 #include <QPushButton>
 #include <QSizePolicy>
 #include <QString>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "screens/shell.h"
 #include "screens/stage_widgets.h"
+#include "shell/app_files.h"
 #include "shell/scaffold.h"
+#include "storage/data_files.h"
 
 namespace zirk {
 
@@ -201,6 +204,19 @@ QWidget* DialogHost::show_confirm(const QString& title_text, const QString& mess
 
 QWidget* DialogHost::toast(const QString& message) {
     return show_message(QStringLiteral("ZIRK Dedora"), message, QStringLiteral("ПОНЯТНО"));
+}
+
+void DialogHost::tell_unreadable_files() {
+    const AppFiles& files = shell_.files();
+    QStringList notes;
+    if (files.game_file_unreadable()) {
+        notes << QString::fromUtf8(GAME_UNREADABLE_MESSAGE) + QLatin1Char('\n') + files.data_file_line(SAVE_PATH);
+    }
+    (void)files.load_settings();
+    if (files.settings_file_unreadable()) {
+        notes << QString::fromUtf8(SETTINGS_UNREADABLE_MESSAGE) + QLatin1Char('\n') + files.data_file_line(SETTINGS_PATH);
+    }
+    if (!notes.isEmpty()) toast(notes.join(QStringLiteral("\n\n")));
 }
 
 void DialogHost::show_startup_notice(const QString& message, const QString& button_text,

@@ -33,6 +33,9 @@ public:
     // open: the message over the backdrop, its one button focused; pressing it (or Escape)
     // closes it and then runs `then`, once.
     void show_startup_notice(const QString& message, const QString& button_text, std::function<void()> then);
+    // After the first view: one toast for a game file and a settings file that are there but
+    // could not be read (each left as it is), with their paths; none when both were read.
+    void tell_unreadable_files();
 
 private:
     Shell& shell_;

@@ -11,42 +11,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QStringList>
 
 #include "core/record.h"
-#include "screens/completed_history_screen.h"
-#include "screens/game/game_screen.h"
-#include "screens/history_copies_screen.h"
-#include "screens/home_screen.h"
-#include "screens/resume_screen.h"
-#include "screens/settings_screen.h"
-#include "screens/settlement_screen.h"
-#include "screens/setup_screen.h"
-#include "screens/statistics_screen.h"
+#include "shell/all_screens.h"
 #include "shell/guarded_application.h"
-#include "storage/data_files.h"
 
 namespace zirk {
-
-struct MainController::Screens {
-    explicit Screens(Shell& shell)
-        : home(shell), resume(shell), settings(shell), setup(shell), game(shell), settlement(shell), history(shell), statistics(shell), copies(shell) {}
-    HomeScreen home;
-    ResumeScreen resume;
-    SettingsScreen settings;
-    SetupScreen setup;
-    GameScreen game;
-    SettlementScreen settlement;
-    CompletedHistoryScreen history;
-    StatisticsScreen statistics;
-    HistoryCopiesScreen copies;
-};
 
 MainController::MainController(const Services& services, QWidget* parent)
     : QWidget(parent),
       services_(services),
       files_(services),
-      screens_(std::make_unique<Screens>(*this)) {
+      screens_(std::make_unique<AllScreens>(*this)) {
     setObjectName(QStringLiteral("Stage"));
     // A write of the game that failed after its press had returned is told when it ends.
     files_.when_a_game_write_fails([this] {
@@ -101,22 +77,9 @@ void MainController::start() {
     } else {
         _show_home();
     }
-    _tell_unreadable_files();
+    dialogs_.tell_unreadable_files();
     // 6. Once the first frame is up, the pictures of the other views are made meanwhile.
     if (services_.scheduler != nullptr) services_.scheduler->after_frame(this, [this] { scaffold_.prepare_pictures(); });
-}
-
-void MainController::_tell_unreadable_files() {
-    QStringList notes;
-    if (files_.game_file_unreadable()) {
-        notes << QString::fromUtf8(GAME_UNREADABLE_MESSAGE) + QLatin1Char('\n') + files_.data_file_line(SAVE_PATH);
-    }
-    (void)files_.load_settings();
-    if (files_.settings_file_unreadable()) {
-        notes << QString::fromUtf8(SETTINGS_UNREADABLE_MESSAGE) + QLatin1Char('\n') +
-                     files_.data_file_line(SETTINGS_PATH);
-    }
-    if (!notes.isEmpty()) _toast(notes.join(QStringLiteral("\n\n")));
 }
 
 ui::Viewport MainController::_vp() const {

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "screens/shell.h"
+#include "shell/app_files.h"
 #include "shell/dialog_host.h"
 #include "shell/keep_awake_follower.h"
 #include "shell/keyboard_reveal.h"
@@ -23,6 +24,7 @@
 
 namespace zirk {
 
+struct AllScreens;
 class GameScreen;
 class SetupScreen;
 class SettlementScreen;
@@ -133,9 +135,6 @@ private:
     // The first steps of every view operation: the view's name (the screen kept on follows
     // it), then the orientation.
     void _enter_view(const QString& view, bool gameplay);
-    // After the first view: one message for a game file and a settings file that are there
-    // but could not be read (each left as it is).
-    void _tell_unreadable_files();
 
     Services services_;
     AppFiles files_;
@@ -151,8 +150,7 @@ private:
     bool last_game_landscape_ = false;
     bool following_size_ = false;
     bool new_size_queued_ = false;
-    struct Screens;  // one of each screen, made with the shell
-    std::unique_ptr<Screens> screens_;
+    std::unique_ptr<AllScreens> screens_;  // one of each screen, made with the shell
 };
 
 }  // namespace zirk
