@@ -309,19 +309,39 @@ ui::PanelVBox* player_panel(StageKit& kit, QWidget* parent, const PlayerStats& p
     return panel;
 }
 
-ui::PanelVBox* chart_card(StageKit& kit, QWidget* parent, const TotalsChart& chart, ui::Accent accent) {
-    ui::PanelVBox* card = kit._panel(parent, accent);
-    card->setObjectName(QStringLiteral("StatisticsChartCard"));
-    card->add(kit._label(card, QStringLiteral("ИТОГ ПО ИГРАМ"), 14, ui::GOLD));
-
-    ui::ChartData data;
+ChartPicture chart_picture(const TotalsChart& chart) {
+    ChartPicture out;
+    ui::ChartData& data = out.data;
     data.steps = static_cast<int>(std::min<std::size_t>(chart.games, INT_MAX));
     for (std::size_t i = 0; i < chart.lines.size() && i < ui::CHART_COLORS.size(); ++i) {
         const TotalsLine& line = chart.lines[i];
         ui::ChartLine drawn{QString::fromStdString(shown_text(line.name)), ui::CHART_COLORS[i], {}};
-        drawn.points.reserve(line.points.size());
-        for (const TotalsPoint& p : line.points) {
-            drawn.points.emplace_back(static_cast<double>(p.game), static_cast<double>(p.total));
+        // Of a line of more points than a few per column of the widest chart, only the first,
+        // the lowest, the highest and the last of each column are kept, as the chart keeps
+        // them of each column of pixels it draws.
+        const std::size_t n = line.points.size();
+        const bool thin = n > 4 * CHART_COLUMNS && chart.games > 0;
+        drawn.points.reserve(std::min(n, 4 * CHART_COLUMNS));
+        for (std::size_t at = 0; at < n;) {
+            const auto column_of = [&](std::size_t k) {
+                return thin ? (line.points[k].game - 1) * CHART_COLUMNS / chart.games : k;
+            };
+            const std::size_t column = column_of(at);
+            std::size_t low = at, high = at, last = at;
+            for (std::size_t k = at + 1; k < n && column_of(k) == column; ++k) {
+                if (line.points[k].total < line.points[low].total) low = k;
+                if (line.points[k].total > line.points[high].total) high = k;
+                last = k;
+            }
+            const auto keep = [&](std::size_t k) {
+                drawn.points.emplace_back(static_cast<double>(line.points[k].game), static_cast<double>(line.points[k].total));
+            };
+            keep(at);
+            const std::size_t a = std::min(low, high), b = std::max(low, high);
+            if (a != at && a != last) keep(a);
+            if (b != a && b != at && b != last) keep(b);
+            if (last != at) keep(last);
+            at = last + 1;
         }
         data.lines.push_back(std::move(drawn));
     }
@@ -331,6 +351,15 @@ ui::PanelVBox* chart_card(StageKit& kit, QWidget* parent, const TotalsChart& cha
     data.lowest_text = money(chart.lowest);
     data.highest_color = money_color(chart.highest);
     data.lowest_color = money_color(chart.lowest);
+    out.description = QString::fromStdString(totals_chart_description(chart));
+    return out;
+}
+
+ui::PanelVBox* chart_card(StageKit& kit, QWidget* parent, const ChartPicture& chart, ui::Accent accent) {
+    ui::PanelVBox* card = kit._panel(parent, accent);
+    card->setObjectName(QStringLiteral("StatisticsChartCard"));
+    card->add(kit._label(card, QStringLiteral("ИТОГ ПО ИГРАМ"), 14, ui::GOLD));
+    ui::ChartData data = chart.data;
 
     // The plot as high as a phone's width allows, lower in a window lying on its side.
     const QSizeF window = kit._viewport_size();
@@ -341,7 +370,7 @@ ui::PanelVBox* chart_card(StageKit& kit, QWidget* parent, const TotalsChart& cha
                                                                    .gap = kit._rg(8)});
     drawn->setObjectName(QStringLiteral("StatisticsChart"));
     drawn->setAccessibleName(QStringLiteral("График итогов"));
-    drawn->setAccessibleDescription(QString::fromStdString(totals_chart_description(chart)));
+    drawn->setAccessibleDescription(chart.description);
     card->add(drawn);
     return card;
 }

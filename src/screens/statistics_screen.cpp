@@ -59,7 +59,7 @@ struct LoadedStatistics {
     bool empty = true;
     bool unreadable = false;
     std::array<Statistics, 3> by_mode;
-    std::array<TotalsChart, 3> charts;
+    std::array<ChartPicture, 3> charts;
 };
 
 // What a read that failed (no memory) shows: the archive could not be read.
@@ -92,7 +92,7 @@ void StatisticsScreen::show() {
             }
             for (std::size_t i = 0; i < builders.size(); ++i) {
                 out.by_mode[i] = builders[i].result();
-                out.charts[i] = totals_chart(archive.games, out.by_mode[i]);
+                out.charts[i] = chart_picture(totals_chart(archive.games, out.by_mode[i]));
             }
             return out;
         },

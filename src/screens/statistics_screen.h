@@ -10,6 +10,7 @@
 
 #include "core/statistics.h"
 #include "core/totals_chart.h"
+#include "screens/statistics_panels.h"
 #include "screens/background_read.h"
 #include "screens/screen.h"
 
@@ -36,7 +37,7 @@ private:
     bool archive_empty_ = true;        // the archive lists no entry (missing, not a list or [])
     bool archive_unreadable_ = false;  // the archive could not be opened or read
     std::array<Statistics, 3> by_mode_;
-    std::array<TotalsChart, 3> charts_;  // of each mode, as by_mode_
+    std::array<ChartPicture, 3> charts_;  // of each mode, as by_mode_
     bool loading_ = false;               // the archive is being read
     QPointer<QWidget> loading_place_;    // the line that says so
     BackgroundRead read_;

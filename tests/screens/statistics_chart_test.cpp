@@ -2,8 +2,11 @@
 // games, a line per leading player in the colours of its legend, told to a screen reader,
 // inside the column at every reference size.
 #include <QImage>
+#include <QPointF>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -11,6 +14,7 @@
 
 #include "screens/support/controller_fixture.h"
 
+#include "screens/statistics_panels.h"
 #include "ui/line_chart.h"
 #include "ui/widgets.h"
 
@@ -167,6 +171,56 @@ TEST_F(StatisticsChart, OneGameShowsPointsAndNoLines) {
     const auto centre_y = [&](std::size_t i) { return ink_of(image, plot, ui::CHART_COLORS[i]).box.center().y(); };
     EXPECT_LT(centre_y(0), centre_y(1));
     EXPECT_LT(centre_y(1), centre_y(2));
+}
+
+// The picture of a chart keeps every point of a line no longer than a few per column of the
+// widest chart, and of a longer one (a long archive) a few per column: the first, the lowest,
+// the highest and the last of each, in order, so that it draws the same line from far fewer.
+TEST(StatisticsChartPicture, KeepsAFewPointsPerColumnWithEveryExtreme) {
+    struct Case {
+        std::size_t games;
+        bool thinned;
+    };
+    for (const Case k : {Case{4 * CHART_COLUMNS, false}, Case{4 * CHART_COLUMNS + 1, true}, Case{1000000, true}}) {
+        SCOPED_TRACE(k.games);
+        TotalsChart chart;
+        chart.games = k.games;
+        TotalsLine line;
+        line.name = "Аня";
+        WideMoney total = 0;
+        for (std::size_t g = 1; g <= k.games; ++g) {
+            // A zigzag with one peak and one trough far out of its swing.
+            total += (g % 2 ? 50 : -40);
+            if (g == k.games / 3) total += 100000;
+            if (g == 2 * k.games / 3) total -= 300000;
+            line.points.push_back(TotalsPoint{g, total});
+        }
+        const auto [low, high] = std::minmax_element(line.points.begin(), line.points.end(),
+                                                     [](const TotalsPoint& a, const TotalsPoint& b) { return a.total < b.total; });
+        chart.highest = high->total;
+        chart.lowest = low->total;
+        const TotalsPoint first = line.points.front(), last = line.points.back(), top = *high, bottom = *low;
+        chart.lines.push_back(line);
+
+        const ChartPicture picture = chart_picture(chart);
+        ASSERT_EQ(picture.data.lines.size(), 1u);
+        const std::vector<QPointF>& points = picture.data.lines[0].points;
+        if (!k.thinned) {
+            ASSERT_EQ(points.size(), k.games);
+        } else {
+            EXPECT_LE(points.size(), 4 * CHART_COLUMNS);
+            EXPECT_GE(points.size(), CHART_COLUMNS);
+        }
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+        const auto kept = [&points](const TotalsPoint& p) {
+            return std::find(points.begin(), points.end(), QPointF(static_cast<double>(p.game), static_cast<double>(p.total))) !=
+                   points.end();
+        };
+        EXPECT_TRUE(kept(first));
+        EXPECT_TRUE(kept(last));
+        EXPECT_TRUE(kept(top)) << "the highest point is lost";
+        EXPECT_TRUE(kept(bottom)) << "the lowest point is lost";
+    }
 }
 
 }  // namespace
