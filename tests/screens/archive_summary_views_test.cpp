@@ -94,7 +94,9 @@ TEST_F(ArchiveSummaryViews, EveryViewOfTheArchiveMakesTheSummaryWhenItIsMissing)
         fs::remove(summary(), ec);
         show(c());
         pump();
-        EXPECT_TRUE(fs::exists(summary()));
+        // The setup reads its known players on a thread of its own, which the end of the
+        // frame does not wait for: the summary is there once that read is done.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(summary()); }, 30000));
         c()._show_home();
         pump();
     }
