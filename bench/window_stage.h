@@ -24,8 +24,10 @@
 namespace zirk::bench {
 
 struct WindowStage : public platform::FakePlatform {
-    explicit WindowStage(const QString& data_dir, int w = 412, int h = 915) {
+    // `cache_dir`: the folder of the pictures' copies, as the app has one (none when empty).
+    explicit WindowStage(const QString& data_dir, int w = 412, int h = 915, const QString& cache_dir = QString()) {
         services = services_of(*this, data_dir);
+        services.cache_dir = cache_dir;
         controller = std::make_unique<MainController>(services);
         controller->resize(w, h);
         controller->show();

@@ -1,6 +1,7 @@
 #include "screens/stage_pictures.h"
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,11 +46,14 @@ QPixmap full_pixmap(const QString& path) {
 
 // The picture at `device` pixels, decoded straight to that size, or taken from the decoded
 // copy in `cache_folder` when one is given (ui/picture_cache.h: the same pixels).
-QImage decoded_at(const QString& path, QSize device, const QString& cache_folder, qreal dpr, bool& from_copy) {
-    from_copy = false;
+// `kept` tells whether the copy in the cache folder now holds it.
+QImage decoded_at(const QString& path, QSize device, const QString& cache_folder, qreal dpr, bool& from_copy,
+                  bool& kept) {
+    from_copy = kept = false;
     if (cache_folder.isEmpty()) return ui::read_picture(path, device);
     ui::CachedPicture got = ui::load_scaled_picture(cache_folder, path, device, dpr);
     from_copy = got.from_cache;
+    kept = got.from_cache || got.stored;
     return std::move(got.image);
 }
 
@@ -65,18 +69,22 @@ struct Making {
     QImage image;
     bool from_copy = false;
     bool shown_meanwhile = false;  // a box drew nothing rather than wait for it (interface thread only)
+    bool kept = false;
 };
 
 struct Held {
     QSize device;
     QPixmap pixmap;
     bool from_copy = false;
+    bool kept = false;  // its copy in the cache folder reads back in a fraction of a decode
+    bool shown = false;  // given to a box (a copy made ahead is kept until then)
 };
 
 struct Store {
     QHash<QString, std::vector<Held>> held;  // by path, the most recently used last
     QHash<QString, std::shared_ptr<Making>> making;  // by path@size
     QSet<QString> unreadable;  // by path@size: made off the interface thread, and could not be read
+    bool paused = false;  // no copy made for a stand-in
     QThreadPool pool;  // one thread: the copies come in the order they were asked for
     Store() {
         pool.setMaxThreadCount(1);
@@ -121,7 +129,7 @@ Held* find_held(const QString& path, QSize device) {
     return nullptr;
 }
 
-void hold(const QString& path, QSize device, const QPixmap& pixmap, bool from_copy) {
+void hold(const QString& path, QSize device, const QPixmap& pixmap, bool from_copy, bool kept) {
     std::vector<Held>& sizes = store().held[path];
     for (auto it = sizes.begin(); it != sizes.end(); ++it) {
         if (it->device == device) {
@@ -129,7 +137,11 @@ void hold(const QString& path, QSize device, const QPixmap& pixmap, bool from_co
             break;
         }
     }
-    sizes.push_back(Held{device, pixmap, from_copy});
+    // The cache folder keeps one copy of a picture: the other sizes are no longer in it.
+    if (kept) {
+        for (Held& other : sizes) other.kept = false;
+    }
+    sizes.push_back(Held{device, pixmap, from_copy, kept});
     qint64 older = 0;
     for (std::size_t i = 0; i + 1 < sizes.size(); ++i) older += bytes_of(sizes[i].pixmap);
     while (sizes.size() > 1 && (older > OLDER_SIZES_BYTES || sizes.size() > MOST_SIZES)) {
@@ -146,15 +158,18 @@ void take_in(const std::shared_ptr<Making>& m) {
     if (found == s.making.constEnd() || *found != m) return;  // taken in already
     s.making.erase(found);
     QImage image;
-    bool from_copy = false;
+    bool from_copy = false, kept = false;
     {
         QMutexLocker lock(&m->mutex);
         image = std::move(m->image);
         from_copy = m->from_copy;
+        kept = m->kept;
     }
     if (image.isNull()) s.unreadable.insert(key);
     if (!image.isNull() && find_held(m->path, m->device) == nullptr)
-        hold(m->path, m->device, QPixmap::fromImage(std::move(image)), from_copy);
+        hold(m->path, m->device, QPixmap::fromImage(std::move(image)), from_copy, kept);
+    // The view that asked for it has replaced an older one, whose pictures may go now.
+    release_unshown_stage_pictures();
     emit stage_picture_news().arrived(m->path);
 }
 
@@ -162,19 +177,20 @@ class MakeCopy : public QRunnable {
 public:
     explicit MakeCopy(std::shared_ptr<Making> m) : m_(std::move(m)) {}
     void run() override {
-        bool from_copy = false;
+        bool from_copy = false, kept = false;
         QImage image;
         try {
-            image = decoded_at(m_->path, m_->device, m_->cache_folder, m_->dpr, from_copy);
+            image = decoded_at(m_->path, m_->device, m_->cache_folder, m_->dpr, from_copy, kept);
         } catch (...) {
             // No memory to decode it: it comes in as a picture that could not be read.
             image = QImage();
-            from_copy = false;
+            from_copy = kept = false;
         }
         {
             QMutexLocker lock(&m_->mutex);
             m_->image = std::move(image);
             m_->from_copy = from_copy;
+            m_->kept = kept;
             m_->done = true;
             m_->done_signal.wakeAll();
         }
@@ -224,12 +240,15 @@ StagePictureNews& stage_picture_news() {
 StagePicture stage_picture(const QString& path, QSize source, QSize device, bool whole_pixels,
                            const QString& cache_folder, qreal dpr) {
     if (!drawn_from_copy_at(source, device, whole_pixels, cache_folder)) return StagePicture{full_pixmap(path)};
-    if (const Held* h = find_held(path, device)) return StagePicture{h->pixmap, h->from_copy};
+    if (Held* h = find_held(path, device)) {
+        h->shown = true;
+        return StagePicture{h->pixmap, h->from_copy};
+    }
     Store& s = store();
     const auto others = s.held.constFind(path);
     if (others != s.held.constEnd() && !others->empty()) {
         // Held at another size: that copy, stretched, until this one is made.
-        start_making(path, device, cache_folder, dpr);
+        if (!s.paused) start_making(path, device, cache_folder, dpr);
         return StagePicture{others->back().pixmap, false, true};
     }
     // The picture's first use in this run. With a cache folder it is read from its copy there;
@@ -242,6 +261,7 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
     if (on_its_way && on_its_way->shown_meanwhile) return StagePicture{QPixmap(), false, true};
     StagePicture out;
     QImage image;
+    bool kept = false;
     // A making asked for ahead of the view that reads a copy is waited for: it ends soon, and
     // the picture is held once.
     const bool wait_for_it = on_its_way && (cache_folder.isEmpty() || s.unreadable.contains(key) ||
@@ -256,7 +276,7 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
             }
             return StagePicture{QPixmap(), false, true};
         }
-        out.from_copy = true;
+        out.from_copy = kept = true;
     } else if (wait_for_it) {
         // On its way already (asked for ahead of the view): waited for rather than made twice.
         {
@@ -264,14 +284,18 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
             while (!on_its_way->done) on_its_way->done_signal.wait(&on_its_way->mutex);
         }
         take_in(on_its_way);
-        if (const Held* h = find_held(path, device)) return StagePicture{h->pixmap, h->from_copy};
+        if (Held* h = find_held(path, device)) {
+            h->shown = true;
+            return StagePicture{h->pixmap, h->from_copy};
+        }
         return StagePicture{full_pixmap(path)};  // it cannot be read at that size
     } else {
-        image = decoded_at(path, device, cache_folder, dpr, out.from_copy);
+        image = decoded_at(path, device, cache_folder, dpr, out.from_copy, kept);
     }
     if (image.isNull()) return StagePicture{full_pixmap(path)};
     out.pixmap = QPixmap::fromImage(std::move(image));
-    hold(path, device, out.pixmap, out.from_copy);
+    hold(path, device, out.pixmap, out.from_copy, kept);
+    store().held[path].back().shown = true;
     return out;
 }
 
@@ -283,6 +307,8 @@ void prepare_stage_picture(const QString& path, QSize source, QSize device, cons
     start_making(path, device, cache_folder, dpr);
 }
 
+void pause_stage_picture_making(bool paused) { store().paused = paused; }
+
 int stage_pictures_in_making() { return static_cast<int>(store().making.size()); }
 
 void finish_stage_pictures() {
@@ -290,6 +316,15 @@ void finish_stage_pictures() {
     s.pool.waitForDone();
     const QList<std::shared_ptr<Making>> pending = s.making.values();
     for (const std::shared_ptr<Making>& m : pending) take_in(m);
+}
+
+void release_unshown_stage_pictures() {
+    for (auto it = store().held.begin(); it != store().held.end();) {
+        std::vector<Held>& sizes = *it;
+        // A pixmap no box shares any more is the store's alone.
+        std::erase_if(sizes, [](const Held& h) { return h.kept && h.shown && h.pixmap.isDetached(); });
+        it = sizes.empty() ? store().held.erase(it) : std::next(it);
+    }
 }
 
 void forget_stage_pictures() {

@@ -46,11 +46,19 @@ signals:
 };
 StagePictureNews& stage_picture_news();
 
+// While paused, a picture wanted at a new size is drawn stretched from its copy at another
+// size and no copy is made for it: for a view about to be built anew for that size, so that
+// no copy is made (and kept in the cache folder) for a view that goes.
+void pause_stage_picture_making(bool paused);
+
 // How many copies are being made off the interface thread.
 int stage_pictures_in_making();
 // Waits for every copy being made and takes it in (the boxes asked to paint again); before
 // the app ends, so that every copy begun is kept.
 void finish_stage_pictures();
+// Lets go of the copies no box is showing whose copy in the cache folder reads them back
+// quickly: after a size change, the pictures of the sizes left behind.
+void release_unshown_stage_pictures();
 // Lets go of every picture held, as in a process that has just started.
 void forget_stage_pictures();
 

@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 
 #include "core/record.h"
+#include "screens/stage_pictures.h"
 #include "shell/all_screens.h"
 #include "shell/guarded_application.h"
 
@@ -78,8 +79,9 @@ void MainController::start() {
         _show_home();
     }
     dialogs_.tell_unreadable_files();
-    // 6. Once the first frame is up, the pictures of the other views are made meanwhile.
-    if (services_.scheduler != nullptr) services_.scheduler->after_frame(this, [this] { scaffold_.prepare_pictures(); });
+    // 6. A moment after the first frame, the pictures of the other views are made meanwhile.
+    if (services_.scheduler != nullptr)
+        services_.scheduler->after(PREPARE_PICTURES_SECONDS, this, [this] { scaffold_.prepare_pictures(); });
 }
 
 ui::Viewport MainController::_vp() const {
@@ -180,10 +182,11 @@ void MainController::_clear() {
 }
 
 void MainController::_on_viewport_size_changed() {
-    // Every notification of a burst is followed by one rebuild, at the first idle moment
-    // after the last; the game's relayout waits for its own settling instead.
+    // A burst is followed once, at the first idle moment; the game's relayout settles apart.
     if (!new_size_queued_ && services_.scheduler != nullptr) {
         new_size_queued_ = true;
+        // The home that goes is painted at the new size from its copies, making none for it.
+        if (current_view_ == QLatin1String("home")) pause_stage_picture_making(true);
         services_.scheduler->at_idle(this, [this] {
             new_size_queued_ = false;
             _follow_new_size();
@@ -193,6 +196,7 @@ void MainController::_on_viewport_size_changed() {
 }
 
 void MainController::_follow_new_size() {
+    pause_stage_picture_making(false);
     if (current_view_ == QLatin1String("home")) _show_home();
     scaffold_.prepare_pictures();
 }

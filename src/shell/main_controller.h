@@ -36,6 +36,8 @@ public:
     // pixels) the window must have moved from the last build while the landscape flag stays.
     static constexpr double GAME_LAYOUT_SETTLE_SECONDS = 0.14;
     static constexpr double GAME_LAYOUT_MIN_MOVE = 8.0;
+    // Seconds after the start before the other views' pictures are made, off the interface thread.
+    static constexpr double PREPARE_PICTURES_SECONDS = 0.3;
 
     explicit MainController(const Services& services, QWidget* parent = nullptr);
     ~MainController() override;

@@ -36,14 +36,22 @@ constexpr HeaderSizes GAME_HEADER{.row_min_h = 36, .gap = 5, .back_h = 34, .back
 constexpr HeaderSizes COMPACT_LANDSCAPE_HEADER{.row_min_h = 34, .gap = 6, .back_h = 34, .back_min_w = 58, .back_font = 22, .logo = 26, .brand_font = 15, .title_font = 9};
 constexpr HeaderSizes LANDSCAPE_HEADER{.row_min_h = 40, .gap = 6, .back_h = 34, .back_min_w = 58, .back_font = 22, .logo = 26, .brand_font = 15, .title_font = 9};
 
+// The square sides the logo is drawn at: the headers (game sideways and upright, the other
+// views sideways and upright), the action log, the dialogs and the setup's title card.
+constexpr int LOGO_SIDES[] = {22, 26, 30, 34, 38, 44, 46, 58};
+
 }  // namespace
 
 void Scaffold::prepare_pictures() {
     QWidget* stage = shell_.stage();
     const qreal dpr = stage->devicePixelRatioF();
-    const QString folder = shell_._picture_cache_folder();
     const auto device = [dpr](int w, int h) { return QSize(qRound(w * dpr), qRound(h * dpr)); };
-    prepare_picture(QStringLiteral("assets/ui/ui_bg.png"), device(stage->width(), stage->height()), folder, dpr);
+    // The backdrop's copy in the cache folder is the one every view at this size draws.
+    prepare_picture(QStringLiteral("assets/ui/ui_bg.png"), device(stage->width(), stage->height()),
+                    shell_._picture_cache_folder(), dpr);
+    // The logo's sizes are made in memory only: its one copy in the cache folder stays the
+    // one the start draws.
+    for (const int side : LOGO_SIDES) prepare_picture(QStringLiteral("assets/zirk_logo.png"), device(side, side), QString(), dpr);
 }
 
 void Scaffold::clear(const QList<const QObject*>& keep) {

@@ -45,8 +45,9 @@ public:
     // Lays the faint logo behind `host` (into host's parent); null when host has no parent.
     QWidget* add_game_watermark(QWidget* host, GameMode mode);
 
-    // Starts making, off the interface thread, the backdrop the views draw at the stage's
-    // present size, so that the first opening of a view finds it made.
+    // Starts making, off the interface thread, the pictures the views draw at the stage's
+    // present size (the backdrop, the logo of the headers, dialogs and cards), so that the
+    // first opening of a view finds them made.
     void prepare_pictures();
 
     QPointer<QVBoxLayout> screen() const { return screen_; }  // the content column

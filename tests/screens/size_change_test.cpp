@@ -78,8 +78,12 @@ TEST_P(SizeBurst, IsBuiltOnceAndEndsAsAFreshStartAtTheLastSize) {
         stretched = stretched || stretched_pictures(resized) > 0;
         if (burst.gap_seconds > 0) resized.advance(burst.gap_seconds);
     }
+    // The view built for the last size, painted before its pictures at that size come in.
+    resized.scheduler.advance(burst.settle_seconds);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    stretched = stretched || stretched_pictures(resized) > 0;
     EXPECT_TRUE(stretched) << "the pictures at a new size are stretched from the copies held meanwhile";
-    resized.advance(burst.settle_seconds);
     resized.advance(1.0);
     resized.c().removeEventFilter(&burst_builds);
     EXPECT_EQ(stretched_pictures(resized), 0) << "every picture came in at its own size";

@@ -128,8 +128,9 @@ public:
         // The writes of the game end too; their news comes back as queued calls.
         if (controller) controller->files().wait_for_game_writes();
         QCoreApplication::processEvents();
-        // A picture painted at a size it was not held at comes in and is painted again.
-        if (stage_pictures_in_making() > 0) {
+        // A picture painted at a size it was not held at comes in and is painted again (a
+        // layout settling over a few rounds may ask for more than one size).
+        for (int round = 0; round < 8 && stage_pictures_in_making() > 0; ++round) {
             finish_stage_pictures();
             QCoreApplication::processEvents();
         }
