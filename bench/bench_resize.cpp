@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "core/setup.h"
 #include "screens/stage_pictures.h"
 #include "screens/stage_widgets.h"
 #include "shell/main_controller.h"
@@ -39,18 +40,12 @@ double resident_mib() {
     return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
 }
 
+// A game of three just started, by the rule the setup starts one with.
 json running_game() {
-    json g = json::object();
-    g["mode"] = "zirk";
-    g["status"] = "running";
-    g["players"] = json::array({json{{"name", "Аня"}, {"balance", 0}}, json{{"name", "Боря"}, {"balance", 0}},
-                                json{{"name", "Вика"}, {"balance", 0}}});
-    g["current_index"] = 0;
-    g["direction"] = 1;
-    g["bank"] = 0;
-    g["plus_cost"] = 100;
-    g["history"] = json::array();
-    return g;
+    GameSetup setup = GameSetup::fresh("zirk");
+    setup.players = setup.draw_order = {"Аня", "Боря", "Вика"};
+    const Now now{1714564800.0, "12:00:00", "2024-05-01T12:00:00"};
+    return start_game(setup, "100", now, [](std::vector<std::string>&) {}).record.value_or(json::object());
 }
 
 struct SizeChange {

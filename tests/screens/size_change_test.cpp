@@ -14,24 +14,14 @@
 #include <QSize>
 #include <QString>
 
+#include "screens/game_test_support.h"
 #include "screens/stage_widgets.h"
 #include "screens/support/controller_fixture.h"
 
 namespace zirk::testing {
 namespace {
 
-json running_game() {
-    json g = json::object();
-    g["mode"] = "zirk";
-    g["status"] = "running";
-    g["players"] = json::array({json{{"name", "Аня"}, {"balance", 0}}, json{{"name", "Боря"}, {"balance", 0}}});
-    g["current_index"] = 0;
-    g["direction"] = 1;
-    g["bank"] = 0;
-    g["plus_cost"] = 100;
-    g["history"] = json::array();
-    return g;
-}
+json running_game() { return new_game("zirk", first_names(2)); }
 
 // Counts the layers laid on the stage: each build of a view lays its own.
 class LayerCount : public QObject {
