@@ -91,13 +91,16 @@ struct Layout {
     int w, h;
 };
 
-// The reference windows, and two upright phones where the scroll decision is close: a
-// short one (four players scroll) and a small one (a wrapped name overflows the column).
-constexpr Layout LAYOUTS[] = {{412, 915}, {600, 960}, {915, 412}, {800, 450}, {960, 600}, {412, 820}, {360, 640}};
+// The reference windows, and three upright phones where the scroll decision is close: a
+// short one (four players scroll), a small one (a wrapped name overflows the column), and
+// one whose standing column holds three players until the current name takes three lines.
+constexpr Layout LAYOUTS[] = {{412, 915}, {600, 960}, {915, 412}, {800, 450}, {960, 600},
+                              {412, 820}, {360, 640}, {412, 760}};
 
 struct Game {
     const char* title;
     std::function<json()> record;
+    bool plain_names = true;
 };
 
 json with_names(json record, const std::vector<std::string>& names) {
@@ -119,7 +122,16 @@ const std::vector<Game>& games() {
              return with_names(new_game("zirk", first_names(4)),
                                {"Ян", "Константин Константинопольский",
                                 "Александра Владимировна Святославская-Ли", "Сверхдлинноеимябезпробеловвообщеникаких"});
-         }},
+         },
+         false},
+        // A turn from a short name to one of three lines on the card: the card grows by two
+        // lines, which a standing column may no longer hold.
+        {"kolhoz_3_long_name",
+         [] {
+             return with_names(new_game("kolhoz", first_names(3), 100, {{2, 300}}),
+                               {"Ян", "Александра Владимировна Святославская-Ли", "Борис"});
+         },
+         false},
     };
     return GAMES;
 }
@@ -215,8 +227,7 @@ TEST_P(GameUpdateInPlaceTest, EveryActionAndUndoLeavesTheViewABuildOfTheRecordGi
     // (sideways on a phone the meta line wraps by its text, and a text that crosses
     // the wrapping length is built anew).
     const bool phone_sideways = layout.w > layout.h && layout.w >= 1.72 * layout.h;
-    if (std::string(game.title) != "zirk_4_long_names" && !(layout.w == 360 && layout.h == 640) &&
-        !phone_sideways) {
+    if (game.plain_names && !(layout.w == 360 && layout.h == 640) && !phone_sideways) {
         EXPECT_EQ(in_place, steps);
     }
 }

@@ -58,11 +58,14 @@ bool column_overflows(QVBoxLayout* column) {
 }
 
 // Has the layouts of `w` and of each of its parents up to `top` (included) measure their
-// items again.
+// items again at once: each box's item in its parent's layout forgets the sizes it kept,
+// which Qt would otherwise learn of only at the next turn of the event loop, after the
+// check of whether the column still fits.
 void relayout_up_to(QWidget* w, const QWidget* top) {
     for (; w != nullptr; w = w->parentWidget()) {
         if (QLayout* layout = w->layout()) layout->invalidate();
         if (w == top) break;
+        w->updateGeometry();
     }
 }
 
