@@ -18,6 +18,7 @@
 
 #include "screens/shell.h"
 #include "screens/stage_widgets.h"
+#include "ui/buttons.h"
 
 namespace zirk {
 
@@ -52,6 +53,8 @@ void Scaffold::prepare_pictures() {
     // The logo's sizes are made in memory only: its one copy in the cache folder stays the
     // one the start draws.
     for (const int side : LOGO_SIDES) prepare_picture(QStringLiteral("assets/zirk_logo.png"), device(side, side), QString(), dpr);
+    // The buttons' icons of the other views.
+    ui::prepare_button_icons();
 }
 
 void Scaffold::clear(const QList<const QObject*>& keep) {

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -14,6 +15,8 @@
 #include <QHash>
 #include <QMovie>
 #include <QPicture>
+#include <QPixmap>
+#include <QStringList>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -366,6 +369,16 @@ void set_btn_icon(QPushButton* b, const QString& resource_path) {
     QPixmap pm(asset_resource(resource_path));
     if (pm.isNull()) pm = QPixmap(resource_path);
     b->setIcon(QIcon(pm));
+}
+
+void prepare_button_icons() {
+    const QDir icons(asset_resource(QStringLiteral("assets/ui")));
+    const QStringList names = icons.entryList({QStringLiteral("icon_*.png"), QStringLiteral("ball_*.png")}, QDir::Files);
+    // QPixmap's loading from a file keeps what it decoded in QPixmapCache, under the path.
+    for (const QString& name : names) {
+        QPixmap icon;
+        icon.load(icons.filePath(name));
+    }
 }
 
 // ---- Toggle switch ----------------------------------------------------------------------

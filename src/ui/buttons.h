@@ -140,6 +140,10 @@ KitButton* button(QWidget* parent, Viewport vp, const QString& text, ButtonKind 
 void set_btn_icon(KitButton* b, const QString& resource_path);
 // For callers holding a QPushButton: does the above when it is a KitButton, else sets a QIcon.
 void set_btn_icon(QPushButton* b, const QString& resource_path);
+// Decodes the buttons' icons (the "icon_*" and "ball_*" images of the assets) into the
+// process's picture cache, where set_btn_icon finds them: the first view that shows them
+// then draws them without decoding. Done a moment after the first frame.
+void prepare_button_icons();
 
 // ---- Toggle switch ----------------------------------------------------------------------
 
