@@ -4,8 +4,9 @@
 //    a game, from the change to the painted frame at the new size, against a repaint of the
 //    same view unchanged measured beside it (goal: within 50 ms), and the memory the process
 //    keeps after the three changes (goal: at most 8 MiB more);
-//  - the first opening of each view in a run (no picture decoded yet, the pictures' copies
-//    in a cache folder as the app keeps them) against its later openings (goal: at most 1.2×).
+//  - the first opening of each view, and of the action log over a game, in a run (no
+//    picture decoded yet, the pictures' copies in a cache folder as the app keeps them)
+//    against its later openings (goal: at most 1.2×).
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/setup.h"
+#include "screens/game/game_screen.h"
 #include "screens/stage_pictures.h"
 #include "screens/stage_widgets.h"
 #include "shell/main_controller.h"
@@ -130,9 +132,12 @@ void BM_GameSizeChange(benchmark::State& state) {
     size_changes(state, [](MainController& c) { c._show_game(running_game()); });
 }
 
+// `open` is what is timed; `before`, when there is one, is done first each time, untimed
+// (the game the action log is opened over).
 struct View {
     const char* name;
     std::function<void(MainController&)> open;
+    std::function<void(MainController&)> before = {};
 };
 
 const std::vector<View>& views() {
@@ -143,6 +148,8 @@ const std::vector<View>& views() {
         {"setup", [](MainController& c) { c._show_setup(GameMode::Zirk); }},
         {"history_copies", [](MainController& c) { c._show_history_copies(); }},
         {"game", [](MainController& c) { c._show_game(running_game()); }},
+        {"action_log", [](MainController& c) { c.game_screen()._show_history_dialog(); },
+         [](MainController& c) { c._show_game(running_game()); }},
     };
     return VIEWS;
 }
@@ -161,14 +168,22 @@ void BM_FirstOpening(benchmark::State& state) {
         finish_stage_pictures();
         stage.settle_fully();
         const auto open = [&] {
-            view.open(*stage.controller);
-            stage.settle_fully();
+            if (view.before) {
+                view.before(*stage.controller);
+                stage.settle_fully();
+                finish_stage_pictures();  // the view under it looked at, its pictures in
+                stage.settle_fully();
+            }
+            return time_ms([&] {
+                view.open(*stage.controller);
+                stage.settle_fully();
+            });
         };
-        first_ms.push_back(time_ms(open));
+        first_ms.push_back(open());
         for (int again = 0; again < 3; ++again) {
             stage.controller->_show_home();
             stage.settle_fully();
-            later_ms.push_back(time_ms(open));
+            later_ms.push_back(open());
         }
     }
     const double first = median(first_ms), later = median(later_ms);
