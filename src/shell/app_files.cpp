@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "storage/archive_games.h"
 #include "storage/archive_reader.h"
@@ -319,10 +320,14 @@ std::function<GamesTableSaved()> AppFiles::keep_games_table_work() const {
     };
 }
 
-std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const {
+std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const { return kept_history_copies_work()(); }
+
+std::function<std::vector<HistoryCopyFound>()> AppFiles::kept_history_copies_work() const {
     const QString folder = kept_folder();
-    if (folder.isEmpty()) return {};
-    return zirk::find_history_copies(local_path(folder));
+    return [kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder)] {
+        if (kept.empty()) return std::vector<HistoryCopyFound>();
+        return zirk::find_history_copies(kept);
+    };
 }
 
 json AppFiles::load_settings() const {

@@ -132,13 +132,15 @@ public:
     // clock's time; nothing is made when the archive holds no game.
     GamesTableSaved keep_games_table() const;
 
-    // The copies as work for a thread of their own, so that the interface never waits for
-    // the archive: what the platform's services tell (the clock, the user's folders) is
-    // taken now, on the caller's thread, and the work touches nothing but files. A restore's
-    // result goes to note_restored() back on the caller's thread.
+    // The copies, and the list of those kept, as work for a thread of their own, so that the
+    // interface never waits for the archive or a kept copy: what the platform's services
+    // tell (the clock, the user's folders) is taken now, on the caller's thread, and the work
+    // touches nothing but files. A restore's result goes to note_restored() back on the
+    // caller's thread.
     std::function<HistoryCopySaved()> keep_history_copy_work() const;
     std::function<GamesTableSaved()> keep_games_table_work() const;
     std::function<HistoryRestored()> restore_history_copy_work(const QString& copy) const;
+    std::function<std::vector<HistoryCopyFound>()> kept_history_copies_work() const;
     void note_restored(const HistoryRestored& result) const;
 
     // The settings file as read now; while it is there but cannot be read, the defaults, or

@@ -402,6 +402,64 @@ TEST_F(SettingsHistoryCopy, EveryRefusalAndFailureIsSaid) {
     EXPECT_EQ(c().current_view(), "history_copies");
 }
 
+// The kept copies are read on a thread of their own, each walked whole to count its games:
+// until the list is there its place says so, claiming no copy missing, and the view is
+// live, its back arrow above all; a view left or made again meanwhile gets one list or none.
+TEST_F(SettingsHistoryCopy, TheListsPlaceSaysItIsLoadingAndTheBackArrowStaysLive) {
+    const int games = MANY_ENTRIES / 10;
+    std::string text = "[";
+    for (int i = 0; i < games; ++i) text += i ? ", {\"status\": \"completed\"}" : "{\"status\": \"completed\"}";
+    put(kept(QStringLiteral("zirk-dedora-history-2024-06-01-090000.json")), text + "]");
+    const QString loading = QStringLiteral("Загрузка копий…");
+    const QStringList list{QStringLiteral("2024-06-01 09:00  •  Игр: %1").arg(games)};
+    open();
+    enum class Meanwhile { Left, MadeAgain, FileDialog };
+    for (const Meanwhile meanwhile : {Meanwhile::Left, Meanwhile::MadeAgain, Meanwhile::FileDialog}) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        c()._show_history_copies();
+        if (meanwhile == Meanwhile::MadeAgain) c()._show_history_copies();
+        // The frame, without waiting for the read.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c().current_view(), "history_copies");
+        EXPECT_NE(label(loading), nullptr);
+        EXPECT_EQ(label_containing(QStringLiteral("Копий пока нет")), nullptr);
+        EXPECT_TRUE(listed().isEmpty());
+        QAbstractButton* back = button(QStringLiteral("Назад"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isEnabled());
+        switch (meanwhile) {
+            case Meanwhile::Left:
+                click(back);
+                EXPECT_EQ(c().current_view(), "settings");
+                pump();
+                // The read of the view left comes back into nothing.
+                EXPECT_EQ(c().current_view(), "settings");
+                EXPECT_TRUE(listed().isEmpty());
+                EXPECT_TRUE(shows_text(RESTORE));
+                continue;
+            case Meanwhile::MadeAgain:
+                pump();
+                break;
+            case Meanwhile::FileDialog:
+                // The read ends while the dialog is up (cancelled then): the view under it,
+                // whose button is being answered, stays until it closes.
+                file_chooser.open_answer.clear();
+                file_chooser.on_ask = [&] {
+                    pump();
+                    EXPECT_NE(label(loading), nullptr);
+                };
+                EXPECT_TRUE(click(OTHER));
+                file_chooser.on_ask = nullptr;
+                EXPECT_EQ(file_chooser.opens, 1);
+                break;
+        }
+        EXPECT_EQ(label(loading), nullptr);
+        EXPECT_EQ(listed(), list);
+        ASSERT_TRUE(click(QStringLiteral("Назад")));
+    }
+}
+
 // The archive is read and written off the interface thread: while a copy waits for the
 // archive (held here by a rewrite of its own), the view stays live and says it is busy, its
 // archive buttons held, also once the view is made again; the result then comes with the
@@ -454,6 +512,11 @@ TEST_F(SettingsHistoryCopy, ACopyUnderWayKeepsTheViewLiveWithItsArchiveButtonsHe
                 c()._show_history_copies();
             }
             QCoreApplication::processEvents();
+            // The list of the kept copies comes once read, its buttons held as they come.
+            const auto all_there = [&] {
+                return std::all_of(k.held.begin(), k.held.end(), [&](const QString& text) { return button(text) != nullptr; });
+            };
+            EXPECT_TRUE(QTest::qWaitFor(all_there));
             EXPECT_TRUE(held());
         }
         pump();
