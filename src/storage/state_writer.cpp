@@ -9,13 +9,7 @@
 namespace zirk {
 
 StateWriter::StateWriter(const std::filesystem::path& dir, Put put, Written written)
-    : file_(dir / SAVE_PATH), put_(std::move(put)), written_(std::move(written)) {
-    try {
-        thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
-    } catch (...) {
-        // No thread to be had: submit() writes each record itself.
-    }
-}
+    : file_(dir / SAVE_PATH), put_(std::move(put)), written_(std::move(written)) {}
 
 StateWriter::~StateWriter() {
     if (!thread_.joinable()) return;
@@ -42,6 +36,15 @@ std::uint64_t StateWriter::hand_over(Job job) {
     {
         const std::lock_guard lock(mutex_);
         serial = ++submitted_;
+        // The thread starts with the first record, not with the writer: a start that
+        // writes nothing before its first frame starts no thread for it.
+        if (!thread_.joinable() && !without_thread_) {
+            try {
+                thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+            } catch (...) {
+                without_thread_ = true;  // no thread to be had: each record is written here
+            }
+        }
         if (thread_.joinable()) {
             if (waiting_) ++replaced_;
             waiting_ = std::move(job);

@@ -86,6 +86,7 @@ private:
     std::uint64_t replaced_ = 0;
     bool writing_ = false;
     Outcome last_;
+    bool without_thread_ = false;  // no thread could be started: hand_over() writes itself
     std::jthread thread_;  // last: it goes first, joined before the rest
 };
 
