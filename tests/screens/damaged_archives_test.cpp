@@ -54,14 +54,6 @@ protected:
         GetParam().make(archive());
         size_before = GetParam().reads == Reads::unopenable ? 0 : fs::file_size(archive());
     }
-    // The message of the toast on top, after which it is closed; empty when none is up.
-    QString toast_and_close() {
-        DialogOverlay* top = top_dialog();
-        if (top == nullptr) return {};
-        const QString message = dialog_message(top);
-        EXPECT_TRUE(click(QStringLiteral("ПОНЯТНО")));
-        return message;
-    }
     // The archive's damaged file set aside by the last rewrite, kept whole; "" when none.
     std::string aside_kept_whole() {
         const std::string aside = set_aside_archive(data());

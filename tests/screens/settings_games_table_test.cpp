@@ -57,13 +57,6 @@ protected:
     void archive(std::initializer_list<json> games) {
         for (json g : games) ASSERT_TRUE(append_history(std::filesystem::path(data_dir().toStdString()), g));
     }
-    QString toast_and_close() {
-        DialogOverlay* top = top_dialog();
-        if (top == nullptr) return {};
-        const QString message = dialog_message(top);
-        EXPECT_TRUE(click(QStringLiteral("ПОНЯТНО")));
-        return message;
-    }
 };
 
 TEST_F(SettingsGamesTable, ASecondaryButtonUnderTheRestoreThatClicks) {

@@ -87,13 +87,6 @@ protected:
         }
         return out;
     }
-    QString toast_and_close() {
-        DialogOverlay* top = top_dialog();
-        if (top == nullptr) return {};
-        const QString message = dialog_message(top);
-        EXPECT_TRUE(click(QStringLiteral("ПОНЯТНО")));
-        return message;
-    }
 };
 
 TEST_F(StatisticsView, TheEntryStandsAboveTheFirstGameAndLeadsThereAndBack) {

@@ -282,6 +282,14 @@ public:
         auto* l = overlay->findChild<QLabel*>(QStringLiteral("DialogTitle"));
         return l ? l->text() : QString();
     }
+    // The message of the toast on top, after which it is closed; empty when none is up.
+    QString toast_and_close() {
+        DialogOverlay* top = top_dialog();
+        if (top == nullptr) return {};
+        const QString message = dialog_message(top);
+        EXPECT_TRUE(click(QStringLiteral("ПОНЯТНО")));
+        return message;
+    }
 
     // ---- Input, as a user gives it ----
 
