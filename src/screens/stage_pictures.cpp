@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -150,6 +154,16 @@ void hold(const QString& path, QSize device, const QPixmap& pixmap, bool from_co
     }
 }
 
+// The pixels of a picture let go of are freed into the allocator's heap, which keeps them
+// for the process: after the first big buffer freed, buffers of a picture's size are no
+// longer mapped one by one, and a size change would leave megabytes held that no picture
+// uses. A copy coming in is the moment the pictures of an older size have gone.
+void give_back_freed_memory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
 // Takes in a finished making on the interface thread.
 void take_in(const std::shared_ptr<Making>& m) {
     Store& s = store();
@@ -170,6 +184,7 @@ void take_in(const std::shared_ptr<Making>& m) {
         hold(m->path, m->device, QPixmap::fromImage(std::move(image)), from_copy, kept);
     // The view that asked for it has replaced an older one, whose pictures may go now.
     release_unshown_stage_pictures();
+    give_back_freed_memory();
     emit stage_picture_news().arrived(m->path);
 }
 
