@@ -1,5 +1,7 @@
 #include "screens/stage_pictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -16,7 +18,10 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPainter>
 #include <QPixmapCache>
+#include <QRect>
+#include <QRectF>
 #include <QRunnable>
 #include <QSet>
 #include <QThreadPool>
@@ -34,6 +39,14 @@ constexpr int CACHE_KB = 96 * 1024;
 // a header, on a card, behind the game), at most this many bytes of them and this many sizes.
 constexpr qint64 OLDER_SIZES_BYTES = 512 * 1024;
 constexpr std::size_t MOST_SIZES = 12;
+
+// A copy of at least this many bytes is drawn from its file rather than held in memory.
+constexpr qint64 FROM_FILE_BYTES = 256 * 1024;
+
+// A picture drawn from its file is read this many device rows at a time.
+constexpr int FILE_BAND_ROWS = 32;
+
+bool drawn_from_file(QSize device) { return qint64(device.width()) * device.height() * 4 >= FROM_FILE_BYTES; }
 
 QString full_key(const QString& path) { return QStringLiteral("zirk-asset:") + path; }
 
@@ -71,6 +84,7 @@ struct Making {
     QWaitCondition done_signal;
     bool done = false;
     QImage image;
+    std::shared_ptr<const ui::KeptPictureFile> file;  // in place of the image, for a big one
     bool from_copy = false;
     bool shown_meanwhile = false;  // a box drew nothing rather than wait for it (interface thread only)
     bool kept = false;
@@ -78,7 +92,8 @@ struct Making {
 
 struct Held {
     QSize device;
-    QPixmap pixmap;
+    QPixmap pixmap;  // null when drawn from `file`
+    std::shared_ptr<const ui::KeptPictureFile> file;
     bool from_copy = false;
     bool kept = false;  // its copy in the cache folder reads back in a fraction of a decode
     bool shown = false;  // given to a box (a copy made ahead is kept until then)
@@ -88,6 +103,7 @@ struct Store {
     QHash<QString, std::vector<Held>> held;  // by path, the most recently used last
     QHash<QString, std::shared_ptr<Making>> making;  // by path@size
     QSet<QString> unreadable;  // by path@size: made off the interface thread, and could not be read
+    QSet<QString> no_file;  // by path@size: its file failed while drawn from, so it is held in memory
     bool paused = false;  // no copy made for a stand-in
     QThreadPool pool;  // one thread: the copies come in the order they were asked for
     Store() {
@@ -114,7 +130,19 @@ QString making_key(const QString& path, QSize device) {
     return QStringLiteral("%1@%2x%3").arg(path).arg(device.width()).arg(device.height());
 }
 
-qint64 bytes_of(const QPixmap& p) { return qint64(p.width()) * p.height() * 4; }
+qint64 bytes_of(const Held& h) { return qint64(h.pixmap.width()) * h.pixmap.height() * 4; }
+
+StagePicture given(Held& h) {
+    h.shown = true;
+    return StagePicture{h.pixmap, h.from_copy, false, h.file};
+}
+
+// The picture held, in memory: a big one is read from its file for a box that draws it
+// stretched.
+QPixmap in_memory(const Held& h) {
+    if (!h.pixmap.isNull() || !h.file) return h.pixmap;
+    return QPixmap::fromImage(h.file->read_whole());
+}
 
 Held* find_held(const QString& path, QSize device) {
     auto found = store().held.find(path);
@@ -133,7 +161,8 @@ Held* find_held(const QString& path, QSize device) {
     return nullptr;
 }
 
-void hold(const QString& path, QSize device, const QPixmap& pixmap, bool from_copy, bool kept) {
+void hold(const QString& path, QSize device, const QPixmap& pixmap, std::shared_ptr<const ui::KeptPictureFile> file,
+          bool from_copy, bool kept) {
     std::vector<Held>& sizes = store().held[path];
     for (auto it = sizes.begin(); it != sizes.end(); ++it) {
         if (it->device == device) {
@@ -145,11 +174,11 @@ void hold(const QString& path, QSize device, const QPixmap& pixmap, bool from_co
     if (kept) {
         for (Held& other : sizes) other.kept = false;
     }
-    sizes.push_back(Held{device, pixmap, from_copy, kept});
+    sizes.push_back(Held{device, pixmap, std::move(file), from_copy, kept});
     qint64 older = 0;
-    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) older += bytes_of(sizes[i].pixmap);
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) older += bytes_of(sizes[i]);
     while (sizes.size() > 1 && (older > OLDER_SIZES_BYTES || sizes.size() > MOST_SIZES)) {
-        older -= bytes_of(sizes.front().pixmap);
+        older -= bytes_of(sizes.front());
         sizes.erase(sizes.begin());
     }
 }
@@ -172,16 +201,18 @@ void take_in(const std::shared_ptr<Making>& m) {
     if (found == s.making.constEnd() || *found != m) return;  // taken in already
     s.making.erase(found);
     QImage image;
+    std::shared_ptr<const ui::KeptPictureFile> file;
     bool from_copy = false, kept = false;
     {
         QMutexLocker lock(&m->mutex);
         image = std::move(m->image);
+        file = std::move(m->file);
         from_copy = m->from_copy;
         kept = m->kept;
     }
-    if (image.isNull()) s.unreadable.insert(key);
-    if (!image.isNull() && find_held(m->path, m->device) == nullptr)
-        hold(m->path, m->device, QPixmap::fromImage(std::move(image)), from_copy, kept);
+    if (image.isNull() && !file) s.unreadable.insert(key);
+    if ((!image.isNull() || file) && find_held(m->path, m->device) == nullptr)
+        hold(m->path, m->device, QPixmap::fromImage(std::move(image)), std::move(file), from_copy, kept);
     // The view that asked for it has replaced an older one, whose pictures may go now.
     release_unshown_stage_pictures();
     give_back_freed_memory();
@@ -194,16 +225,28 @@ public:
     void run() override {
         bool from_copy = false, kept = false;
         QImage image;
+        std::shared_ptr<const ui::KeptPictureFile> file;
         try {
-            image = decoded_at(m_->path, m_->device, m_->cache_folder, m_->dpr, from_copy, kept);
+            // A big one is drawn from its file once the copy is kept there.
+            const bool big = !m_->cache_folder.isEmpty() && drawn_from_file(m_->device);
+            if (big) file = ui::open_kept_picture(m_->cache_folder, m_->path, m_->device, m_->dpr);
+            if (file) {
+                from_copy = kept = true;
+            } else {
+                image = decoded_at(m_->path, m_->device, m_->cache_folder, m_->dpr, from_copy, kept);
+                if (big && kept) file = ui::open_kept_picture(m_->cache_folder, m_->path, m_->device, m_->dpr);
+                if (file) image = QImage();
+            }
         } catch (...) {
             // No memory to decode it: it comes in as a picture that could not be read.
             image = QImage();
+            file.reset();
             from_copy = kept = false;
         }
         {
             QMutexLocker lock(&m_->mutex);
             m_->image = std::move(image);
+            m_->file = std::move(file);
             m_->from_copy = from_copy;
             m_->kept = kept;
             m_->done = true;
@@ -255,16 +298,13 @@ StagePictureNews& stage_picture_news() {
 StagePicture stage_picture(const QString& path, QSize source, QSize device, bool whole_pixels,
                            const QString& cache_folder, qreal dpr) {
     if (!drawn_from_copy_at(source, device, whole_pixels, cache_folder)) return StagePicture{full_pixmap(path)};
-    if (Held* h = find_held(path, device)) {
-        h->shown = true;
-        return StagePicture{h->pixmap, h->from_copy};
-    }
+    if (Held* h = find_held(path, device)) return given(*h);
     Store& s = store();
     const auto others = s.held.constFind(path);
     if (others != s.held.constEnd() && !others->empty()) {
         // Held at another size: that copy, stretched, until this one is made.
         if (!s.paused) start_making(path, device, cache_folder, dpr);
-        return StagePicture{others->back().pixmap, false, true};
+        return StagePicture{in_memory(others->back()), false, true};
     }
     // The picture's first use in this run. With a cache folder it is read from its copy there;
     // with no copy yet (the very first start, a new window size, a new picture) the frame
@@ -277,13 +317,18 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
     StagePicture out;
     QImage image;
     bool kept = false;
+    const bool by_file = !cache_folder.isEmpty() && drawn_from_file(device) && !s.no_file.contains(key);
     // A making asked for ahead of the view that reads a copy is waited for: it ends soon, and
     // the picture is held once.
     const bool wait_for_it = on_its_way && (cache_folder.isEmpty() || s.unreadable.contains(key) ||
                                             ui::picture_seems_kept(cache_folder, path, device, dpr));
     if (!wait_for_it && !cache_folder.isEmpty() && !s.unreadable.contains(key)) {
-        image = ui::kept_picture(cache_folder, path, device, dpr);
-        if (image.isNull()) {
+        if (by_file) {
+            out.file = ui::open_kept_picture(cache_folder, path, device, dpr);
+        } else {
+            image = ui::kept_picture(cache_folder, path, device, dpr);
+        }
+        if (image.isNull() && !out.file) {
             if (on_its_way) {
                 on_its_way->shown_meanwhile = true;  // only ever looked at on this thread
             } else {
@@ -299,19 +344,38 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
             while (!on_its_way->done) on_its_way->done_signal.wait(&on_its_way->mutex);
         }
         take_in(on_its_way);
-        if (Held* h = find_held(path, device)) {
-            h->shown = true;
-            return StagePicture{h->pixmap, h->from_copy};
-        }
+        if (Held* h = find_held(path, device)) return given(*h);
         return StagePicture{full_pixmap(path)};  // it cannot be read at that size
     } else {
         image = decoded_at(path, device, cache_folder, dpr, out.from_copy, kept);
     }
-    if (image.isNull()) return StagePicture{full_pixmap(path)};
-    out.pixmap = QPixmap::fromImage(std::move(image));
-    hold(path, device, out.pixmap, out.from_copy, kept);
+    if (image.isNull() && !out.file) return StagePicture{full_pixmap(path)};
+    if (!out.file) out.pixmap = QPixmap::fromImage(std::move(image));
+    hold(path, device, out.pixmap, out.file, out.from_copy, kept);
     store().held[path].back().shown = true;
     return out;
+}
+
+bool draw_picture_file(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRect& dirty,
+                       qreal dpr) {
+    const QSize size = file.size();
+    const QRectF area = QRectF(dirty) & target;
+    if (area.isEmpty()) return true;
+    // The device rows of the picture under the area, read a band at a time into one buffer
+    // kept from one paint to the next (only the interface thread paints).
+    const int first = std::max(0, static_cast<int>(std::floor((area.top() - target.top()) * dpr)));
+    const int end = std::min(size.height(), static_cast<int>(std::ceil((area.bottom() - target.top()) * dpr)));
+    const auto line = static_cast<std::size_t>(file.bytes_per_line());
+    static std::vector<uchar> band;
+    band.resize(line * FILE_BAND_ROWS);
+    for (int row = first; row < end; row += FILE_BAND_ROWS) {
+        const int rows = std::min(FILE_BAND_ROWS, end - row);
+        if (!file.read_rows(row, rows, band.data())) return false;
+        const QImage image(band.data(), size.width(), rows, static_cast<qsizetype>(line), file.format());
+        p.drawImage(QRectF(target.x(), target.y() + row / dpr, target.width(), rows / dpr), image,
+                    QRectF(0, 0, size.width(), rows));
+    }
+    return true;
 }
 
 void prepare_stage_picture(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr) {
@@ -336,16 +400,28 @@ void finish_stage_pictures() {
 void release_unshown_stage_pictures() {
     for (auto it = store().held.begin(); it != store().held.end();) {
         std::vector<Held>& sizes = *it;
-        // A pixmap no box shares any more is the store's alone.
-        std::erase_if(sizes, [](const Held& h) { return h.kept && h.shown && h.pixmap.isDetached(); });
+        // A pixmap (or file) no box shares any more is the store's alone.
+        std::erase_if(sizes, [](const Held& h) {
+            return h.kept && h.shown && (h.file ? h.file.use_count() == 1 : h.pixmap.isDetached());
+        });
         it = sizes.empty() ? store().held.erase(it) : std::next(it);
     }
+}
+
+void stage_picture_file_failed(const QString& path, QSize device) {
+    Store& s = store();
+    s.no_file.insert(making_key(path, device));
+    const auto found = s.held.find(path);
+    if (found == s.held.end()) return;
+    std::erase_if(*found, [device](const Held& h) { return h.device == device && h.file; });
+    if (found->empty()) s.held.erase(found);
 }
 
 void forget_stage_pictures() {
     finish_stage_pictures();
     store().held.clear();
     store().unreadable.clear();
+    store().no_file.clear();
     QPixmapCache::clear();
 }
 

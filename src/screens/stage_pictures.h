@@ -11,17 +11,29 @@
 // a thread of its own, the same way; the boxes that show the picture are then painted again
 // with the same pixels a fresh start at that size shows. No picture is ever decoded whole to
 // be drawn smaller, and a big picture is held at one size once its new copy has come in.
+// A big picture whose copy is kept is not held in memory at all: it is drawn from the file
+// of its copy, a band of rows at a time (ui::KeptPictureFile).
+#include <memory>
+
 #include <QObject>
 #include <QPixmap>
+#include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
+
+#include "ui/picture_cache.h"
+
+class QPainter;
 
 namespace zirk {
 
 struct StagePicture {
-    QPixmap pixmap;          // null when the picture cannot be read
+    QPixmap pixmap;          // null when the picture cannot be read or is drawn from `file`
     bool from_copy = false;  // read from the copy in the cache folder
     bool stand_in = false;   // held at another size, to be drawn stretched until the right one comes
+    // The kept copy to draw from, in place of `pixmap`, for a big picture.
+    std::shared_ptr<const ui::KeptPictureFile> file = nullptr;
 };
 
 // The picture `path` (whose file states `source`) for drawing into `device` pixels on a
@@ -31,6 +43,13 @@ struct StagePicture {
 // copy at that size is drawn once as the painter would draw the whole picture, and kept.
 StagePicture stage_picture(const QString& path, QSize source, QSize device, bool whole_pixels,
                            const QString& cache_folder, qreal dpr);
+
+// Draws the rows of `file` under `dirty` (in the painter's coordinates) into `target`, whose
+// size at `dpr` is the file's in device pixels, a band of rows at a time through one small
+// buffer: the same pixels as drawing the whole picture into `target`. False when the file
+// no longer gives the rows.
+bool draw_picture_file(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRect& dirty,
+                       qreal dpr);
 
 // Starts making `path` at `device` pixels off the interface thread, unless it is held at that
 // size, on its way there or kept in the cache folder at that size (a kept copy is read when
@@ -59,6 +78,9 @@ void finish_stage_pictures();
 // Lets go of the copies no box is showing whose copy in the cache folder reads them back
 // quickly: after a size change, the pictures of the sizes left behind.
 void release_unshown_stage_pictures();
+// The file of a big picture at `device` pixels no longer gave its rows (it was cut short
+// from outside): its next use decodes it anew rather than opening that file again.
+void stage_picture_file_failed(const QString& path, QSize device);
 // Lets go of every picture held, as in a process that has just started.
 void forget_stage_pictures();
 

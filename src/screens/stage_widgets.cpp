@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QHash>
 #include <QImage>
@@ -42,6 +43,7 @@ QSize asset_size(const QString& path) {
 // meet on whole device rows, so such a screen gets one piece.
 constexpr int BAND_DEVICE_ROWS = 64;
 
+
 template <typename Paint>
 void paint_in_bands(const QRect& area, qreal dpr, Paint&& paint) {
     const int whole = qRound(dpr);
@@ -67,25 +69,41 @@ ImageBox::ImageBox(const QString& path, Fit fit, QWidget* parent)
     });
 }
 
-const QPixmap& ImageBox::pixmap() const {
+void ImageBox::fetch() const {
     const QRectF target = image_rect();
     const qreal ratio = devicePixelRatioF();
     const QRectF in_device(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
     const QSize device(qRound(in_device.width()), qRound(in_device.height()));
     const bool whole_pixels = in_device == QRectF(in_device.toRect());
-    if (pixmap_.isNull() || device != pixmap_for_ || stand_in_) {
+    if ((pixmap_.isNull() && !file_) || device != pixmap_for_ || stand_in_) {
         StagePicture got = stage_picture(path_, source_size_, device, whole_pixels, cache_folder_, ratio);
         pixmap_ = std::move(got.pixmap);
+        file_ = std::move(got.file);
+        whole_ = QPixmap();
         from_copy_ = got.from_copy;
         stand_in_ = got.stand_in;
         pixmap_for_ = device;
     }
-    return pixmap_;
+    whole_pixels_ = whole_pixels;
+}
+
+const QPixmap& ImageBox::pixmap() const {
+    fetch();
+    if (!file_) return pixmap_;
+    if (whole_.isNull()) whole_ = QPixmap::fromImage(file_->read_whole());
+    return whole_;
+}
+
+bool ImageBox::drawn_from_file() const {
+    fetch();
+    return file_ != nullptr;
 }
 
 void ImageBox::keep_copy_in(const QString& cache_folder) {
     cache_folder_ = cache_folder;
     pixmap_ = QPixmap();
+    file_.reset();
+    whole_ = QPixmap();
     tinted_ = QPixmap();
     from_copy_ = false;
     stand_in_ = false;
@@ -131,14 +149,32 @@ QRectF ImageBox::image_rect() const {
                   scaled.width(), scaled.height());
 }
 
-void ImageBox::paintEvent(QPaintEvent*) {
+void ImageBox::paintEvent(QPaintEvent* event) {
     if (modulate_.alpha() == 0) return;
+    fetch();
+    const QRectF target = image_rect();
+    const QColor rgb(modulate_.red(), modulate_.green(), modulate_.blue());
+    // Drawn one to one from the file of its copy: the same pixels as drawing the whole copy.
+    if (file_ && rgb == QColor(Qt::white) && whole_pixels_ && file_->format() != QImage::Format_ARGB32 &&
+        qRound(target.width() * devicePixelRatioF()) == file_->size().width() &&
+        qRound(target.height() * devicePixelRatioF()) == file_->size().height()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(modulate_.alphaF());
+        if (draw_picture_file(p, target, *file_, event->rect(), devicePixelRatioF())) return;
+        // Cut short from outside: decoded anew for the next frame.
+        stage_picture_file_failed(path_, pixmap_for_);
+        file_.reset();
+        whole_ = QPixmap();
+        pixmap_for_ = QSize();
+        update();
+        return;
+    }
     const QPixmap& picture = drawn();
     if (picture.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(modulate_.alphaF());
-    const QRectF target = image_rect();
     paint_in_bands(target.toAlignedRect() & rect(), devicePixelRatioF(), [&](const QRect& band) {
         p.setClipRect(band);
         p.drawPixmap(target, picture, QRectF(picture.rect()));

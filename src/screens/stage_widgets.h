@@ -1,6 +1,8 @@
 #pragma once
 // Small widgets the stage is made of: pictures (stretched or fitted), flat colour layers
 // and the dimmed overlay of a dialog.
+#include <memory>
+
 #include <QColor>
 #include <QPixmap>
 #include <QAbstractButton>
@@ -11,6 +13,8 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include "ui/picture_cache.h"
 
 namespace zirk {
 
@@ -33,7 +37,11 @@ public:
     Fit fit() const { return fit_; }
     // The picture as it is drawn at the widget's present size (null when it cannot be read).
     // It is decoded when first needed, at the size it is drawn at (see stage_widgets.cpp).
+    // A picture drawn from the file of its copy is read whole for this.
     const QPixmap& pixmap() const;
+    // Whether the picture is drawn from the file of its kept copy, a band of rows at a time,
+    // with nothing of it held in memory (screens/stage_pictures.h).
+    bool drawn_from_file() const;
     QString path() const { return path_; }
     // Keeps the picture, decoded at the size it is first drawn at, in `cache_folder` from
     // one run to the next (ui/picture_cache.h), so that later runs read it back instead of
@@ -55,13 +63,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Gets the picture for the present size when it is not got yet.
+    void fetch() const;
     // The picture for the present size, and its tinted copy when the modulation has a colour.
     const QPixmap& drawn() const;
     QString path_;
     QString cache_folder_;
     QSize source_size_;  // the size of the picture in its file
     mutable QPixmap pixmap_;
+    mutable std::shared_ptr<const ui::KeptPictureFile> file_;  // in place of pixmap_, for a big picture
+    mutable QPixmap whole_;  // file_ read whole, for pixmap()
     mutable QSize pixmap_for_;  // the device size pixmap_ was got for
+    mutable bool whole_pixels_ = false;  // the picture's area lies over whole device pixels
     mutable bool from_copy_ = false;
     mutable bool stand_in_ = false;  // pixmap_ is the picture at another size, stretched
     mutable QPixmap tinted_;

@@ -1,13 +1,15 @@
 #include "ui/picture_cache.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -73,24 +75,44 @@ inline std::uint64_t word_at(const unsigned char* p) {
     return w;
 }
 
-std::uint64_t pixel_check(const unsigned char* p, std::size_t n) {
-    std::uint64_t a = K1 + K2, b = K2, c = 0, d = 0 - K1;
-    std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        a = round_of(a, word_at(p + i));
-        b = round_of(b, word_at(p + i + 8));
-        c = round_of(c, word_at(p + i + 16));
-        d = round_of(d, word_at(p + i + 24));
+// The check taken over the pixels in pieces: add() takes whole blocks of 32 bytes, end()
+// the rest after the last of them. pixel_check() over a file read in pieces is the same as
+// over its bytes in one.
+class PixelCheck {
+public:
+    static constexpr std::size_t BLOCK = 32;
+    void add(const unsigned char* p, std::size_t n) {
+        for (std::size_t i = 0; i + BLOCK <= n; i += BLOCK) {
+            a_ = round_of(a_, word_at(p + i));
+            b_ = round_of(b_, word_at(p + i + 8));
+            c_ = round_of(c_, word_at(p + i + 16));
+            d_ = round_of(d_, word_at(p + i + 24));
+        }
+        length_ += n - n % BLOCK;
     }
-    std::uint64_t h = rotl(a, 1) + rotl(b, 7) + rotl(c, 12) + rotl(d, 18) + n;
-    for (; i + 8 <= n; i += 8) h = rotl(h ^ round_of(0, word_at(p + i)), 27) * K1 + K3;
-    for (; i < n; ++i) h = rotl(h ^ (p[i] * K3), 11) * K1;
-    h ^= h >> 33;
-    h *= K2;
-    h ^= h >> 29;
-    h *= K3;
-    h ^= h >> 32;
-    return h;
+    std::uint64_t end(const unsigned char* p, std::size_t n) const {
+        std::uint64_t h = rotl(a_, 1) + rotl(b_, 7) + rotl(c_, 12) + rotl(d_, 18) + (length_ + n);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) h = rotl(h ^ round_of(0, word_at(p + i)), 27) * K1 + K3;
+        for (; i < n; ++i) h = rotl(h ^ (p[i] * K3), 11) * K1;
+        h ^= h >> 33;
+        h *= K2;
+        h ^= h >> 29;
+        h *= K3;
+        h ^= h >> 32;
+        return h;
+    }
+
+private:
+    std::uint64_t a_ = K1 + K2, b_ = K2, c_ = 0, d_ = 0 - K1;
+    std::size_t length_ = 0;
+};
+
+std::uint64_t pixel_check(const unsigned char* p, std::size_t n) {
+    PixelCheck check;
+    const std::size_t blocks = n - n % PixelCheck::BLOCK;
+    check.add(p, blocks);
+    return check.end(p + blocks, n - blocks);
 }
 
 struct Key {
@@ -107,6 +129,21 @@ bool write_all(int fd, const void* from, std::size_t n) {
         if (put <= 0) return false;
         p += put;
         n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Reads `n` bytes at `offset` of `fd` (the file's position untouched); false when the file
+// ends before.
+bool read_all_at(int fd, void* into, std::size_t n, off_t offset) {
+    auto* p = static_cast<char*>(into);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, p, n, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+        offset += got;
     }
     return true;
 }
@@ -131,24 +168,6 @@ bool at_end(int fd) {
         if (got < 0 && errno == EINTR) continue;
         return got == 0;
     }
-}
-
-// Takes the memory of the whole pages within `n` bytes at `p` in one call to the system,
-// instead of a fault at the first touch of each page (a fresh process's memory for a copy
-// comes page by page otherwise, which costs more than reading the copy). Best effort.
-void take_pages(void* p, std::size_t n) {
-#ifdef __linux__
-    constexpr int POPULATE_WRITE = 23;  // MADV_POPULATE_WRITE, Linux 5.14 and later
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (page == 0 || (page & (page - 1)) != 0) return;
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = (at + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (at + n) & ~(page - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, POPULATE_WRITE);
-#else
-    (void)p;
-    (void)n;
-#endif
 }
 
 class FileDescriptor {
@@ -201,7 +220,6 @@ QImage read_copy(const QString& file, const Key& key) {
     }
     uchar* pixels = image.bits();
     const auto n = static_cast<std::size_t>(h.pixel_bytes);
-    take_pages(pixels, n);
     // The file may have changed since its size was looked at: it must end where the
     // pixels do.
     if (!read_all(fd.get(), pixels, n) || !at_end(fd.get())) return {};
@@ -388,6 +406,58 @@ CachedPicture load_scaled_picture(const QString& cache_folder, const QString& as
     out.image = picture_at_size(asset_path(asset), device);
     if (!file.isEmpty() && !out.image.isNull()) out.stored = write_copy(file, key, out.image);
     return out;
+}
+
+KeptPictureFile::~KeptPictureFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool KeptPictureFile::read_rows(int first, int count, uchar* into) const {
+    if (first < 0 || count < 0 || first > size_.height() - count) return false;
+    const auto line = static_cast<std::size_t>(bytes_per_line());
+    return read_all_at(fd_, into, line * static_cast<std::size_t>(count),
+                       static_cast<off_t>(sizeof(Header) + line * static_cast<std::size_t>(first)));
+}
+
+QImage KeptPictureFile::read_whole() const {
+    QImage image(size_, format_);
+    if (image.isNull() || image.bytesPerLine() != bytes_per_line()) return {};
+    return read_rows(0, size_.height(), image.bits()) ? image : QImage();
+}
+
+std::shared_ptr<const KeptPictureFile> open_kept_picture(const QString& cache_folder, const QString& asset,
+                                                         QSize device, qreal dpr) {
+    const Key key = key_of(asset, device, dpr);
+    const QString file = copy_file_for(cache_folder, asset, key);
+    if (file.isEmpty()) return nullptr;
+    int opened = -1;
+    Header h{};
+    const bool matches = open_copy(file, key, opened, h);
+    // Owned from here on: closed by the picture, or on any way out before it is made.
+    std::shared_ptr<const KeptPictureFile> picture(
+        new KeptPictureFile(opened, QSize(int(h.width), int(h.height)), static_cast<QImage::Format>(h.format)));
+    if (!matches) return nullptr;
+    // Every pixel checked through a small buffer, a whole number of the check's blocks at a
+    // time; the file must end where the pixels do.
+    alignas(8) unsigned char buffer[64 * 1024];
+    static_assert(sizeof buffer % PixelCheck::BLOCK == 0);
+    PixelCheck check;
+    std::uint64_t left = h.pixel_bytes;
+    auto at = static_cast<off_t>(sizeof h);
+    while (left > sizeof buffer) {
+        if (!read_all_at(opened, buffer, sizeof buffer, at)) return nullptr;
+        check.add(buffer, sizeof buffer);
+        left -= sizeof buffer;
+        at += static_cast<off_t>(sizeof buffer);
+    }
+    const auto rest = static_cast<std::size_t>(left);
+    if (!read_all_at(opened, buffer, rest, at)) return nullptr;
+    const std::size_t blocks = rest - rest % PixelCheck::BLOCK;
+    check.add(buffer, blocks);
+    if (check.end(buffer + blocks, rest - blocks) != h.pixel_check) return nullptr;
+    char more = 0;
+    if (::pread(opened, &more, 1, at + static_cast<off_t>(rest)) != 0) return nullptr;
+    return picture;
 }
 
 }  // namespace zirk::ui

@@ -9,9 +9,12 @@
 // its pixels are exactly those that were written; anything else about the file (missing,
 // short, damaged, from an older picture) makes the picture be decoded and the copy be made
 // again. One copy per picture is kept.
+#include <memory>
+
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QtGlobal>
 
 namespace zirk::ui {
 
@@ -57,6 +60,40 @@ QImage kept_picture(const QString& cache_folder, const QString& asset, QSize dev
 // its header and length alone (its pixels are checked only when it is read): what tells a
 // read of a fraction of a millisecond from a decode.
 bool picture_seems_kept(const QString& cache_folder, const QString& asset, QSize device, qreal dpr);
+
+// A kept copy drawn straight from its file, a band of rows at a time, instead of being held
+// in memory whole: the pages it is read from are the system's file cache, which the kernel
+// lets go of first when memory runs short. Its header and every pixel are checked once, as
+// it is opened; the file then stays open, and the app never writes into a copy (a new copy
+// is a new file renamed into its place), so what it reads later is what was checked.
+class KeptPictureFile {
+public:
+    ~KeptPictureFile();
+    KeptPictureFile(const KeptPictureFile&) = delete;
+    KeptPictureFile& operator=(const KeptPictureFile&) = delete;
+
+    QSize size() const { return size_; }
+    QImage::Format format() const { return format_; }
+    qsizetype bytes_per_line() const { return qsizetype(size_.width()) * 4; }
+    // Rows [first, first + count) into `into`, which holds bytes_per_line() * count bytes;
+    // false when they are not all in the picture or the file no longer gives them.
+    bool read_rows(int first, int count, uchar* into) const;
+    // The whole picture in memory; null when the file no longer gives it.
+    QImage read_whole() const;
+
+private:
+    friend std::shared_ptr<const KeptPictureFile> open_kept_picture(const QString&, const QString&, QSize, qreal);
+    KeptPictureFile(int fd, QSize size, QImage::Format format) : fd_(fd), size_(size), format_(format) {}
+    int fd_;
+    QSize size_;
+    QImage::Format format_;
+};
+
+// The copy of `asset` at `device` pixels for `dpr` in `cache_folder`, opened to be drawn from
+// its file, when the folder holds one that is valid; null otherwise. Reads the whole file
+// once to check it, into a small buffer: nothing of the size of the picture is taken.
+std::shared_ptr<const KeptPictureFile> open_kept_picture(const QString& cache_folder, const QString& asset,
+                                                         QSize device, qreal dpr);
 
 // The file that holds the copy of `asset` in `cache_folder`.
 QString picture_cache_file(const QString& cache_folder, const QString& asset);

@@ -129,6 +129,7 @@ TEST_F(HomePictureCopy, TheFirstStartKeepsTheCopyAndLaterStartsDrawItWithTheSame
         for (int later = 0; later < 2; ++later) {
             EXPECT_TRUE(same_frame(start_afresh(window), expected)) << "a start from the copy drew another frame";
             EXPECT_TRUE(drawn_from_copy()) << "a later start decoded the picture again instead of taking its copy";
+            EXPECT_TRUE(picture()->drawn_from_file()) << "a later start holds the whole picture in memory";
             EXPECT_EQ(inode_of(copy), made) << "a good copy was made again";
             EXPECT_TRUE(same_bytes(bytes_of(copy), made_bytes));
         }
@@ -261,21 +262,24 @@ TEST_F(HomePictureCopy, APictureWithoutItsCopyIsMadeOffTheInterfaceThread) {
         };
         ask_ahead();
         const StagePicture first = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
-        EXPECT_TRUE(first.pixmap.isNull()) << "the picture was decoded on the interface thread";
+        EXPECT_TRUE(first.pixmap.isNull() && !first.file) << "the picture was decoded on the interface thread";
         EXPECT_TRUE(first.stand_in) << "the box would not ask again";
         EXPECT_EQ(stage_pictures_in_making(), 1);
         finish_stage_pictures();
         const StagePicture made = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
-        ASSERT_FALSE(made.pixmap.isNull());
+        // A picture this big comes in as its kept copy's file, to be drawn from.
+        ASSERT_NE(made.file, nullptr);
+        EXPECT_TRUE(made.pixmap.isNull()) << "the whole picture is held in memory besides its file";
         EXPECT_FALSE(made.stand_in);
-        EXPECT_EQ(made.pixmap.toImage(), ui::picture_at_size(PHONE, device));
+        EXPECT_EQ(made.file->read_whole(), ui::picture_at_size(PHONE, device));
 
         forget_decoded_pictures();
         ask_ahead();
         EXPECT_EQ(stage_pictures_in_making(), 0) << "a kept copy is read on another thread and waited for";
         const StagePicture later = stage_picture(PHONE, source, device, true, cache.path(), 1.0);
         EXPECT_TRUE(later.from_copy) << "a later process decoded the picture again";
-        EXPECT_EQ(later.pixmap.toImage(), made.pixmap.toImage());
+        ASSERT_NE(later.file, nullptr);
+        EXPECT_EQ(later.file->read_whole(), made.file->read_whole());
     }
 }
 

@@ -1,11 +1,21 @@
 // The stage's pictures: the big home picture is decoded at the size it is shown at first
 // (its full size would hold three times the phone's pixels in memory from the first frame),
-// and a later size still gets the whole picture, drawn to the new size.
+// a later size still gets the whole picture, drawn to the new size, and a big picture drawn
+// from the file of its copy gives the pixels of that copy drawn whole.
+#include <string>
+
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRect>
+#include <QRectF>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "screens/stage_pictures.h"
 #include "screens/stage_widgets.h"
+#include "ui/picture_cache.h"
 
 namespace zirk {
 namespace {
@@ -44,6 +54,61 @@ TEST(StagePictures, HomePictureIsDecodedAtItsShownSizeThenFollowsAResize) {
     EXPECT_NEAR(resized.red(), corner.red(), 24) << "after a resize the picture no longer fills the window";
     EXPECT_NEAR(resized.green(), corner.green(), 24);
     EXPECT_NE(drawn_at(window, QPoint(300, 480)), QColor(Qt::magenta)) << "the resized picture was not drawn";
+}
+
+// Drawn in bands from the file, at any pixel ratio, at an offset, under a part of the area
+// or all of it, faint or not: the pixels of the whole copy drawn over the same area.
+TEST(StagePictures, APictureDrawnFromItsFileGivesThePixelsOfTheWholeCopy) {
+    const QString path = QStringLiteral("assets/ui/home_reference.png");
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    struct Case {
+        qreal dpr;
+        QRectF target;  // in logical pixels, a whole number of device pixels
+        QRect dirty;
+        qreal opacity;
+    } cases[] = {
+        {1.0, {0, 0, 412, 915}, {0, 0, 412, 915}, 1.0},   {1.0, {0, 0, 412, 915}, {31, 100, 57, 45}, 1.0},
+        {1.0, {13, 7, 300, 666}, {0, 650, 412, 40}, 0.4}, {2.0, {0, 0, 206, 457.5}, {0, 0, 206, 458}, 1.0},
+        {2.0, {3.5, 0, 150, 333}, {10, 17, 60, 61}, 1.0}, {1.5, {0, 0, 274, 610}, {0, 0, 274, 610}, 1.0},
+        {1.5, {2, 4, 274, 610}, {5, 99, 100, 201}, 0.7}, {2.625, {0, 0, 160, 360}, {0, 0, 160, 360}, 1.0},
+        {2.625, {0, 0, 160, 360}, {20, 33, 41, 77}, 1.0}, {3.0, {0, 0, 137, 305}, {0, 0, 137, 305}, 1.0},
+    };
+    for (const Case& c : cases) {
+        const QSize device(qRound(c.target.width() * c.dpr), qRound(c.target.height() * c.dpr));
+        SCOPED_TRACE(std::to_string(c.dpr) + " " + std::to_string(device.width()) + "x" +
+                     std::to_string(device.height()) + " under " + std::to_string(c.dirty.y()));
+        ASSERT_FALSE(ui::load_scaled_picture(cache.path(), path, device, c.dpr).image.isNull());
+        const auto file = ui::open_kept_picture(cache.path(), path, device, c.dpr);
+        ASSERT_NE(file, nullptr);
+        const QPixmap whole = QPixmap::fromImage(file->read_whole());
+        ASSERT_EQ(whole.size(), device);
+
+        const QSize logical_frame(c.dirty.right() + 20, c.dirty.bottom() + 20);
+        auto frame = [&] {
+            QImage image(QSize(qCeil(logical_frame.width() * c.dpr), qCeil(logical_frame.height() * c.dpr)),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.dpr);
+            image.fill(Qt::darkCyan);
+            return image;
+        };
+        QImage expected = frame(), got = frame();
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setOpacity(c.opacity);
+            p.setClipRect(c.dirty);
+            p.drawPixmap(c.target, whole, QRectF(whole.rect()));
+        }
+        {
+            QPainter p(&got);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setOpacity(c.opacity);
+            p.setClipRect(c.dirty);
+            EXPECT_TRUE(draw_picture_file(p, c.target, *file, c.dirty, c.dpr));
+        }
+        EXPECT_TRUE(got == expected) << "the bands drawn from the file differ from the whole copy";
+    }
 }
 
 }  // namespace

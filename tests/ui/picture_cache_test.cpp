@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "ui/picture_cache.h"
@@ -177,6 +180,10 @@ TEST(PictureCache, ADamagedCopyIsNeverShownAndIsReplaced) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         d.apply();
+        // Opened to be drawn from its file, it is refused or gives the good pixels.
+        if (const auto opened = open_kept_picture(cache.path(), LOGO, size, 1.0)) {
+            EXPECT_EQ(opened->read_whole(), expected) << "a damaged copy was opened to be drawn from";
+        }
         const CachedPicture got = load_scaled_picture(cache.path(), LOGO, size, 1.0);
         ASSERT_EQ(got.image, expected) << "the damaged copy was shown";
         if (got.from_cache) {
@@ -191,6 +198,37 @@ TEST(PictureCache, ADamagedCopyIsNeverShownAndIsReplaced) {
         EXPECT_TRUE(load_scaled_picture(cache.path(), LOGO, size, 1.0).from_cache) << "no good copy afterwards";
         put_bytes(file, good);
     }
+}
+
+// A copy opened to be drawn from its file: only for its size, ratio and picture; its rows
+// read in pieces are the picture; a row outside it is refused; and a new copy renamed into
+// its place later does not change what the open one gives.
+TEST(KeptPictureFile, GivesTheCheckedPixelsRowByRowEvenAfterANewCopyReplacesIt) {
+    QTemporaryDir cache;
+    const QSize size(97, 73);
+    const QImage expected = load_scaled_picture(cache.path(), LOGO, size, 1.0).image;
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(open_kept_picture(cache.path(), LOGO, size, 2.0), nullptr) << "taken for another pixel ratio";
+    EXPECT_EQ(open_kept_picture(cache.path(), LOGO, QSize(98, 73), 1.0), nullptr) << "taken for another size";
+    EXPECT_EQ(open_kept_picture(cache.path(), PHONE, size, 1.0), nullptr) << "taken for another picture";
+
+    const auto file = open_kept_picture(cache.path(), LOGO, size, 1.0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size(), size);
+    EXPECT_EQ(file->format(), expected.format());
+    QImage pieced(size, file->format());
+    for (int row = 0; row < size.height(); row += 10) {
+        const int rows = std::min(10, size.height() - row);
+        ASSERT_TRUE(file->read_rows(row, rows, pieced.scanLine(row))) << "rows from " << row;
+    }
+    EXPECT_EQ(pieced, expected);
+    std::vector<uchar> rows(static_cast<std::size_t>(file->bytes_per_line()) * 4);
+    EXPECT_FALSE(file->read_rows(70, 4, rows.data())) << "rows past the last one";
+    EXPECT_FALSE(file->read_rows(-1, 1, rows.data())) << "a row before the first one";
+
+    ASSERT_TRUE(load_scaled_picture(cache.path(), LOGO, QSize(50, 40), 1.0).stored);
+    EXPECT_EQ(file->read_whole(), expected) << "the open copy changed when a new one took its place";
+    EXPECT_EQ(open_kept_picture(cache.path(), LOGO, size, 1.0), nullptr) << "the replaced copy is still taken";
 }
 
 TEST(PictureCache, WorksWithoutAUsableFolder) {
