@@ -137,7 +137,7 @@ void SetupScreen::show(const SetupStart& opening) {
         }
         _offer_names();
     });
-    known_.refresh(shell_.files().archive_source(), stage(), [this, rows = QPointer<QWidget>(player_rows_)] {
+    known_.refresh(shell_.files().archive_source(), [this, rows = QPointer<QWidget>(player_rows_)] {
         if (rows && rows == player_rows_) _offer_names();
     });
 

@@ -141,33 +141,6 @@ bool save_state(const fs::path& dir, json& state) {
     }
 }
 
-BackgroundSave::BackgroundSave(const fs::path& dir, json& state) {
-    if (!state.is_object()) return;
-    try {
-        state["app_data_id"] = APP_DATA_ID;
-        file_ = dir / SAVE_PATH;
-        text_ = to_file_text(state);
-        if (text_.empty()) return;
-        thread_ = std::jthread([this]() noexcept {
-            try {
-                ok_ = write_file_atomically(file_, text_);
-            } catch (...) {
-                ok_ = false;  // out of memory: the file stays as it was
-            }
-        });
-    } catch (...) {
-        // No thread to be had (or no memory for the text): save here and now.
-        ok_ = save_state(dir, state);
-    }
-}
-
-BackgroundSave::~BackgroundSave() { wait(); }
-
-bool BackgroundSave::wait() {
-    if (thread_.joinable()) thread_.join();
-    return ok_;
-}
-
 json load_state(const fs::path& dir) { return read_state(dir).record; }
 
 LoadedState read_state(const fs::path& dir) {

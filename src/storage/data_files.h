@@ -45,26 +45,6 @@ inline constexpr std::size_t MAX_SETTINGS_BYTES = std::size_t{64} << 10;
 // the file left as it was, when the write fails or `state` is not a JSON object.
 bool save_state(const std::filesystem::path& dir, json& state);
 
-// save_state carried out on a thread of its own while the caller goes on with other work
-// (waiting for the disk is most of a save's time). `state` is stamped and turned into text
-// at once, so the caller may change it afterwards. wait() gives what save_state would have
-// returned; the destructor waits as well, so the write is finished when the object goes.
-class BackgroundSave {
-public:
-    BackgroundSave(const std::filesystem::path& dir, json& state);
-    ~BackgroundSave();
-    BackgroundSave(const BackgroundSave&) = delete;
-    BackgroundSave& operator=(const BackgroundSave&) = delete;
-
-    bool wait();
-
-private:
-    std::filesystem::path file_;
-    std::string text_;
-    bool ok_ = false;
-    std::jthread thread_;  // last: it goes first, joined before the rest
-};
-
 // What the active game file held when it was read.
 enum class StoredState {
     none,        // there is no file

@@ -93,10 +93,8 @@ TEST_F(ArchiveSummaryViews, EveryViewOfTheArchiveMakesTheSummaryWhenItIsMissing)
         std::error_code ec;
         fs::remove(summary(), ec);
         show(c());
-        pump();
-        // The setup reads its known players on a thread of its own, which the end of the
-        // frame does not wait for: the summary is there once that read is done.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(summary()); }, 30000));
+        pump();  // the end of the frame waits for every view's read of the archive
+        EXPECT_TRUE(fs::exists(summary()));
         c()._show_home();
         pump();
     }

@@ -12,6 +12,7 @@
 
 #include "storage/archive_games.h"
 #include "storage/json_text.h"
+#include "storage/state_writer.h"
 #include "storage/temp_folder.h"
 
 namespace zirk {
@@ -201,39 +202,29 @@ TEST(ActiveGameFile, FailedSaveIsReportedAndKeepsThePreviousGame) {
     EXPECT_EQ(read_bytes(dir / SAVE_PATH), before);
 }
 
-// The controller rebuilds the game view while the save runs and changes the record soon
-// after; the file must hold the record as it was handed over, and a failure must still
-// reach the caller.
-TEST(ActiveGameFile, BackgroundSaveWritesTheRecordAsHandedOverAndReportsFailure) {
+// The game file's writer with its own crash-safe write: a disk that fills up part way
+// through fails the write, reported as failed, with the last good file kept and no
+// temporary file left; once there is room the next record goes through.
+TEST(ActiveGameFile, TheWriterReportsAFullDiskAndKeepsTheLastGoodFile) {
     TempFolder dir;
+    StateWriter writer(dir.path());
     json state = small_game("Иван", 100);
-    {
-        BackgroundSave saving(dir.path(), state);
-        EXPECT_EQ(state["app_data_id"], APP_DATA_ID);
-        const json handed_over = state;
-        state["players"][0]["balance"] = 999;
-        EXPECT_TRUE(saving.wait());
-        EXPECT_TRUE(saving.wait()) << "a second wait gives the same answer";
-        EXPECT_EQ(load_state(dir.path()), handed_over);
-    }
-    {
-        BackgroundSave saving(dir.path(), state);
-    }  // the destructor waits for the write
-    EXPECT_EQ(load_state(dir.path()), state);
-    EXPECT_EQ(dir.names(), Names{SAVE_PATH});
-
+    writer.submit(StateWriter::text_of(state));
+    ASSERT_TRUE(writer.wait().ok);
     const std::string before = read_bytes(dir / SAVE_PATH);
+
     json bigger = small_game(std::string(20000, 'Z'), 200);
     {
         DiskFull full(4096);
-        BackgroundSave saving(dir.path(), bigger);
-        EXPECT_FALSE(saving.wait()) << "a failed write was reported as saved";
+        writer.submit(StateWriter::text_of(bigger));
+        EXPECT_FALSE(writer.wait().ok) << "a failed write was reported as saved";
     }
-    EXPECT_EQ(read_bytes(dir / SAVE_PATH), before);
+    EXPECT_EQ(read_bytes(dir / SAVE_PATH), before) << "the stored game was damaged by a failed write";
+    EXPECT_EQ(dir.names(), Names{SAVE_PATH});
 
-    json not_a_record = json::array({1, 2});
-    EXPECT_FALSE(BackgroundSave(dir.path(), not_a_record).wait());
-    EXPECT_EQ(not_a_record, json::array({1, 2}));
+    writer.submit(StateWriter::text_of(bigger));
+    EXPECT_TRUE(writer.wait().ok);
+    EXPECT_EQ(load_state(dir.path()), bigger);
 }
 
 TEST(ActiveGameFile, CreatesTheDataFolderOnFirstSave) {

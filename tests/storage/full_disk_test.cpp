@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_files.h"
+#include "storage/state_writer.h"
 #include "storage/temp_folder.h"
 #include "support/small_disk.h"
 
@@ -45,11 +46,12 @@ std::vector<Write> every_write() {
              return save_state(dir, state);
          },
          [](const std::filesystem::path& dir) { return load_state(dir); }},
-        {"the active game, written while the view is rebuilt", SAVE_PATH,
+        {"the active game, by the game file's writer", SAVE_PATH,
          [=](const std::filesystem::path& dir, bool big) {
              json state = game_with(padding(big), big ? 200 : 100);
-             BackgroundSave saving(dir, state);
-             return saving.wait();
+             StateWriter writer(dir);
+             writer.submit(StateWriter::text_of(state));
+             return writer.wait().ok;
          },
          [](const std::filesystem::path& dir) { return load_state(dir); }},
         {"a completed game into the archive", HISTORY_PATH,

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_files.h"
+#include "storage/state_writer.h"
 #include "storage/temp_folder.h"
 
 namespace {
@@ -122,7 +123,13 @@ TEST(OutOfMemory, TheGameAndTheSettingsAreWrittenWholeOrNotAtAll) {
     const std::string new_settings = read_bytes(dir / SETTINGS_PATH);
     const Write writes[] = {
         {"the game", SAVE_PATH, [&] { return save_state(dir.path(), record); }, new_game},
-        {"the game beside other work", SAVE_PATH, [&] { return BackgroundSave(dir.path(), record).wait(); }, new_game},
+        {"the game by the game file's writer", SAVE_PATH,
+         [&] {
+             StateWriter writer(dir.path());
+             writer.submit(StateWriter::text_of(record));
+             return writer.wait().ok;
+         },
+         new_game},
         {"the settings", SETTINGS_PATH, [&] { return save_settings(dir.path(), record); }, new_settings},
     };
     for (const Write& w : writes) {
