@@ -203,8 +203,10 @@ void run_case(benchmark::State& state, const ArchiveCase& k, bool statistics) {
 }
 
 // The check at start-up of a game left in its settlement: whether the archive holds it
-// already, for a game it does not hold (every entry must be looked at), with the summary
-// there, beside the same check over an archive of one game; and once without a summary.
+// already, for a game it does not hold (every entry of the summary is looked at), with the
+// summary there, beside the same check over an archive of one game; and once without a
+// summary (the first start after the cache folder was emptied), which looks at the first
+// entry only and must not walk the archive.
 void run_start_up_check(benchmark::State& state, const ArchiveCase& k) {
     QTemporaryDir big, small, cache;
     const fs::path big_dir(big.path().toStdString());

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 
@@ -45,7 +46,9 @@
 #include "shell/main_controller.h"
 #include "screens/settlement_screen.h"
 #include "screens/stage_widgets.h"
+#include "storage/archive_summary.h"
 #include "storage/atomic_file.h"
+#include "storage/data_files.h"
 #include "timing.h"
 #include "widget_bench_main.h"
 
@@ -77,13 +80,17 @@ public:
     }
     ~Completion() { close(); }
 
-    // The archive as given and the game in its settlement, then the app started on them
-    // (it opens the settlement view with the transfers) and painted.
+    // The archive as given with its summary in the cache folder (as the last completion or
+    // view left it) and the game in its settlement, then the app started on them (it opens
+    // the settlement view with the transfers) and painted.
     bool open() {
         close();
         const std::filesystem::path folder(dir_.path().toStdString());
         json record = settling_record();
-        if (!write_file_atomically(folder / HISTORY_PATH, archive_) || !save_state(folder, record)) return false;
+        if (!write_file_atomically(folder / HISTORY_PATH, archive_) || !save_state(folder, record) ||
+            !summarise_archive(folder, std::filesystem::path(cache_.path().toStdString()) / ARCHIVE_SUMMARY_NAME)) {
+            return false;
+        }
         controller_ = std::make_unique<MainController>(services_);
         controller_->resize(412, 915);
         controller_->show();

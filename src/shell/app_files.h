@@ -95,7 +95,8 @@ public:
     // Puts the game at the front of the archive, stamped with the clock's time
     // (add_to_history, storage/data_files.h), and notes what it set aside.
     bool append_history(json& state) const;
-    // Whether the archive holds the game of `state` already (history_holds_game).
+    // Whether the archive holds the game of `state` already, as the start-up check tells it
+    // without walking the archive (archive_holds_identity, storage/archive_summary.h).
     bool history_holds_game(const json& state) const;
     // The name a damaged archive was set aside under by the last write of the archive
     // (completion or restore); "" when that write set nothing aside.

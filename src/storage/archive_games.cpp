@@ -5,6 +5,7 @@
 
 #include "storage/archive_summary.h"
 #include "storage/data_files.h"
+#include "storage/completion_summary.h"
 
 namespace zirk {
 
@@ -19,6 +20,9 @@ template <class Result, class Take>
 Result load(const ArchiveSource& source, std::stop_token stop, Take take) {
     Result out;
     try {
+        // A completion's summary on its way follows its archive in a moment: waited for
+        // before the archive is opened, it is the summary of the archive opened.
+        if (!source.summary.empty()) wait_for_summary_updates();
         const ArchiveFile file(source.folder / HISTORY_PATH);
         if (!source.summary.empty() && file.opened() == ArchiveCondition::list) {
             if (const std::optional<ArchiveStamp> stamp = file.stamp()) {

@@ -16,6 +16,7 @@
 
 #include "storage/atomic_file.h"
 #include "storage/data_files.h"
+#include "storage/completion_summary.h"
 
 namespace zirk {
 
@@ -527,9 +528,18 @@ bool summarise_completion(const std::filesystem::path& dir, const std::filesyste
     }
 }
 
+bool summary_names_archive(const std::filesystem::path& summary, const ArchiveStamp& stamp) {
+    try {
+        return SummaryFile(summary).of(stamp);
+    } catch (...) {
+        return false;  // out of memory
+    }
+}
+
 bool archive_holds_identity(const std::filesystem::path& dir, const std::filesystem::path& summary,
                             std::string_view identity) {
     try {
+        if (!summary.empty()) wait_for_summary_updates();
         const ArchiveFile file(dir / HISTORY_PATH);
         bool found = false;
         // A completion cut off after its write left its game first: one entry tells.
@@ -537,26 +547,15 @@ bool archive_holds_identity(const std::filesystem::path& dir, const std::filesys
             found = slot.entry != nullptr && completion_identity(*slot.entry) == identity;
             return false;
         });
-        if (found) return true;
-        if (!summary.empty()) {
-            if (const std::optional<ArchiveStamp> stamp = file.stamp()) {
-                const auto look = [&found, identity](const ArchiveEntry& e) {
-                    if (!found) found = completion_identity(e) == identity;
-                };
-                if (read_archive_summary(summary, *stamp, {}, look)) return found;
-                found = false;
-            }
+        if (found || summary.empty()) return found;
+        if (const std::optional<ArchiveStamp> stamp = file.stamp()) {
+            const auto look = [&found, identity](const ArchiveEntry& e) {
+                if (!found) found = completion_identity(e) == identity;
+            };
+            if (read_archive_summary(summary, *stamp, {}, look)) return found;
         }
-        const auto each = [&found, identity](const ArchiveSlot& slot) {
-            found = slot.entry != nullptr && completion_identity(*slot.entry) == identity;
-            return !found;
-        };
-        if (summary.empty()) {
-            file.walk(each);
-        } else {
-            walk_and_summarise(file, summary, each);
-        }
-        return found;
+        // No summary of this archive: the rest of it is not walked here (see the header).
+        return false;
     } catch (...) {
         return false;  // out of memory
     }

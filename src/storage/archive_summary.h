@@ -55,9 +55,17 @@ bool summarise_archive(const std::filesystem::path& dir, const std::filesystem::
 bool summarise_completion(const std::filesystem::path& dir, const std::filesystem::path& summary,
                           const std::optional<ArchiveStamp>& replaced, std::string_view identity);
 
-// Whether the game of `identity` is in the archive of `dir`: told by the archive's first entry
-// (where a completion puts its game), else by its summary when that is the archive's, else
-// by a walk that makes the summary on the way.
+// Whether the summary at `summary` names the archive whose stamp is `stamp`, by its last bytes
+// alone (its body is neither read nor checked: read_archive_summary does that).
+bool summary_names_archive(const std::filesystem::path& summary, const ArchiveStamp& stamp);
+
+// Whether the archive of `dir` holds the game of `identity` as far as it can be told without
+// walking the archive, which at start-up would hold up the first frame: told by the archive's
+// first entry (where a completion puts its game, so a completion cut off after its write is
+// always found), else by the summary while it is the archive's (exact then). Without a
+// summary of this archive, a game further in is not looked for and the answer is false: the
+// game is never taken for archived when it is not, and its completion, which looks through
+// the whole archive, finds it there and writes it no second time.
 bool archive_holds_identity(const std::filesystem::path& dir, const std::filesystem::path& summary,
                             std::string_view identity);
 

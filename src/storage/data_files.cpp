@@ -22,6 +22,7 @@
 #include "storage/archive_summary.h"
 #include "storage/atomic_file.h"
 #include "storage/json_text.h"
+#include "storage/completion_summary.h"
 
 namespace zirk {
 
@@ -239,46 +240,54 @@ private:
 
 // The game put at the front of an archive whose summary (at `summary`) is that very file's
 // and tells a list of at least one entry, without the walk: the summary says whether the
-// game is there already, the first entry where the list opens, and every byte after that
-// is copied as it is. Nothing, with nothing written, when the summary cannot tell.
+// game is there already (looked up while the archive is copied, so that it adds nothing to
+// the completion's time), the first entry where the list opens, and every byte after that
+// is copied as it is. Nothing, with nothing written, when the summary cannot tell. `update`
+// is set just before the new archive is put in place.
 std::optional<HistoryAppend> append_by_summary(const ArchiveFile& file, const fs::path& archive,
                                                const fs::path& summary, std::string_view entry,
                                                const std::string& identity, ReplacedArchive& replaced,
-                                               const HistoryAppend& so_far) {
-    if (summary.empty() || !so_far.replaced) return std::nullopt;
-    bool found = false;
-    const std::optional<SummaryCounts> counts =
-        read_archive_summary(summary, *so_far.replaced, {}, [&found, &identity](const ArchiveEntry& e) {
-            if (!found) found = completion_identity(e) == identity;
-        });
-    if (!counts) return std::nullopt;
+                                               const HistoryAppend& so_far, std::optional<SummaryUpdate>& update) {
+    if (summary.empty() || !so_far.replaced || !summary_names_archive(summary, *so_far.replaced)) return std::nullopt;
+    const ArchiveWalk head = file.walk([](const ArchiveSlot&) { return false; });
+    if (!head.stopped || head.entries != 1) return std::nullopt;
+    SummaryLookup lookup(summary, *so_far.replaced, identity);
+    PendingFile out(archive);
+    const bool written = file.copy_to(out, 0, head.after_open) && out.write("\n") && out.write(entry) &&
+                         out.write(",") && file.copy_to(out, head.after_open, so_far.replaced->size);
+    const std::optional<SummaryCounts> counts = lookup.counts();
+    if (!counts) return std::nullopt;  // what was copied goes
     HistoryAppend result = so_far;
-    if (found) {
+    if (lookup.found()) {
         result.already = true;
         result.ok = true;
         return result;
     }
     if (counts->condition != ArchiveCondition::list || counts->entries == 0) return std::nullopt;
-    const ArchiveWalk head = file.walk([](const ArchiveSlot&) { return false; });
-    if (!head.stopped || head.entries != 1) return std::nullopt;
     result.unread = counts->unread;
-    PendingFile out(archive);
-    const bool written = file.copy_to(out, 0, head.after_open) && out.write("\n") && out.write(entry) &&
-                         out.write(",") && file.copy_to(out, head.after_open, so_far.replaced->size);
     if (!written) return result;  // the old archive stays as it was
     replaced.hold(archive);
+    update.emplace();
     result.ok = out.commit();
     return result;
 }
 
 // add_to_history for a game already turned into the archive of it alone, with its
 // identity. The archive it replaces is left in `replaced`; the archive's summary, when one
-// is kept at `summary` and is this archive's, spares the walk of the whole file.
+// is kept at `summary` and is this archive's, spares the walk of the whole file. With a
+// summary, `update` marks its update under way from just before the new archive is put in
+// place: the caller brings the summary up to date (summarise_completion), then resets it.
 HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alone, const std::string& identity,
-                                    std::string_view local_now, ReplacedArchive& replaced, const fs::path& summary) {
+                                    std::string_view local_now, ReplacedArchive& replaced, const fs::path& summary,
+                                    std::optional<SummaryUpdate>& update) {
     HistoryAppend result;
     try {
         const std::lock_guard<std::mutex> one_at_a_time(archive_rewrite_lock());
+        // An earlier completion's summary on its way follows its archive first.
+        if (!summary.empty()) wait_for_summary_updates();
+        const auto about_to_commit = [&update, &summary] {
+            if (!summary.empty()) update.emplace();
+        };
         // The middle of the archive of one is the entry's text exactly as it stands inside
         // any archive.
         const std::string_view entry = std::string_view(alone).substr(2, alone.size() - 4);
@@ -291,10 +300,12 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
                 result.unreadable = true;
                 return result;
             }
+            about_to_commit();
             result.ok = write_file_atomically(archive, alone);
             return result;
         }
-        if (std::optional<HistoryAppend> quick = append_by_summary(file, archive, summary, entry, identity, replaced, result)) {
+        if (std::optional<HistoryAppend> quick =
+                append_by_summary(file, archive, summary, entry, identity, replaced, result, update)) {
             return *quick;
         }
         std::uint64_t first_begin = 0;
@@ -332,6 +343,7 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
             }
             if (!written) return result;  // the old archive stays as it was
             replaced.hold(archive);
+            about_to_commit();
             result.ok = out.commit();
             return result;
         }
@@ -346,6 +358,7 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
         const std::optional<std::string> aside = set_aside_unreadable(dir, archive, UNREADABLE_HISTORY_PREFIX, local_now);
         if (!aside) return result;
         result.set_aside = *aside;
+        about_to_commit();
         result.ok = out.commit();
         return result;
     } catch (...) {
@@ -353,13 +366,12 @@ HistoryAppend append_archive_of_one(const fs::path& dir, const std::string& alon
     }
 }
 
-// append_archive_of_one, then the archive's summary, when one is kept, brought up to date
-// with the game put in.
-HistoryAppend append_and_summarise(const fs::path& dir, const std::string& alone, const std::string& identity,
-                                   std::string_view local_now, ReplacedArchive& replaced, const fs::path& summary) {
-    HistoryAppend result = append_archive_of_one(dir, alone, identity, local_now, replaced, summary);
+// The archive's summary, when one is kept, brought up to date with the game that `result`
+// put in, and its update marked as ended.
+void summarise_appended(const fs::path& dir, const fs::path& summary, const std::string& identity,
+                        const HistoryAppend& result, std::optional<SummaryUpdate>& update) noexcept {
     if (result.ok && !result.already && !summary.empty()) summarise_completion(dir, summary, result.replaced, identity);
-    return result;
+    update.reset();
 }
 
 std::string identity_of(const json& state) { return completion_identity(archive_entry_of(state)); }
@@ -370,8 +382,12 @@ HistoryAppend add_to_history(const fs::path& dir, json& state, std::string_view 
     try {
         const std::string alone = archive_of_one(state);
         if (alone.empty()) return {};
+        const std::string identity = identity_of(state);
         ReplacedArchive replaced;
-        return append_and_summarise(dir, alone, identity_of(state), local_now, replaced, summary);
+        std::optional<SummaryUpdate> update;
+        const HistoryAppend result = append_archive_of_one(dir, alone, identity, local_now, replaced, summary, update);
+        summarise_appended(dir, summary, identity, result, update);
+        return result;
     } catch (...) {
         return {};  // out of memory
     }
@@ -435,13 +451,16 @@ BackgroundAppend::BackgroundAppend(const fs::path& dir, json& state, std::string
 
 void BackgroundAppend::run() noexcept {
     ReplacedArchive replaced;
+    std::optional<SummaryUpdate> update;
     try {
-        result_ = append_and_summarise(dir_, alone_, identity_, local_now_, replaced, summary_);
+        result_ = append_archive_of_one(dir_, alone_, identity_, local_now_, replaced, summary_, update);
     } catch (...) {
         result_ = HistoryAppend{};
     }
     tell();
-    // Only now, with the result told, does the old archive's space go back to the disk.
+    // Only now, with the result told, is the summary brought up to date (a view that reads it
+    // meanwhile waits for it) and does the old archive's space go back to the disk.
+    summarise_appended(dir_, summary_, identity_, result_, update);
     replaced.release();
 }
 

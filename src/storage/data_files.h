@@ -141,8 +141,8 @@ std::optional<std::string> set_aside_history(const std::filesystem::path& dir, s
 // destructor waits as well, so the archive is written when the object goes. `finished`,
 // when given, is called on the append's thread with that result as its last act (on the
 // caller's, before the constructor returns, when no thread can be had); whatever it throws
-// is taken as its end. A `summary` file is brought up to date as add_to_history does, before
-// `finished` is called.
+// is taken as its end. A `summary` file is brought up to date as add_to_history does, after
+// `finished` is called (storage/completion_summary.h); wait() waits for that too.
 class BackgroundAppend {
 public:
     BackgroundAppend(const std::filesystem::path& dir, json& state, std::string_view local_now = {},

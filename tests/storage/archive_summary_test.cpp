@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,11 @@ TEST(ArchiveSummary, OneThatIsNotTheArchivesIsMadeAgainFromTheArchive) {
              write_bytes(f.summary(), "");
              f.mark();
          }},
+        {"a completion killed after its archive was put in place, before its summary followed",
+         [](const Folders& f) {
+             json state = game("Анна", 70, "2024-06-01");
+             ASSERT_TRUE(add_to_history(f.data.path(), state, "2024-06-01T22:00:00").ok);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,23 +265,39 @@ TEST(ArchiveSummary, ACompletionAfterAHandEditNeverKeepsTheOldGames) {
     expect_same(f.with_summary(), truth);
 }
 
-TEST(ArchiveSummary, ABackgroundCompletionSumsUpBeforeItTellsItsEnd) {
+// The notice of a completion waits for no summary: the summary follows the told result,
+// and a view that reads it meanwhile, on a thread of its own or on the completion's own
+// thread, gets the new archive's games.
+TEST(ArchiveSummary, ABackgroundCompletionTellsItsEndBeforeItSumsUp) {
     Folders f;
     write_bytes(f.archive(), archive_text(3));
     (void)f.with_summary();
     f.mark();
     json state = game("Анна", 70, "2024-06-01");
-    bool summed_up_when_told = false;
+    bool old_summary_when_told = false;
+    std::size_t seen_on_its_thread = 0;
+    std::size_t seen_meanwhile = 0;
+    std::thread view;
     {
-        BackgroundAppend appending(f.data.path(), state, "2024-06-01T22:00:00",
-                                   [&](bool) { summed_up_when_told = !f.kept(); }, f.summary());
+        BackgroundAppend appending(
+            f.data.path(), state, "2024-06-01T22:00:00",
+            [&](bool) {
+                old_summary_when_told = f.kept();
+                view = std::thread([&] { seen_meanwhile = f.with_summary().games.size(); });
+                seen_on_its_thread = f.with_summary().games.size();
+            },
+            f.summary());
         ASSERT_TRUE(appending.wait());
     }
-    EXPECT_TRUE(summed_up_when_told);
+    view.join();
+    EXPECT_TRUE(old_summary_when_told);
+    EXPECT_EQ(seen_on_its_thread, 4u);
+    EXPECT_EQ(seen_meanwhile, 4u);
+    const ArchivedGames truth = f.walked();
+    ASSERT_EQ(truth.entries, 4u);
     f.mark();
-    expect_same(f.with_summary(), f.walked());
+    expect_same(f.with_summary(), truth);
     EXPECT_TRUE(f.kept());
-    EXPECT_EQ(f.with_summary().entries, 4u);
 }
 
 TEST(ArchiveSummary, ARestoredArchiveIsSummedUpAgain) {
@@ -295,19 +317,52 @@ TEST(ArchiveSummary, ARestoredArchiveIsSummedUpAgain) {
 
 // ---- The start-up check ----
 
-TEST(ArchiveSummary, TellsWhetherTheArchiveHoldsAGameWithOrWithoutItsSummary) {
+// At start-up the check of a game left in its settlement looks at the archive's first entry
+// and at the summary while it is the archive's, and never walks the rest: a game found is
+// in the archive, and a game further in that is not found is written no second time by
+// its completion.
+TEST(ArchiveSummary, TheStartUpCheckTellsByTheFirstEntryOrTheSummaryAndNeverWalks) {
+    const auto identity = [](const char* name, const char* created) {
+        return completion_identity(archive_entry_of(game(name, 0, created)));
+    };
+    const std::string first = identity("Иван0", "2024-05-01");   // where a completion puts its game
+    const std::string further = identity("Иван2", "2024-05-03");
+    const std::string absent = identity("Иван2", "2024-05-04");
+    const struct {
+        const char* what;
+        std::string identity;
+        bool summary;  // a view made the summary of the archive before
+        bool held;
+    } cases[] = {
+        {"the first entry, no summary", first, false, true},
+        {"the first entry, with the summary", first, true, true},
+        {"further in, with the summary", further, true, true},
+        {"further in, no summary", further, false, false},
+        {"not there, with the summary", absent, true, false},
+        {"not there, no summary", absent, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folders f;
+        write_bytes(f.archive(), archive_text(4));
+        if (c.summary) (void)f.with_summary();
+        EXPECT_EQ(archive_holds_identity(f.data.path(), f.summary(), c.identity), c.held);
+        EXPECT_EQ(fs::exists(f.summary()), c.summary) << "the archive was walked";
+    }
+    // A game further in that the check did not find is not archived again by its completion.
     Folders f;
     write_bytes(f.archive(), archive_text(4));
-    const std::string held = completion_identity(archive_entry_of(game("Иван2", 20, "2024-05-03")));
-    const std::string other = completion_identity(archive_entry_of(game("Иван2", 20, "2024-05-04")));
-    for (int round = 0; round < 2; ++round) {  // the walk that makes the summary, then the summary
-        SCOPED_TRACE(round);
-        EXPECT_TRUE(archive_holds_identity(f.data.path(), f.summary(), held));
-        EXPECT_FALSE(archive_holds_identity(f.data.path(), f.summary(), other));
-        EXPECT_TRUE(fs::exists(f.summary()));
-    }
+    const std::string before = read_bytes(f.archive());
+    json again = game("Иван2", 20, "2024-05-03");
+    ASSERT_FALSE(archive_holds_identity(f.data.path(), f.summary(), further));
+    const HistoryAppend added = add_to_history(f.data.path(), again, "2024-06-01T22:00:00", f.summary());
+    EXPECT_TRUE(added.ok);
+    EXPECT_TRUE(added.already);
+    EXPECT_EQ(read_bytes(f.archive()), before);
+    // A summary that is no longer the archive's tells nothing.
+    (void)f.with_summary();
     write_bytes(f.archive(), archive_text(2));  // the game removed by hand
-    EXPECT_FALSE(archive_holds_identity(f.data.path(), f.summary(), held));
+    EXPECT_FALSE(archive_holds_identity(f.data.path(), f.summary(), further));
 }
 
 }  // namespace
