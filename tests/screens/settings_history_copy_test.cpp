@@ -2,13 +2,11 @@
 // of the kept copies and restoring from one of them or from another file: real presses, a
 // fake documents folder, the fake file dialog and real files.
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -25,6 +23,7 @@
 #include "storage/json_text.h"
 #include "screens/support/controller_fixture.h"
 #include "support/damaged_archives.h"
+#include "support/disk_full.h"
 #include "ui/widgets.h"
 
 namespace zirk::testing {
@@ -45,26 +44,6 @@ json finished(const std::string& completed, const std::string& first) {
                 {"history", json::array({{{"type", "plus"}, {"text", "Иван: ПЛЮС +150 ₽"}, {"timestamp", 1714589400.5}}})},
                 {"settlement", json::array({{{"from", "Пётр"}, {"to", first}, {"amount", 150}}})}};
 }
-
-// Makes the next writes fail part way, as a full disk would, for the life of the object.
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    struct rlimit saved_ {};
-    void (*old_handler_)(int) = nullptr;
-};
 
 class SettingsHistoryCopy : public ControllerTest {
 protected:

@@ -3,7 +3,6 @@
 // into the game, the result shared as a text, and completion into the archive (also when the archive cannot be written),
 // which is written off the interface thread while the view takes no press that would act on
 // the game, and which a window closed meanwhile waits for.
-#include <csignal>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -13,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
-#include <sys/resource.h>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,12 +24,14 @@
 #include "screens/setup_screen.h"
 #include "storage/json_text.h"
 #include "support/controller_fixture.h"
+#include "support/disk_full.h"
 #include "ui/widgets.h"
 
 namespace zirk {
 namespace {
 
 using testing::ControllerTest;
+using testing::DiskFull;
 
 json game_with(const json& balances, const char* mode = "zirk") {
     json players = json::array();
@@ -499,26 +499,6 @@ TEST_F(SettlementScreen, TheNextGameWithTheSamePlayersOpensItsSetupFromTheSavedN
     }
 }
 
-// Makes every file write beyond `limit` bytes fail (as a full disk would) while alive.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
-
 // A completion cut off after its archive was written leaves the game in its settlement: at
 // the next start the archive is found to hold it (its start and its players' names), the
 // game file is finished and home opens, so the game is never settled or archived twice.
@@ -558,7 +538,7 @@ TEST_F(SettlementScreen, AnArchiveThatCannotBeWrittenKeepsTheGame) {
     const std::string state_before = *read_file(SAVE_PATH);
     ASSERT_LT(state_before.size(), 20000u);
     {
-        FileSizeLimit limit(50000);
+        DiskFull full(50000);
         press_now(button(QString::fromUtf8(SAVE)));
         EXPECT_EQ(save_button()->text(), SAVING);
         wait_for_archive();

@@ -1,19 +1,19 @@
 #include "storage/atomic_file.h"
 
-#include <csignal>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "storage/temp_folder.h"
+#include "support/disk_full.h"
 
 namespace zirk {
 namespace {
 
+using testing::DiskFull;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
@@ -62,15 +62,11 @@ TEST(AtomicWrite, AWriteCutShortLeavesTheOldFileIntact) {
     const std::string old_content = "{\"old\": true}";
     ASSERT_TRUE(write_file_atomically(file, old_content));
 
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = write_file_atomically(file, std::string(100000, 'n'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    bool written = true;
+    {
+        const DiskFull full(4096);
+        written = write_file_atomically(file, std::string(100000, 'n'));
+    }
 
     EXPECT_FALSE(written) << "a failed write was reported as saved";
     EXPECT_EQ(read_bytes(file), old_content);

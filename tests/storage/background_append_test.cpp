@@ -3,12 +3,9 @@
 // archived is the record as it was handed over; the result, right or failed, reaches the
 // caller once, and nothing is left half done when the object goes.
 #include <atomic>
-#include <csignal>
 #include <string>
 #include <memory>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -18,10 +15,12 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "storage/temp_folder.h"
+#include "support/disk_full.h"
 
 namespace zirk {
 namespace {
 
+using testing::DiskFull;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
@@ -41,26 +40,6 @@ json finished_game(const std::string& first_player, Money balance) {
                 {"payments", json::array({1800, 0})},
                 {"settlement", json::array()}};
 }
-
-// Makes the next writes fail part way, as a full disk would, for the life of the object.
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    struct rlimit saved_ {};
-    void (*old_handler_)(int) = nullptr;
-};
 
 // What the folder holds, name by name, with each file's bytes.
 std::vector<std::pair<std::string, std::string>> contents(const TempFolder& dir) {

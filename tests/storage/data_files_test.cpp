@@ -1,10 +1,7 @@
 #include "storage/data_files.h"
 
-#include <csignal>
 #include <regex>
 #include <string>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -14,10 +11,12 @@
 #include "storage/json_text.h"
 #include "storage/state_writer.h"
 #include "storage/temp_folder.h"
+#include "support/disk_full.h"
 
 namespace zirk {
 namespace {
 
+using testing::DiskFull;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
@@ -37,26 +36,6 @@ json small_game(const std::string& first_player, Money balance) {
                 {"created_at", "2024-05-01T21:00:00"},
                 {"status", "running"}};
 }
-
-// Makes the next writes fail part way, as a full disk would, for the life of the object.
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    struct rlimit saved_ {};
-    void (*old_handler_)(int) = nullptr;
-};
 
 // ---- The active game file ----
 

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -16,10 +13,12 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "storage/temp_folder.h"
+#include "support/disk_full.h"
 
 namespace zirk {
 namespace {
 
+using testing::DiskFull;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
@@ -65,26 +64,6 @@ json tagged(json game) {
     game["app_data_id"] = APP_DATA_ID;
     return game;
 }
-
-// Makes the next writes fail part way, as a full disk would, for the life of the object.
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    struct rlimit saved_ {};
-    void (*old_handler_)(int) = nullptr;
-};
 
 // ---- Saving a copy ----
 
