@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
@@ -52,7 +53,10 @@ struct WindowStage : public platform::FakePlatform {
     void settle_fully() {
         settle();
         QEventLoop loop;
-        while (BackgroundRead::running() > 0) loop.processEvents(QEventLoop::AllEvents);
+        while (BackgroundRead::running() > 0) {
+            loop.processEvents(QEventLoop::AllEvents);
+            std::this_thread::yield();
+        }
         for (int round = 0; round < 50 && loop.processEvents(QEventLoop::AllEvents); ++round) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
