@@ -3,6 +3,8 @@
 #include "shell/scaffold.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/scheduler.h"
 #include "screens/shell.h"
 #include "screens/stage_widgets.h"
 #include "ui/buttons.h"
@@ -55,6 +58,13 @@ void Scaffold::prepare_pictures() {
     for (const int side : LOGO_SIDES) prepare_picture(QStringLiteral("assets/zirk_logo.png"), device(side, side), QString(), dpr);
     // The buttons' icons of the other views.
     ui::prepare_button_icons();
+    if (!text_) {
+        text_ = std::make_unique<ui::TextWarmup>(stage, [this](std::function<void()> slice) {
+            if (platform::Scheduler* scheduler = shell_.services().scheduler)
+                scheduler->after(TEXT_SLICE_SECONDS, shell_.stage(), std::move(slice));
+        });
+    }
+    text_->start();
 }
 
 void Scaffold::clear(const QList<const QObject*>& keep) {

@@ -3,12 +3,14 @@
 // the scroll area or the column), the header bar and the game watermark. It keeps the
 // content column and the scroll area of the view it built last.
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 #include "core/game.h"
+#include "ui/text_warmup.h"
 
 class QObject;
 class QScrollArea;
@@ -45,9 +47,13 @@ public:
     // Lays the faint logo behind `host` (into host's parent); null when host has no parent.
     QWidget* add_game_watermark(QWidget* host, GameMode mode);
 
+    // Seconds between two slices of the texts' warm-up.
+    static constexpr double TEXT_SLICE_SECONDS = 0.01;
+
     // Starts making, off the interface thread, the pictures the views draw at the stage's
     // present size (the backdrop, the logo of the headers, dialogs and cards), so that the
-    // first opening of a view finds them made.
+    // first opening of a view finds them made; the first time, also the texts' warm-up
+    // (ui::TextWarmup), so that the first view with text finds the fonts loaded.
     void prepare_pictures();
 
     QPointer<QVBoxLayout> screen() const { return screen_; }  // the content column
@@ -57,6 +63,7 @@ private:
     Shell& shell_;
     QPointer<QVBoxLayout> screen_;
     QPointer<QScrollArea> scroll_;
+    std::unique_ptr<ui::TextWarmup> text_;
 };
 
 }  // namespace zirk

@@ -9,11 +9,15 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "screens/support/controller_fixture.h"
+#include "shell/main_controller.h"
+#include "ui/text_warmup.h"
 
 namespace zirk::testing {
 namespace {
@@ -82,6 +86,18 @@ TEST_F(Scaffold, ClearBoxDetachesAndDefersTheSameWay) {
     EXPECT_EQ(row->parent(), nullptr);
     pump();
     EXPECT_TRUE(row.isNull());
+}
+
+TEST_F(Scaffold, AMomentAfterTheStartTheTextsAreWarmedThroughTheScheduler) {
+    start();
+    advance(MainController::PREPARE_PICTURES_SECONDS);
+    QElapsedTimer waited;
+    waited.start();
+    while (!ui::TextWarmup::font_list_read() && waited.elapsed() < 10000) QApplication::processEvents();
+    ASSERT_TRUE(ui::TextWarmup::font_list_read()) << "the list of fonts was never read";
+    pump();
+    advance(1.0);
+    EXPECT_FALSE(ui::TextWarmup::warm_next_size(controller.get())) << "sizes left undrawn after a second";
 }
 
 struct RootCase {

@@ -1,0 +1,114 @@
+// The list of fonts read ahead and the kit's sizes drawn once.
+#include "ui/text_warmup.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <utility>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <QObject>
+#include <QPainter>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <QtGlobal>
+
+namespace zirk::ui {
+
+namespace {
+
+// The pixel sizes the kit's texts are drawn at on a phone or a tablet, and the letters they
+// are written in: the Russian alphabet, the Latin one (a player's name may be written in
+// it), digits and the signs the views show.
+constexpr int SIZES[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 34};
+const QStringList& letter_lines() {
+    static const QStringList LINES = {
+        QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
+        QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz"),
+        QStringLiteral("0123456789 .,:;!?+−-–—…‹›«»()%№/·×→←↑↓"),
+    };
+    return LINES;
+}
+
+std::atomic<bool> list_read{false};
+std::size_t next_size = 0;  // touched on the interface thread only
+
+}  // namespace
+
+TextWarmup::TextWarmup(const QWidget* like, std::function<void(std::function<void()>)> later)
+    : like_(like), later_(std::move(later)), receiver_(std::make_unique<QObject>()) {}
+
+TextWarmup::~TextWarmup() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool TextWarmup::font_list_read() { return list_read.load(std::memory_order_acquire); }
+
+void TextWarmup::start() {
+    if (started_ || next_size >= std::size(SIZES)) return;
+    started_ = true;
+    if (font_list_read()) {
+        next_slice();
+        return;
+    }
+    QObject* receiver = receiver_.get();
+    const auto read = [this, receiver] {
+        // Reading the list is all Qt needs to answer any later question about fonts.
+        (void)QFontDatabase::families();
+        list_read.store(true, std::memory_order_release);
+        QMetaObject::invokeMethod(receiver, [this] { next_slice(); }, Qt::QueuedConnection);
+    };
+    try {
+        thread_ = std::jthread(read);
+    } catch (...) {
+        // No thread to be had: the first view with text reads the list itself.
+    }
+}
+
+void TextWarmup::next_slice() {
+    if (!later_) return;
+    later_([this] {
+        if (warm_next_size(like_)) next_slice();
+    });
+}
+
+bool TextWarmup::warm_next_size(const QWidget* like) {
+    if (next_size >= std::size(SIZES)) return false;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(SIZES[next_size++]);
+    const qreal dpr = like != nullptr ? like->devicePixelRatioF() : 1.0;
+    const QFontMetrics metrics(font);
+    const int line = metrics.lineSpacing();
+    int width = 1;
+    for (const QString& text : letter_lines()) width = qMax(width, metrics.horizontalAdvance(text));
+    // Drawn for the same screen as the views' texts, so that what is loaded and drawn here
+    // is what they draw from.
+    QImage image(qCeil(width * dpr), qCeil(line * static_cast<int>(letter_lines().size()) * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    if (like != nullptr) {
+        image.setDotsPerMeterX(qRound(like->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(like->logicalDpiY() / 0.0254));
+    }
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    int y = metrics.ascent();
+    for (const QString& text : letter_lines()) {
+        painter.drawText(QPointF(0, y), text);
+        y += line;
+    }
+    return next_size < std::size(SIZES);
+}
+
+}  // namespace zirk::ui
