@@ -6,13 +6,21 @@
 //    keeps after the three changes (goal: at most 8 MiB more);
 //  - the first opening of each view, and of the action log over a game, in a run (no
 //    picture decoded yet, the pictures' copies in a cache folder as the app keeps them)
-//    against its later openings (goal: at most 1.2×).
+//    against its later openings (goal: at most 1.2×). Each opening, the first and the later
+//    ones alike, comes after a moment on home with nothing to do (HOME_MOMENT_SECONDS), as
+//    a user's press does: a processor that has been idle a moment runs the same work
+//    slower than one that has just run it, and an opening timed right after the same one
+//    finds it still running at full speed, which no user's does (that figure is kept
+//    apart, `later_hot_ms`).
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +33,7 @@
 #include "screens/stage_pictures.h"
 #include "screens/stage_widgets.h"
 #include "shell/main_controller.h"
+#include "ui/text_warmup.h"
 #include "timing.h"
 #include "widget_bench_main.h"
 #include "window_stage.h"
@@ -154,41 +163,70 @@ const std::vector<View>& views() {
     return VIEWS;
 }
 
+// The moment on home before each timed opening: the interface thread waits for nothing.
+constexpr double HOME_MOMENT_SECONDS = 0.2;
+
+void a_moment_on_home() { std::this_thread::sleep_for(std::chrono::duration<double>(HOME_MOMENT_SECONDS)); }
+
+// The start's first moments, as a user looking at home lets them pass: the scheduler's
+// first second (the views' pictures prepared, the texts' warm-up begun), the pictures and
+// the list of fonts read off the interface thread, then another second for the warm-up's
+// slices.
+void first_moments(WindowStage& stage) {
+    stage.scheduler.advance(1.0);
+    finish_stage_pictures();
+    stage.settle_fully();
+    const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ui::TextWarmup::font_list_read() && std::chrono::steady_clock::now() < given_up) stage.settle_fully();
+    stage.settle_fully();
+    stage.scheduler.advance(1.0);
+    stage.settle_fully();
+}
+
 // The view opened from home, to its painted frame, the first time in a run with no picture
-// decoded yet and then again.
+// decoded yet and then again. `first_of_run_ms` is the first opening of the first
+// repetition, the first in the process when the benchmark runs alone
+// (--benchmark_filter=BM_FirstOpening/N$): what the process pays once, beyond what each
+// controller pays.
 void BM_FirstOpening(benchmark::State& state) {
     const View& view = views()[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(view.name);
-    std::vector<double> first_ms, later_ms;
+    std::vector<double> first_ms, later_ms, later_hot_ms;
     for (auto _ : state) {
         forget_decoded_pictures();
         QTemporaryDir dir, cache;
         WindowStage stage(dir.path(), 412, 915, cache.path());
-        stage.scheduler.advance(1.0);  // the start's first moments, the view looked at
-        finish_stage_pictures();
-        stage.settle_fully();
-        const auto open = [&] {
+        first_moments(stage);
+        const auto open = [&](bool after_a_moment) {
             if (view.before) {
                 view.before(*stage.controller);
                 stage.settle_fully();
                 finish_stage_pictures();  // the view under it looked at, its pictures in
                 stage.settle_fully();
             }
+            if (after_a_moment) a_moment_on_home();
             return time_ms([&] {
                 view.open(*stage.controller);
                 stage.settle_fully();
             });
         };
-        first_ms.push_back(open());
-        for (int again = 0; again < 3; ++again) {
+        const auto home = [&] {
             stage.controller->_show_home();
             stage.settle_fully();
-            later_ms.push_back(open());
+        };
+        first_ms.push_back(open(true));
+        for (int again = 0; again < 3; ++again) {
+            home();
+            later_ms.push_back(open(true));
+            home();
+            later_hot_ms.push_back(open(false));
         }
     }
     const double first = median(first_ms), later = median(later_ms);
     state.counters["first_ms"] = first;
+    state.counters["first_of_run_ms"] = first_ms.empty() ? 0.0 : first_ms.front();
     state.counters["later_ms"] = later;
+    state.counters["later_hot_ms"] = median(later_hot_ms);
     state.counters["first_x_later"] = later > 0 ? first / later : 0.0;
 }
 
