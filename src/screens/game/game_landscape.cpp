@@ -379,16 +379,15 @@ void build_board(GameScreen& c, QVBoxLayout* column, GameMode mode, Money curren
     metric_sizes.target_font = s.metrics.target_font;
     metric_sizes.clip_target = !phone;
     QWidget* metrics = c._game_metrics_row(mode, target, metric_sizes);
+    // The values the row was made with, kept by the builder.
+    const GameWidgets& made = c.built();
     if (!phone) {
-        for (ui::KitLabel* label : metrics->findChildren<ui::KitLabel*>()) {
-            if (label->clip_text()) ui::cut_at_end(label);
+        for (ui::KitLabel* value : {made.metric_left.data(), made.metric_right.data()}) {
+            if (value != nullptr && value->clip_text()) ui::cut_at_end(value);
         }
-    } else if (mode == GameMode::Kolhoz) {
+    } else if (mode == GameMode::Kolhoz && made.metric_right != nullptr) {
         // The KOLHOZ target's name fits its panel of the fixed metrics row.
-        auto* panel = metrics->findChild<ui::PanelVBox*>(QStringLiteral("GameMetricRight"));
-        const QList<ui::KitLabel*> texts =
-            panel != nullptr ? panel->findChildren<ui::KitLabel*>(Qt::FindDirectChildrenOnly) : QList<ui::KitLabel*>();
-        if (!texts.isEmpty()) fit_in_box(texts.back(), panel, s.metrics.h);
+        fit_in_box(made.metric_right, made.metric_right->parentWidget(), s.metrics.h);
     }
     controls->addWidget(keep_height(metrics));
     controls->addWidget(meta_line(c, controls_box, s.meta, phone));
