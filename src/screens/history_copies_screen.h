@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "screens/background_copy.h"
-#include "screens/background_read.h"
+#include "screens/replaceable_read.h"
 #include "screens/screen.h"
 #include "storage/history_copy.h"
 
@@ -30,8 +30,9 @@ private:
 
     // The restore runs on a thread of its own, every button of the list held meanwhile.
     BackgroundCopy copy_;
-    // So does the reading of the kept copies, each walked whole to count its games.
-    BackgroundRead read_;
+    // So does the reading of the kept copies, each walked whole to count its games: the view
+    // opened again meanwhile reads them anew at once, never waiting for the read it left.
+    ReplaceableRead read_;
     QPointer<QWidget> loading_place_;  // the loading line of the view shown, while it reads
     bool choosing_ = false;            // the file dialog is open
     std::optional<std::vector<HistoryCopyFound>> read_while_choosing_;

@@ -439,6 +439,30 @@ TEST_F(SettingsHistoryCopy, TheListsPlaceSaysItIsLoadingAndTheBackArrowStaysLive
     }
 }
 
+// The view left while its list is read and opened again at once reads the folder anew,
+// saying it is loading meanwhile, and lists the copies the folder holds by then: the one
+// saved in between too.
+TEST_F(SettingsHistoryCopy, OpenedAgainWhileItsListIsReadItListsTheFolderAsItIsThen) {
+    const int games = MANY_ENTRIES / 10;
+    std::string text = "[";
+    for (int i = 0; i < games; ++i) text += i ? ", {\"status\": \"completed\"}" : "{\"status\": \"completed\"}";
+    put(kept(QStringLiteral("zirk-dedora-history-2024-06-01-090000.json")), text + "]");
+    open();
+    c()._show_history_copies();
+    c()._show_settings();
+    put(kept(QStringLiteral("zirk-dedora-history-2024-06-02-090000.json")), "[{\"status\": \"completed\"}]");
+    c()._show_history_copies();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(c().current_view(), "history_copies");
+    EXPECT_NE(label(QStringLiteral("Загрузка копий…")), nullptr);
+    EXPECT_TRUE(listed().isEmpty());
+    pump();
+    EXPECT_EQ(label(QStringLiteral("Загрузка копий…")), nullptr);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("2024-06-02 09:00  •  Игр: 1"),
+                                     QStringLiteral("2024-06-01 09:00  •  Игр: %1").arg(games)}));
+}
+
 // The archive is read and written off the interface thread: while a copy waits for the
 // archive (held here by a rewrite of its own), the view stays live and says it is busy, its
 // archive buttons held, also once the view is made again; the result then comes with the
