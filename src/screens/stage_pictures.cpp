@@ -43,8 +43,9 @@ constexpr std::size_t MOST_SIZES = 12;
 // A copy of at least this many bytes is drawn from its file rather than held in memory.
 constexpr qint64 FROM_FILE_BYTES = 256 * 1024;
 
-// A picture drawn from its file is read this many device rows at a time.
-constexpr int FILE_BAND_ROWS = 32;
+// A picture drawn from its file is read in bands of about this many bytes (whole rows, at
+// least one): a buffer small enough to come from the heap's free space, and few calls.
+constexpr std::size_t FILE_BAND_BYTES = 64 * 1024;
 
 bool drawn_from_file(QSize device) { return qint64(device.width()) * device.height() * 4 >= FROM_FILE_BYTES; }
 
@@ -317,7 +318,9 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
     StagePicture out;
     QImage image;
     bool kept = false;
-    const bool by_file = !cache_folder.isEmpty() && drawn_from_file(device) && !s.no_file.contains(key);
+    // Drawn from its file only where a box draws it one to one (else it is held whole anyway).
+    const bool by_file =
+        whole_pixels && !cache_folder.isEmpty() && drawn_from_file(device) && !s.no_file.contains(key);
     // A making asked for ahead of the view that reads a copy is waited for: it ends soon, and
     // the picture is held once.
     const bool wait_for_it = on_its_way && (cache_folder.isEmpty() || s.unreadable.contains(key) ||
@@ -366,10 +369,12 @@ bool draw_picture_file(QPainter& p, const QRectF& target, const ui::KeptPictureF
     const int first = std::max(0, static_cast<int>(std::floor((area.top() - target.top()) * dpr)));
     const int end = std::min(size.height(), static_cast<int>(std::ceil((area.bottom() - target.top()) * dpr)));
     const auto line = static_cast<std::size_t>(file.bytes_per_line());
+    if (line == 0) return true;
+    const int band_rows = static_cast<int>(std::max<std::size_t>(1, FILE_BAND_BYTES / line));
     static std::vector<uchar> band;
-    band.resize(line * FILE_BAND_ROWS);
-    for (int row = first; row < end; row += FILE_BAND_ROWS) {
-        const int rows = std::min(FILE_BAND_ROWS, end - row);
+    band.resize(line * static_cast<std::size_t>(band_rows));
+    for (int row = first; row < end; row += band_rows) {
+        const int rows = std::min(band_rows, end - row);
         if (!file.read_rows(row, rows, band.data())) return false;
         const QImage image(band.data(), size.width(), rows, static_cast<qsizetype>(line), file.format());
         p.drawImage(QRectF(target.x(), target.y() + row / dpr, target.width(), rows / dpr), image,
