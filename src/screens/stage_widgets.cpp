@@ -43,7 +43,6 @@ QSize asset_size(const QString& path) {
 // meet on whole device rows, so such a screen gets one piece.
 constexpr int BAND_DEVICE_ROWS = 64;
 
-
 template <typename Paint>
 void paint_in_bands(const QRect& area, qreal dpr, Paint&& paint) {
     const int whole = qRound(dpr);

@@ -4,11 +4,16 @@
 // from the file of its copy gives the pixels of that copy drawn whole.
 #include <string>
 
+#include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -109,6 +114,38 @@ TEST(StagePictures, APictureDrawnFromItsFileGivesThePixelsOfTheWholeCopy) {
         }
         EXPECT_TRUE(got == expected) << "the bands drawn from the file differ from the whole copy";
     }
+}
+
+// The file of a copy being drawn from is cut short from outside (the same file, not a new one
+// in its place): the box stops drawing from it, and once the picture is made again it shows
+// the same pixels as before.
+TEST(StagePictures, AFileCutShortWhileDrawnFromIsMadeAgain) {
+    const QString path = QStringLiteral("assets/ui/home_reference.png");
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    forget_decoded_pictures();
+    ASSERT_TRUE(ui::load_scaled_picture(cache.path(), path, QSize(412, 915), 1.0).stored);
+    QWidget window;
+    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch, &window);
+    picture->keep_copy_in(cache.path());
+    window.resize(412, 915);
+    picture->setGeometry(window.rect());
+    ASSERT_TRUE(picture->drawn_from_file());
+    auto frame = [&] {
+        QImage image(window.size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage expected = frame();
+    ASSERT_NE(expected.pixelColor(200, 800), QColor(Qt::magenta));
+
+    ASSERT_TRUE(QFile::resize(ui::picture_cache_file(cache.path(), path), 120 + 412 * 4 * 100));
+    (void)frame();  // its rows below the hundredth are no longer there
+    EXPECT_FALSE(picture->drawn_from_file() && !picture->drawn_stretched()) << "still drawn from the cut file";
+    finish_stage_pictures();
+    EXPECT_EQ(frame(), expected) << "the picture made again is not the one drawn before";
+    forget_decoded_pictures();
 }
 
 }  // namespace
