@@ -21,21 +21,6 @@ namespace {
 
 const QString NOT_SAVED = QStringLiteral("Не удалось сохранить игру. Последние изменения не сохранены.");
 
-json running_game() {
-    return json{{"app_data_id", APP_DATA_ID},
-                {"mode", "zirk"},
-                {"status", "running"},
-                {"players", json::array({{{"name", "Иван"}, {"balance", 0}}, {{"name", "Пётр"}, {"balance", 0}}})},
-                {"ball_cost", 100},
-                {"zirk_cost", 200},
-                {"bank", 0},
-                {"current_index", 0},
-                {"direction", 1},
-                {"history", json::array()},
-                {"created_at", "2024-05-01T21:00:00"},
-                {"version", 4}};
-}
-
 class SaveFailures : public ControllerTest {
 protected:
     std::filesystem::path folder() const { return std::filesystem::path(data_dir().toStdString()); }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "screens/support/controller_fixture.h"
+#include "screens/support/kept_files_fixture.h"
 #include "ui/widgets.h"
 
 namespace zirk::testing {
@@ -37,27 +38,7 @@ const std::string TWO_GAMES =
     "2024-05-01 21:00;КОЛХОЗ;Иван;150;250;0;-100\r\n"
     "2024-05-01 21:00;КОЛХОЗ;Пётр;-150;250;500;100\r\n";
 
-class SettingsGamesTable : public ControllerTest {
-protected:
-    void open() {
-        start(412, 915);
-        c()._show_settings();
-        pump();
-    }
-    QString kept(const QString& name = {}) const {
-        const QString folder = QDir(folders.documents_folder).filePath(QStringLiteral("ZIRK Dedora"));
-        return name.isEmpty() ? folder : QDir(folder).filePath(name);
-    }
-    QStringList kept_names() const { return QDir(kept()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    static std::string bytes_of(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return "(missing)";
-        return f.readAll().toStdString();
-    }
-    void archive(std::initializer_list<json> games) {
-        for (json g : games) ASSERT_TRUE(append_history(std::filesystem::path(data_dir().toStdString()), g));
-    }
-};
+class SettingsGamesTable : public KeptFilesTest {};
 
 TEST_F(SettingsGamesTable, ASecondaryButtonUnderTheRestoreThatClicks) {
     open();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cstddef>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 
@@ -22,6 +23,7 @@
 #include "storage/data_files.h"
 #include "storage/json_text.h"
 #include "screens/support/controller_fixture.h"
+#include "screens/support/kept_files_fixture.h"
 #include "support/damaged_archives.h"
 #include "support/disk_full.h"
 #include "ui/widgets.h"
@@ -45,28 +47,12 @@ json finished(const std::string& completed, const std::string& first) {
                 {"settlement", json::array({{{"from", "Пётр"}, {"to", first}, {"amount", 150}}})}};
 }
 
-class SettingsHistoryCopy : public ControllerTest {
+class SettingsHistoryCopy : public KeptFilesTest {
 protected:
     // Somewhere outside the data folder, as the user's documents would be.
     QTemporaryDir outside;
     QString outside_path(const char* name) const { return QDir(outside.path()).filePath(QString::fromUtf8(name)); }
 
-    void open() {
-        start(412, 915);
-        c()._show_settings();
-        pump();
-    }
-    // The folder the copies are kept in, and a file of it.
-    QString kept(const QString& name = {}) const {
-        const QString folder = QDir(folders.documents_folder).filePath(QStringLiteral("ZIRK Dedora"));
-        return name.isEmpty() ? folder : QDir(folder).filePath(name);
-    }
-    QStringList kept_names() const { return QDir(kept()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    static std::string bytes_of(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return "(missing)";
-        return f.readAll().toStdString();
-    }
     static void put(const QString& path, const std::string& bytes) {
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
@@ -78,10 +64,6 @@ protected:
         QStringList out;
         for (QAbstractButton* b : all_named<QAbstractButton>(QStringLiteral("HistoryCopy"))) out << b->text();
         return out;
-    }
-    // Completes the games into the archive as the settlement screen does.
-    void archive(std::initializer_list<json> games) {
-        for (json g : games) ASSERT_TRUE(append_history(std::filesystem::path(data_dir().toStdString()), g));
     }
     std::string archive_bytes() const { return read_file(HISTORY_PATH).value_or("(no archive)"); }
     std::size_t clicks() const {

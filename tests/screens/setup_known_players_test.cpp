@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QScrollArea>
 
 #include "screens/setup_screen.h"
@@ -51,15 +50,6 @@ protected:
         QStringList out;
         for (QAbstractButton* b : all_named<QAbstractButton>(QStringLiteral("SetupOfferedName"))) out << b->text();
         return out;
-    }
-    void type_text(QLineEdit* field, const QString& text) {
-        ASSERT_NE(field, nullptr);
-        if (!field->hasFocus()) focus(field);
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(field, &press);
-        }
-        pump();
     }
 };
 

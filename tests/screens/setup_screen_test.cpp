@@ -9,7 +9,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QKeyEvent>
 
 #include "screens/setup_screen.h"
 #include "support/controller_fixture.h"
@@ -41,16 +40,6 @@ protected:
             if (labels.size() >= 2) out << labels.at(1)->text();
         }
         return out;
-    }
-    // Types any text (Cyrillic too) at the caret, one key event per character.
-    void type_text(QLineEdit* field, const QString& text) {
-        ASSERT_NE(field, nullptr);
-        if (!field->hasFocus()) focus(field);
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(field, &press);
-        }
-        pump();
     }
     void type_names(const QStringList& names) {
         while (name_fields().size() < names.size()) ASSERT_TRUE(click(QStringLiteral("＋  ДОБАВИТЬ ИГРОКА")));

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -43,6 +44,22 @@
 #include "storage/data_files.h"
 
 namespace zirk::testing {
+
+// A ZIRK game of two players at its start, as the game file holds it.
+inline json running_game() {
+    return json{{"app_data_id", APP_DATA_ID},
+                {"mode", "zirk"},
+                {"status", "running"},
+                {"players", json::array({{{"name", "Иван"}, {"balance", 0}}, {{"name", "Пётр"}, {"balance", 0}}})},
+                {"ball_cost", 100},
+                {"zirk_cost", 200},
+                {"bank", 0},
+                {"current_index", 0},
+                {"direction", 1},
+                {"history", json::array()},
+                {"created_at", "2024-05-01T21:00:00"},
+                {"version", 4}};
+}
 
 class ControllerHarness : public platform::FakePlatform {
 public:
@@ -330,6 +347,16 @@ public:
         ASSERT_NE(field, nullptr);
         if (!field->hasFocus()) focus(field);
         QTest::keyClicks(field, text);
+        pump();
+    }
+    // Types any text (Cyrillic too) at the caret, one key event per character.
+    void type_text(QLineEdit* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        if (!field->hasFocus()) focus(field);
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(field, &press);
+        }
         pump();
     }
     // Replaces the whole text as a user selecting all and typing would.
