@@ -1,6 +1,7 @@
 // The list of fonts read ahead and the kit's sizes drawn once.
 #include "ui/text_warmup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -35,13 +36,23 @@ const QStringList& letter_lines() {
         QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
         QStringLiteral("abcdefghijklmnopqrstuvwxyz"),
-        QStringLiteral("0123456789 .,:;!?+−-–—…‹›«»()%№/·×→←↑↓"),
+        QStringLiteral("0123456789 .,:;!?'\"()/%+−-—…‹«»·•×→↻✓₽"),
     };
     return LINES;
 }
 
+// The sizes of the buttons' texts, and the sign only buttons show, which comes from another
+// font than the rest: that font is loaded at these sizes only.
+constexpr int BUTTON_SIZES[] = {15, 16, 17};
+constexpr char16_t BUTTON_SIGNS[] = u"＋";
+
+// A letter is drawn anew at each quarter of a pixel it starts at: each size is drawn at the
+// four, one per slice.
+constexpr int PLACES = 4;
+constexpr std::size_t STEPS = std::size(SIZES) * PLACES;
+
 std::atomic<bool> list_read{false};
-std::size_t next_size = 0;  // touched on the interface thread only
+std::size_t next_step = 0;  // touched on the interface thread only
 
 }  // namespace
 
@@ -55,7 +66,7 @@ TextWarmup::~TextWarmup() {
 bool TextWarmup::font_list_read() { return list_read.load(std::memory_order_acquire); }
 
 void TextWarmup::start() {
-    if (started_ || next_size >= std::size(SIZES)) return;
+    if (started_ || next_step >= STEPS) return;
     started_ = true;
     if (font_list_read()) {
         next_slice();
@@ -78,22 +89,28 @@ void TextWarmup::start() {
 void TextWarmup::next_slice() {
     if (!later_) return;
     later_([this] {
-        if (warm_next_size(like_)) next_slice();
+        if (warm_next(like_)) next_slice();
     });
 }
 
-bool TextWarmup::warm_next_size(const QWidget* like) {
-    if (next_size >= std::size(SIZES)) return false;
+bool TextWarmup::warm_next(const QWidget* like) {
+    if (next_step >= STEPS) return false;
+    const std::size_t step = next_step++;
+    const int px = SIZES[step / PLACES];
+    QStringList lines = letter_lines();
+    if (std::find(std::begin(BUTTON_SIZES), std::end(BUTTON_SIZES), px) != std::end(BUTTON_SIZES)) lines << QString::fromUtf16(BUTTON_SIGNS);
     QFont font = QGuiApplication::font();
-    font.setPixelSize(SIZES[next_size++]);
+    font.setPixelSize(px);
+    const qreal place = static_cast<qreal>(step % PLACES) / PLACES;
     const qreal dpr = like != nullptr ? like->devicePixelRatioF() : 1.0;
     const QFontMetrics metrics(font);
     const int line = metrics.lineSpacing();
     int width = 1;
-    for (const QString& text : letter_lines()) width = qMax(width, metrics.horizontalAdvance(text));
+    for (const QString& text : lines) width = qMax(width, metrics.horizontalAdvance(text) + 1);
     // Drawn for the same screen as the views' texts, so that what is loaded and drawn here
     // is what they draw from.
-    QImage image(qCeil(width * dpr), qCeil(line * static_cast<int>(letter_lines().size()) * dpr), QImage::Format_ARGB32_Premultiplied);
+    QImage image(qCeil(width * dpr), qCeil(line * static_cast<int>(lines.size()) * dpr),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     if (like != nullptr) {
         image.setDotsPerMeterX(qRound(like->logicalDpiX() / 0.0254));
@@ -104,11 +121,11 @@ bool TextWarmup::warm_next_size(const QWidget* like) {
     painter.setPen(Qt::white);
     painter.setFont(font);
     int y = metrics.ascent();
-    for (const QString& text : letter_lines()) {
-        painter.drawText(QPointF(0, y), text);
+    for (const QString& text : lines) {
+        painter.drawText(QPointF(place, y), text);
         y += line;
     }
-    return next_size < std::size(SIZES);
+    return next_step < STEPS;
 }
 
 }  // namespace zirk::ui

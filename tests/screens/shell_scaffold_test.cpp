@@ -96,8 +96,8 @@ TEST_F(Scaffold, AMomentAfterTheStartTheTextsAreWarmedThroughTheScheduler) {
     while (!ui::TextWarmup::font_list_read() && waited.elapsed() < 10000) QApplication::processEvents();
     ASSERT_TRUE(ui::TextWarmup::font_list_read()) << "the list of fonts was never read";
     pump();
-    advance(1.0);
-    EXPECT_FALSE(ui::TextWarmup::warm_next_size(controller.get())) << "sizes left undrawn after a second";
+    advance(2.0);
+    EXPECT_FALSE(ui::TextWarmup::warm_next(controller.get())) << "sizes left undrawn after two seconds";
 }
 
 struct RootCase {

@@ -1,5 +1,6 @@
 // The texts' warm-up: the list of fonts read off the interface thread, a warm-up that goes
-// meanwhile waited for, then one size per slice until every size is drawn, once a process.
+// meanwhile waited for, then one size at one quarter of a pixel per slice until every one is
+// drawn, once a process.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace zirk::ui {
 namespace {
 
-TEST(TextWarmup, ReadsTheFontListAwayThenDrawsOneSizePerSliceOncePerProcess) {
+TEST(TextWarmup, ReadsTheFontListAwayThenDrawsASliceAtATimeOncePerProcess) {
     QWidget like;
     std::vector<std::function<void()>> asked;  // the slices asked for, not run yet
     const auto later = [&asked](std::function<void()> slice) { asked.push_back(std::move(slice)); };
@@ -36,10 +37,10 @@ TEST(TextWarmup, ReadsTheFontListAwayThenDrawsOneSizePerSliceOncePerProcess) {
         const std::function<void()> slice = std::move(asked.front());
         asked.clear();
         slice();
-        ASSERT_LT(++slices, 100) << "the slices never end";
+        ASSERT_LT(++slices, 1000) << "the slices never end";
     }
     EXPECT_GT(slices, 1) << "every size drawn in one slice";
-    EXPECT_FALSE(TextWarmup::warm_next_size(&like)) << "a size was left undrawn";
+    EXPECT_FALSE(TextWarmup::warm_next(&like)) << "a size was left undrawn";
 
     TextWarmup again(&like, later);
     again.start();
