@@ -1,12 +1,19 @@
 #pragma once
 // Reading the archive for a view off the interface thread. The work runs on a thread of its
-// own, which is asked to stop and joined when another read starts or the object goes; its
-// result comes back to the interface thread as a queued call, so that the interface never
-// waits for the file, however large, and the view stays live meanwhile (its back arrow
-// above all). Nothing the work throws leaves its thread: a failed work hands back the
-// result given for a failure.
+// own and its result comes back to the interface thread as a queued call, so that the
+// interface never waits for the file, however large, and the view stays live meanwhile (its
+// back arrow above all). Nothing the work throws leaves its thread: a failed work hands back
+// the result given for a failure.
+//
+// A new start (a view left and opened again) never waits for the read under way either: that
+// read is asked to stop and left to end on its own beside the new one, its result dropped,
+// however long it takes to notice. A read left is let go (its thread joined) at a later start
+// once it has ended; the object's end asks every read still running to stop and waits for
+// it, so that no thread outlives the object and no result comes after it.
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -25,14 +32,18 @@ namespace zirk {
 class BackgroundRead {
 public:
     BackgroundRead() : receiver_(std::make_unique<QObject>()) {}
-    ~BackgroundRead() { stop(); }
+    ~BackgroundRead() {
+        for (Read& r : reads_) r.thread.request_stop();  // all at once, then each waited for
+        reads_.clear();
+    }
     BackgroundRead(const BackgroundRead&) = delete;
     BackgroundRead& operator=(const BackgroundRead&) = delete;
 
-    // Runs `work` on a thread of its own (stopping the read before), then `done` with its
-    // result on the thread that called this, unless stop() or another start() came first.
-    // When the work fails (no memory, above all), `done` gets `failed` instead, made here
-    // beforehand: what the view shows for a file it could not read.
+    // Runs `work` on a thread of its own, then `done` with its result on the thread that
+    // called this, unless stop() or another start() came first. The read under way, if any,
+    // is asked to stop and never waited for. When the work fails (no memory, above all),
+    // `done` gets `failed` instead, made here beforehand: what the view shows for a file it
+    // could not read.
     template <class Result>
     void start(std::function<Result(std::stop_token)> work, std::function<void(Result&)> done, Result failed) {
         stop();
@@ -40,8 +51,9 @@ public:
         QObject* receiver = receiver_.get();
         // Made before the thread, so that a failure has its result without any memory.
         auto result = std::make_shared<std::optional<Result>>(std::move(failed));
+        auto ended = std::make_shared<std::atomic<bool>>(false);
         running_.fetch_add(1, std::memory_order_acq_rel);
-        const auto run = [this, serial, receiver, result, work = std::move(work), done = std::move(done)](
+        const auto run = [this, serial, receiver, result, ended, work = std::move(work), done = std::move(done)](
                              std::stop_token stop) noexcept {
             try {
                 Result made = work(stop);
@@ -64,23 +76,30 @@ public:
                     // No memory to hand the result over: the view keeps its place.
                 }
             }
+            ended->store(true, std::memory_order_release);
             running_.fetch_sub(1, std::memory_order_acq_rel);
         };
+        bool held = false;
         try {
-            thread_ = std::jthread(run);
+            reads_.push_back(Read{ended, std::jthread()});
+            held = true;
+            reads_.back().thread = std::jthread(run);
         } catch (...) {
+            if (held) reads_.pop_back();
             run(std::stop_token());  // no thread to be had: read here and now
         }
     }
 
-    // Stops the read under way, if any, and drops its result.
+    // Asks the read under way, if any, to stop and drops its result, without waiting for it.
     void stop() {
         ++serial_;
-        if (thread_.joinable()) {
-            thread_.request_stop();
-            thread_.join();
-        }
+        for (Read& r : reads_) r.thread.request_stop();
+        let_go_ended();
     }
+
+    // The reads this object still holds: the latest one, and those left that had not ended
+    // at the last start or stop.
+    std::size_t held() const { return reads_.size(); }
 
     // Hands the memory a read freed back to the system: a thread of its own allocates from
     // an area of its own, which would otherwise keep the peak of the largest file read.
@@ -94,9 +113,20 @@ public:
     static int running() { return running_.load(std::memory_order_acquire); }
 
 private:
-    std::unique_ptr<QObject> receiver_;  // lives on the interface thread; goes after the thread
+    struct Read {
+        std::shared_ptr<std::atomic<bool>> ended;  // set by the thread as its last deed
+        std::jthread thread;
+    };
+
+    // Every read whose work has ended is superseded by now: its thread, left only to hand its
+    // result over, is joined at once.
+    void let_go_ended() {
+        reads_.remove_if([](const Read& r) { return r.ended->load(std::memory_order_acquire); });
+    }
+
+    std::unique_ptr<QObject> receiver_;  // lives on the interface thread; goes after the threads
     unsigned serial_ = 0;                // read and changed on the interface thread only
-    std::jthread thread_;
+    std::list<Read> reads_;              // read and changed on the interface thread only
     static inline std::atomic<int> running_{0};
 };
 

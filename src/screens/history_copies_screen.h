@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "screens/background_copy.h"
-#include "screens/replaceable_read.h"
+#include "screens/background_read.h"
 #include "screens/screen.h"
 #include "storage/history_copy.h"
 
@@ -32,7 +32,7 @@ private:
     BackgroundCopy copy_;
     // So does the reading of the kept copies, each walked whole to count its games: the view
     // opened again meanwhile reads them anew at once, never waiting for the read it left.
-    ReplaceableRead read_;
+    BackgroundRead read_;
     QPointer<QWidget> loading_place_;  // the loading line of the view shown, while it reads
     bool choosing_ = false;            // the file dialog is open
     std::optional<std::vector<HistoryCopyFound>> read_while_choosing_;

@@ -1,8 +1,8 @@
 // A read started again while the last one runs (a view left and opened again): the new start
 // never waits for the read under way, only the latest result comes back, a read left is let
 // go once it has ended, and no thread outlives the object. The reads here block until the
-// test lets them go.
-#include "screens/replaceable_read.h"
+// test lets them go, and pay no heed to a request to stop unless told to.
+#include "screens/background_read.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -19,24 +19,27 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "screens/background_read.h"
-
 namespace zirk {
 namespace {
 
 using Texts = std::vector<std::string>;
 
-// A read that waits until it is let go (or asked to stop), telling when it began and ended.
+// A read that waits until it is let go (or, when it heeds it, asked to stop), telling when it
+// began and ended.
 class HeldRead {
 public:
     ~HeldRead() { let_go(); }
 
-    std::function<std::string(std::stop_token)> work(std::string result) {
-        return [this, result](std::stop_token stop) {
+    std::function<std::string(std::stop_token)> work(std::string result, bool heeds_stop = false) {
+        return [this, result, heeds_stop](std::stop_token stop) {
             std::unique_lock lock(mutex_);
             began_ = true;
             changed_.notify_all();
-            changed_.wait(lock, stop, [this] { return let_go_; });
+            if (heeds_stop) {
+                changed_.wait(lock, stop, [this] { return let_go_; });
+            } else {
+                changed_.wait(lock, [this] { return let_go_; });
+            }
             ended_ = true;
             return result;
         };
@@ -87,8 +90,8 @@ private:
     std::jthread thread_;
 };
 
-TEST(ReplaceableRead, ANewStartNeverWaitsForTheReadUnderWayAndOnlyTheLatestResultComes) {
-    ReplaceableRead read;
+TEST(BackgroundRead, ANewStartNeverWaitsForTheReadUnderWayAndOnlyTheLatestResultComes) {
+    BackgroundRead read;
     Texts got;
     const auto keep = [&got](std::string& text) { got.push_back(text); };
     HeldRead first;
@@ -118,22 +121,33 @@ TEST(ReplaceableRead, ANewStartNeverWaitsForTheReadUnderWayAndOnlyTheLatestResul
     EXPECT_EQ(got, (Texts{"the folder now", "failed"}));
 }
 
-// The object's end asks every read still running to stop and waits for it: afterwards no
-// read of it runs and no result of one comes back.
-TEST(ReplaceableRead, ItsEndWaitsForEveryReadLeftAndDropsTheirResults) {
+// A read left is asked to stop: one that heeds it ends on its own and is let go at the next
+// start or stop, which waits for neither. The object's end waits for every read still
+// running, and afterwards no read of it runs and no result of one comes back.
+TEST(BackgroundRead, AReadLeftIsAskedToStopAndTheEndWaitsForEveryReadStillRunning) {
     Texts got;
     const auto keep = [&got](std::string& text) { got.push_back(text); };
     HeldRead first, second;
     {
-        ReplaceableRead read;
-        read.start<std::string>(first.work("first"), keep, "failed");
+        std::jthread late;
+        BackgroundRead read;
+        read.start<std::string>(first.work("first", true), keep, "failed");
         first.wait_until_begun();
         read.start<std::string>(second.work("second"), keep, "failed");
         second.wait_until_begun();
-        read.start<std::string>([](std::stop_token) { return std::string("third"); }, keep, "failed");
-        EXPECT_EQ(read.held(), 3u);
+        run_events_until([&] { return first.ended(); });
+        EXPECT_TRUE(first.ended()) << "the read left was not asked to stop";
+
+        read.stop();
+        EXPECT_FALSE(second.ended()) << "stop() waited for the read under way";
+        EXPECT_EQ(read.held(), 1u);  // the read ended is let go, the one that runs on is held
+
+        // The read still running ends a moment after the object's end began.
+        late = std::jthread([&second] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            second.let_go();
+        });
     }
-    EXPECT_TRUE(first.ended());
     EXPECT_TRUE(second.ended());
     EXPECT_EQ(BackgroundRead::running(), 0);
     QCoreApplication::sendPostedEvents();
