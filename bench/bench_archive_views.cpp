@@ -10,12 +10,15 @@
 // million short games, and a 2 GB file. Offscreen, over fake platform services and
 // temporary data and cache folders. Beside them, the two other readers of the summary: the
 // start-up check of a game left in its settlement, and the completion that keeps the
-// summary up to date.
+// summary up to date. And the view left and opened again at once while the read that makes
+// the summary runs (the longest stall of the presses and the rounds until it shows the
+// archive), beside the same over the archive of one game.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -110,23 +113,31 @@ struct Opening {
     double peak_growth_mib = 0;  // the peak memory meanwhile less the memory before the press
 };
 
-// Opens a view and runs the event loop round by round until `ready` says its panels are
-// there and they have been painted, timing each round.
+// Presses one after another, a round of events after each, then runs the event loop round by
+// round until `ready` says the view's panels are there and they have been painted, timing
+// each press and each round.
 template <class Ready>
-Opening open_view(Stage& stage, void (zirk::MainController::*show)(), Ready ready) {
+Opening press_and_wait(Stage& stage, const std::vector<std::function<void()>>& presses, Ready ready) {
     Opening o;
     QCoreApplication::processEvents();
     const double before_mib = memory_mib("VmRSS");
     reset_peak();
-    const double pressed = now_ms();
-    (stage.controller.get()->*show)();
-    o.longest_stall_ms = now_ms() - pressed;
     QEventLoop loop;
-    for (;;) {
-        const double round = now_ms();
+    const auto round = [&] {
+        const double begun = now_ms();
         loop.processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        o.longest_stall_ms = std::max(o.longest_stall_ms, now_ms() - round);
+        o.longest_stall_ms = std::max(o.longest_stall_ms, now_ms() - begun);
+    };
+    const double pressed = now_ms();
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        if (i > 0) round();
+        const double begun = now_ms();
+        presses[i]();
+        o.longest_stall_ms = std::max(o.longest_stall_ms, now_ms() - begun);
+    }
+    for (;;) {
+        round();
         if (zirk::BackgroundRead::running() == 0 && ready(*stage.controller)) break;
         if (now_ms() - pressed > 120000) break;
     }
@@ -136,6 +147,20 @@ Opening open_view(Stage& stage, void (zirk::MainController::*show)(), Ready read
     o.first_panels_ms = now_ms() - pressed;
     o.peak_growth_mib = memory_mib("VmHWM") - before_mib;
     return o;
+}
+
+template <class Ready>
+Opening open_view(Stage& stage, void (zirk::MainController::*show)(), Ready ready) {
+    return press_and_wait(stage, {[&] { (stage.controller.get()->*show)(); }}, ready);
+}
+
+// The view opened, left for the home screen and opened again at once, while its first read
+// runs: the figure is the longest stall of the three presses and the rounds until the view
+// opened again has its first panels painted.
+template <class Ready>
+Opening reopen_view(Stage& stage, void (zirk::MainController::*show)(), Ready ready) {
+    zirk::MainController& c = *stage.controller;
+    return press_and_wait(stage, {[&] { (c.*show)(); }, [&] { c._show_home(); }, [&] { (c.*show)(); }}, ready);
 }
 
 bool history_ready(zirk::MainController& c) {
@@ -180,25 +205,34 @@ void run_case(benchmark::State& state, const ArchiveCase& k, bool statistics) {
     const fs::path big_summary = fs::path(big_cache.path().toStdString()) / zirk::ARCHIVE_SUMMARY_NAME;
     const auto show = statistics ? &zirk::MainController::_show_statistics : &zirk::MainController::_show_completed_history;
     const auto ready = statistics ? statistics_ready : history_ready;
-    Measured kept, floor, first_ever;
+    Measured kept, floor, first_ever, reopened, floor_reopened;
     for (auto _ : state) {
         {
             Stage stage(small.path(), small_cache.path());
             floor.add(open_view(stage, show, ready));
+            floor_reopened.add(reopen_view(stage, show, ready));
         }
+        std::error_code gone;
         if (first_ever.first.empty()) {
             // The first opening ever: no summary yet, the archive is walked and summed up.
-            std::error_code gone;
             fs::remove(big_summary, gone);
             Stage stage(big.path(), big_cache.path());
             first_ever.add(open_view(stage, show, ready));
         }
+        {
+            Stage stage(big.path(), big_cache.path());
+            kept.add(open_view(stage, show, ready));
+        }
+        // Left and opened again during the longest read there is: the one that makes the summary.
+        fs::remove(big_summary, gone);
         Stage stage(big.path(), big_cache.path());
-        kept.add(open_view(stage, show, ready));
+        reopened.add(reopen_view(stage, show, ready));
     }
     kept.report(state, "");
     floor.report(state, "floor_");
     first_ever.report(state, "no_summary_");
+    reopened.report(state, "reopened_");
+    floor_reopened.report(state, "floor_reopened_");
     state.counters["games"] = static_cast<double>(k.games);
 }
 

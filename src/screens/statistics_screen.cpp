@@ -91,6 +91,7 @@ void StatisticsScreen::show() {
                 for (StatisticsBuilder& b : builders) b.add(game);
             }
             for (std::size_t i = 0; i < builders.size(); ++i) {
+                if (stop.stop_requested()) return out;  // each mode's chart takes a while
                 out.by_mode[i] = builders[i].result();
                 out.charts[i] = chart_picture(totals_chart(archive.games, out.by_mode[i]));
             }

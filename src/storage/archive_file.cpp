@@ -119,7 +119,8 @@ ArchiveWalk walk_bytes(const WalkSource& source, const std::function<bool(const 
         bool in_text = false;
         bool escaped = false;
 
-        // Hands the entry read so far over; false when the walk is to stop.
+        // Hands the entry read so far over; false when the walk is to stop (asked to, too:
+        // looked at after each entry, not only each chunk, whose entries may take long).
         const auto finish_entry = [&]() -> bool {
             ++w.entries;
             std::optional<ArchiveEntry> entry;
@@ -131,7 +132,7 @@ ArchiveWalk walk_bytes(const WalkSource& source, const std::function<bool(const 
             slot.entry = entry ? &*entry : nullptr;
             w.last_end = last;
             text.clear();
-            return each(slot);
+            return each(slot) && !stop.stop_requested();
         };
 
         std::uint64_t at = 0;  // the file offset of chunk[0]

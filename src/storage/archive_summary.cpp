@@ -460,8 +460,8 @@ std::optional<SummaryCounts> read_archive_summary(const std::filesystem::path& s
         // damaged summary hands nothing.
         if (!file.each_record(stop, [](std::string_view) { return true; })) return std::nullopt;
         ArchiveEntry entry;
-        const auto hand = [&entry, &take](std::string_view record) {
-            if (!EntryBytes(record).read(entry)) return false;
+        const auto hand = [&entry, &take, &stop](std::string_view record) {
+            if (stop.stop_requested() || !EntryBytes(record).read(entry)) return false;
             take(entry);
             return true;
         };

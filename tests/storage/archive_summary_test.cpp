@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -110,6 +111,35 @@ TEST(ArchiveSummary, GivesWhatTheWalkGivesAndIsReadWhileTheArchiveStaysAsItIs) {
             EXPECT_EQ(summaries.games[i].completed_at, walked_summaries[i].completed_at);
             EXPECT_EQ(summaries.games[i].players, walked_summaries[i].players);
         }
+    }
+}
+
+// A read asked to stop (its view left) stops after the game it is at, whether it walks the
+// archive to make the summary or reads the summary, hands nothing back, and leaves no
+// summary half made: the next read finds the archive's own, or makes it whole.
+TEST(ArchiveSummary, AReadAskedToStopStopsAfterTheGameItIsAtAndLeavesNoSummaryHalfMade) {
+    for (const bool summed_up : {false, true}) {
+        SCOPED_TRACE(summed_up ? "read from the summary" : "walked to make the summary");
+        Folders f;
+        write_bytes(f.archive(), archive_text(5));
+        if (summed_up) {
+            ASSERT_EQ(f.with_summary().games.size(), 5u);
+            f.mark();
+        }
+        std::stop_source stop;
+        int taken = 0;
+        const ArchivedGames read = load_archived_games(f.source(), stop.get_token(), [&](const ArchivedGame&) {
+            ++taken;
+            stop.request_stop();
+        });
+        EXPECT_EQ(taken, 1) << "the read went on after it was asked to stop";
+        EXPECT_EQ(read.entries, 0u);
+        EXPECT_EQ(fs::exists(f.summary()), summed_up);
+        if (summed_up) {
+            EXPECT_TRUE(f.kept());
+        }
+        expect_same(f.with_summary(), f.walked());
+        EXPECT_EQ(f.with_summary().games.size(), 5u);
     }
 }
 
