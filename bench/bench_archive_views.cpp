@@ -256,6 +256,11 @@ void run_start_up_check(benchmark::State& state, const ArchiveCase& k) {
     const std::string absent = "\"1999-01-01T00:00:00\"\x1fНикто";
     const double no_summary =
         zirk::bench::time_ms([&] { benchmark::DoNotOptimize(zirk::archive_holds_identity(big_dir, big_summary, absent)); });
+    // The summaries as a view or the last completion left them.
+    if (!zirk::summarise_archive(big_dir, big_summary) || !zirk::summarise_archive(small_dir, small_summary)) {
+        state.SkipWithError("the summaries were not made");
+        return;
+    }
     std::vector<double> check, floor;
     for (auto _ : state) {
         floor.push_back(zirk::bench::time_ms(
