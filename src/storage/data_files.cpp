@@ -21,8 +21,8 @@
 #include "storage/archive_reader.h"
 #include "storage/archive_summary.h"
 #include "storage/atomic_file.h"
-#include "storage/json_text.h"
 #include "storage/completion_summary.h"
+#include "storage/json_text.h"
 
 namespace zirk {
 

@@ -139,10 +139,11 @@ std::optional<std::string> set_aside_history(const std::filesystem::path& dir, s
 // it afterwards. done() says without waiting whether the append has finished; wait() gives
 // what append_history would have returned and result() what add_to_history would have; the
 // destructor waits as well, so the archive is written when the object goes. `finished`,
-// when given, is called on the append's thread with that result as its last act (on the
-// caller's, before the constructor returns, when no thread can be had); whatever it throws
-// is taken as its end. A `summary` file is brought up to date as add_to_history does, after
-// `finished` is called (storage/completion_summary.h); wait() waits for that too.
+// when given, is called on the append's thread with that result once the archive is
+// written (on the caller's, before the constructor returns, when no thread can be had);
+// whatever it throws is taken as its end. A `summary` file is brought up to date as
+// add_to_history does, after `finished` is called (storage/completion_summary.h); wait()
+// waits for that too, and `finished` itself must not wait for another rewrite of the archive.
 class BackgroundAppend {
 public:
     BackgroundAppend(const std::filesystem::path& dir, json& state, std::string_view local_now = {},
