@@ -1,4 +1,5 @@
-// Finishing a game with 10 000 games archived, as the player feels it: the press of
+// Finishing a game with 10 000 games archived (their summary in the cache folder, as the
+// last completion or view left it), as the player feels it: the press of
 // "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ" on the settlement view, the archive written, home and its
 // notice painted. The figure is the longest gap between two turns of the interface
 // thread's event loop from the press until the notice has been painted (a zero-interval
