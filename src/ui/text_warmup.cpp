@@ -42,9 +42,11 @@ const QStringList& letter_lines() {
 }
 
 // The sizes of the buttons' texts, and the sign only buttons show, which comes from another
-// font than the rest: that font is loaded at these sizes only.
+// font than the rest: that font is loaded at these sizes only, and found for the sign where
+// the buttons show it, before a Russian word (a font is looked for by the run of letters
+// of one alphabet a sign stands in).
 constexpr int BUTTON_SIZES[] = {15, 16, 17};
-constexpr char16_t BUTTON_SIGNS[] = u"＋";
+constexpr char16_t BUTTON_SIGNS[] = u"＋  Д";
 
 // A letter is drawn anew at each quarter of a pixel it starts at: each size is drawn at the
 // four, one per slice.
