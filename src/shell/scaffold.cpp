@@ -22,6 +22,7 @@
 #include "screens/shell.h"
 #include "screens/stage_widgets.h"
 #include "ui/buttons.h"
+#include "ui/shadow_warmup.h"
 
 namespace zirk {
 
@@ -56,8 +57,12 @@ void Scaffold::prepare_pictures() {
     // The logo's sizes are made in memory only: its one copy in the cache folder stays the
     // one the start draws.
     for (const int side : LOGO_SIDES) prepare_picture(QStringLiteral("assets/zirk_logo.png"), device(side, side), QString(), dpr);
-    // The buttons' icons of the other views.
+    // The buttons' icons of the other views, then, in a slice of their own, the shadows of
+    // the kit's boxes.
     ui::prepare_button_icons();
+    if (platform::Scheduler* scheduler = shell_.services().scheduler) {
+        scheduler->after(TEXT_SLICE_SECONDS, stage, [vp = shell_._vp(), dpr] { ui::prepare_box_shadows(vp, dpr); });
+    }
     if (!text_) {
         text_ = std::make_unique<ui::TextWarmup>(stage, [this](std::function<void()> slice) {
             if (platform::Scheduler* scheduler = shell_.services().scheduler)

@@ -47,12 +47,13 @@ public:
     // Lays the faint logo behind `host` (into host's parent); null when host has no parent.
     QWidget* add_game_watermark(QWidget* host, GameMode mode);
 
-    // Seconds between two slices of the texts' warm-up.
+    // Seconds between two slices of the texts' warm-up, and before the shadows are made.
     static constexpr double TEXT_SLICE_SECONDS = 0.01;
 
     // Starts making, off the interface thread, the pictures the views draw at the stage's
     // present size (the backdrop, the logo of the headers, dialogs and cards), so that the
-    // first opening of a view finds them made; the first time, also the texts' warm-up
+    // first opening of a view finds them made, and a moment later the shadows of the kit's
+    // boxes (ui::prepare_box_shadows); the first time, also the texts' warm-up
     // (ui::TextWarmup), so that the first view with text finds the fonts loaded.
     void prepare_pictures();
 
