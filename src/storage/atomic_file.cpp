@@ -155,6 +155,16 @@ PendingFile::PendingFile(const fs::path& target) : target_(target) {
 
 PendingFile::~PendingFile() { abandon(); }
 
+namespace {
+
+// Every this many bytes written, the system is asked to start putting them on the disk
+// while more are written, so that the flush of commit() waits only for the last of them:
+// a large file (the archive copied for a completion) is flushed while it is written, not
+// after.
+constexpr std::size_t FLUSH_STEP = std::size_t{16} << 20;
+
+}  // namespace
+
 bool PendingFile::write(std::string_view bytes) {
     if (fd_ < 0) return false;
     if (!write_all(fd_, bytes)) {
@@ -162,6 +172,7 @@ bool PendingFile::write(std::string_view bytes) {
         return false;
     }
     written_ += bytes.size();
+    if (written_ - flush_started_ >= FLUSH_STEP) start_flush();
     return true;
 }
 
@@ -180,9 +191,14 @@ bool PendingFile::write_zeros(std::uint64_t count) {
 
 void PendingFile::start_flush() {
 #ifdef __linux__
-    // Only starts the write-back, without waiting: commit() waits for what is left.
-    if (fd_ >= 0 && written_ > 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Only starts the write-back of what was written since the last start, without
+    // waiting: commit() waits for what is left.
+    if (fd_ >= 0 && written_ > flush_started_) {
+        ::sync_file_range(fd_, static_cast<off_t>(flush_started_), static_cast<off_t>(written_ - flush_started_),
+                          SYNC_FILE_RANGE_WRITE);
+    }
 #endif
+    flush_started_ = written_;
 }
 
 bool PendingFile::sync() {

@@ -25,6 +25,7 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Appends bytes; false (and the pending file given up) when they cannot be written.
+    // Every few megabytes it starts the flush of what it wrote (start_flush).
     bool write(std::string_view bytes);
 
     // Appends `count` zero bytes as a hole, which takes no room on the disk where the file
@@ -65,6 +66,7 @@ private:
     std::string temp_;  // the temporary file's path; empty while the file has no name
     int fd_ = -1;
     std::size_t written_ = 0;
+    std::size_t flush_started_ = 0;  // the bytes before this have had their flush started
     bool synced_ = false;  // flushed (and, with a name, closed) by commit_new, waiting for a free name
 };
 
