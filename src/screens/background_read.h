@@ -20,12 +20,10 @@
 #include <thread>
 #include <utility>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <QMetaObject>
 #include <QObject>
+
+#include "screens/freed_memory.h"
 
 namespace zirk {
 
@@ -61,7 +59,7 @@ public:
             } catch (...) {
                 // The failure's result stands.
             }
-            give_back_memory();
+            give_back_freed_memory();  // the read's peak, held by its thread's area
             if (!stop.stop_requested()) {
                 try {
                     QMetaObject::invokeMethod(
@@ -100,14 +98,6 @@ public:
     // The reads this object still holds: the latest one, and those left that had not ended
     // at the last start or stop.
     std::size_t held() const { return reads_.size(); }
-
-    // Hands the memory a read freed back to the system: a thread of its own allocates from
-    // an area of its own, which would otherwise keep the peak of the largest file read.
-    static void give_back_memory() {
-#ifdef __GLIBC__
-        ::malloc_trim(0);
-#endif
-    }
 
     // How many reads of any view are under way in the process (tests wait for none).
     static int running() { return running_.load(std::memory_order_acquire); }

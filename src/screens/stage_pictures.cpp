@@ -8,10 +8,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -27,6 +23,7 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include "screens/freed_memory.h"
 #include "ui/picture_cache.h"
 
 namespace zirk {
@@ -184,16 +181,6 @@ void hold(const QString& path, QSize device, const QPixmap& pixmap, std::shared_
     }
 }
 
-// The pixels of a picture let go of are freed into the allocator's heap, which keeps them
-// for the process: after the first big buffer freed, buffers of a picture's size are no
-// longer mapped one by one, and a size change would leave megabytes held that no picture
-// uses. A copy coming in is the moment the pictures of an older size have gone.
-void give_back_freed_memory() {
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
-
 // Takes in a finished making on the interface thread.
 void take_in(const std::shared_ptr<Making>& m) {
     Store& s = store();
@@ -216,7 +203,7 @@ void take_in(const std::shared_ptr<Making>& m) {
         hold(m->path, m->device, QPixmap::fromImage(std::move(image)), std::move(file), from_copy, kept);
     // The view that asked for it has replaced an older one, whose pictures may go now.
     release_unshown_stage_pictures();
-    give_back_freed_memory();
+    give_back_freed_memory();  // a copy coming in: the pictures of an older size have gone
     emit stage_picture_news().arrived(m->path);
 }
 

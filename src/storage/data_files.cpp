@@ -132,15 +132,23 @@ std::string set_aside_message(std::string_view file) {
 
 // ---- The active game ----
 
-bool save_state(const fs::path& dir, json& state) {
+namespace {
+
+// Writes `record`, stamped with the app's data id, as `file`; false when it is no JSON
+// object or cannot be written.
+bool write_stamped(const fs::path& file, json& record) {
     try {
-        if (!state.is_object()) return false;
-        state["app_data_id"] = APP_DATA_ID;
-        return write_json_file(dir / SAVE_PATH, state);
+        if (!record.is_object()) return false;
+        record["app_data_id"] = APP_DATA_ID;
+        return write_json_file(file, record);
     } catch (...) {
         return false;  // out of memory: the file stays as it was
     }
 }
+
+}  // namespace
+
+bool save_state(const fs::path& dir, json& state) { return write_stamped(dir / SAVE_PATH, state); }
 
 json load_state(const fs::path& dir) { return read_state(dir).record; }
 
@@ -534,15 +542,7 @@ LoadedSettings read_settings(const fs::path& dir) {
     }
 }
 
-bool save_settings(const fs::path& dir, json& cfg) {
-    try {
-        if (!cfg.is_object()) return false;
-        cfg["app_data_id"] = APP_DATA_ID;
-        return write_json_file(dir / SETTINGS_PATH, cfg);
-    } catch (...) {
-        return false;  // out of memory: the file stays as it was
-    }
-}
+bool save_settings(const fs::path& dir, json& cfg) { return write_stamped(dir / SETTINGS_PATH, cfg); }
 
 // ---- Stray temporary files ----
 

@@ -68,13 +68,6 @@ protected:
         }
         return out;
     }
-    QString take_toast() {
-        DialogOverlay* d = top_dialog();
-        if (d == nullptr) return {};
-        const QString message = dialog_message(d);
-        EXPECT_TRUE(click(QStringLiteral("ПОНЯТНО")));
-        return message;
-    }
     json stored() { return read_json(SAVE_PATH); }
 
     static constexpr const char* SAVE = "✓  СОХРАНИТЬ И ЗАВЕРШИТЬ";
@@ -228,7 +221,7 @@ TEST_F(SettlementScreen, RefusalsLeaveTheResultsEmptyAndStoreNothing) {
         for (int i = 0; i < 3; ++i) retype(payments().at(i), k.pays.at(i));
         const json before = stored();
         ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
-        EXPECT_EQ(take_toast(), k.message);
+        EXPECT_EQ(toast_and_close(), k.message);
         EXPECT_TRUE(results().isEmpty());
         EXPECT_EQ(stored(), before) << "a refused calculation changed the file";
         EXPECT_FALSE(c().game_state().contains("settlement"));
@@ -240,7 +233,7 @@ TEST_F(SettlementScreen, RefusalsLeaveTheResultsEmptyAndStoreNothing) {
     banked["bank"] = 100;
     open(banked);
     ASSERT_TRUE(click(QStringLiteral("РАССЧИТАТЬ КТО КОМУ ДОЛЖЕН")));
-    EXPECT_EQ(take_toast(), "Расчёт не сходится: общий баланс -100. Проверьте банк штрафов и данные игры.");
+    EXPECT_EQ(toast_and_close(), "Расчёт не сходится: общий баланс -100. Проверьте банк штрафов и данные игры.");
     EXPECT_TRUE(results().isEmpty());
 }
 
@@ -273,7 +266,7 @@ TEST_F(SettlementScreen, CalculationShowsTransfersStoresThemAndRunsAgainOnReopen
     destroy();
     start();
     EXPECT_EQ(c().current_view(), "settlement");
-    EXPECT_EQ(take_toast(), "Сумма фактических оплат (800) должна совпадать со стоимостью стола (900).");
+    EXPECT_EQ(toast_and_close(), "Сумма фактических оплат (800) должна совпадать со стоимостью стола (900).");
     EXPECT_TRUE(results().isEmpty());
 
     // Put right and reopened: the transfers are there without pressing anything.
@@ -345,7 +338,7 @@ TEST_F(SettlementScreen, TheResultIsSharedAsTheCalculationShowedIt) {
         EXPECT_EQ(sound.plays.size(), 1u) << "the button's click";
         ASSERT_EQ(sharer.shared.size(), 1u);
         EXPECT_EQ(sharer.shared[0].toStdString(), k.text.toStdString());
-        EXPECT_EQ(take_toast(), "Итог скопирован. Его можно вставить в сообщение.");
+        EXPECT_EQ(toast_and_close(), "Итог скопирован. Его можно вставить в сообщение.");
     }
 }
 
@@ -367,7 +360,7 @@ TEST_F(SettlementScreen, WhatBecameOfTheShareIsToldOrLeftToTheSystem) {
         sharer.shared.clear();
         ASSERT_TRUE(click(QStringLiteral("ПОДЕЛИТЬСЯ ИТОГОМ")));
         EXPECT_EQ(sharer.shared.size(), 1u);
-        EXPECT_EQ(take_toast(), k.toast);
+        EXPECT_EQ(toast_and_close(), k.toast);
         EXPECT_EQ(c().current_view(), "settlement");
     }
 }
@@ -394,7 +387,7 @@ TEST_F(SettlementScreen, TheDesktopSharerPutsTheResultOnTheClipboard) {
     EXPECT_EQ(clipboard->text().toStdString(),
               "ZIRK Dedora · КОЛХОЗ · 2024-05-01 10:00\n\u2068Аня\u2069: 0 ₽\n\u2068Боря\u2069: +50 ₽\n\u2068Вика\u2069: -50 ₽\n"
               "Стол: 600 ₽\nПереводы:\n\u2068Аня\u2069 → \u2068Вика\u2069: 200 ₽\n\u2068Боря\u2069 → \u2068Вика\u2069: 150 ₽");
-    EXPECT_EQ(take_toast(), "Итог скопирован. Его можно вставить в сообщение.");
+    EXPECT_EQ(toast_and_close(), "Итог скопирован. Его можно вставить в сообщение.");
 }
 
 TEST_F(SettlementScreen, AllSquareShowsNobodyOwesAndSavingArchivesTheGame) {
