@@ -1,6 +1,7 @@
 #include "core/known_players.h"
 
 #include <algorithm>
+#include <stop_token>
 #include <tuple>
 #include <utility>
 
@@ -54,9 +55,12 @@ std::vector<KnownPlayer> KnownPlayersBuilder::result() const {
     return out;
 }
 
-std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games) {
+std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games, std::stop_token stop) {
     KnownPlayersBuilder builder;
-    for (const GameSummary& game : games) builder.add(game);
+    for (const GameSummary& game : games) {
+        if (stop.stop_requested()) return {};
+        builder.add(game);
+    }
     return builder.result();
 }
 

@@ -3,6 +3,7 @@
 // is typed: gathered from the same summaries the statistics take (newest game first), one
 // per name key (see name_key), the most frequent first.
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,7 +46,9 @@ private:
     std::unordered_map<std::string, std::size_t> by_spelling_;  // names met before, as stored
 };
 
-std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games);
+// The known players of `games`, newest first. Nobody when `stop` is requested before the end,
+// which it notices before each game.
+std::vector<KnownPlayer> known_players(const std::vector<GameSummary>& games, std::stop_token stop = {});
 
 // The names to offer for a field that holds `typed`: those of `known`, in its order, whose
 // key starts with the key of `typed`, but for the players of `named` (the names of the

@@ -1,6 +1,7 @@
 #include "core/totals_chart.h"
 
 #include <algorithm>
+#include <stop_token>
 #include <unordered_map>
 #include <utility>
 
@@ -8,7 +9,8 @@
 
 namespace zirk {
 
-TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics& stats, std::size_t players) {
+TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics& stats, std::size_t players,
+                         std::stop_token stop) {
     TotalsChart out;
     const std::size_t shown = std::min(players, stats.players.size());
     std::unordered_map<std::string, std::size_t> by_key;
@@ -35,6 +37,7 @@ TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics
     bool any = false;
     std::size_t game_no = 0;
     for (auto g = games.rbegin(); g != games.rend(); ++g) {
+        if (stop.stop_requested()) return TotalsChart{};
         if ((stats.mode == StatsMode::Zirk && !g->zirk) || (stats.mode == StatsMode::Kolhoz && g->zirk)) continue;
         ++game_no;
         if (shown == 0) continue;

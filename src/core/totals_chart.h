@@ -3,6 +3,7 @@
 // mode, each player's running total after each of the player's games, the games of the
 // mode counted 1 … N in the order they were played (the archive lists the newest first).
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ struct TotalsChart {
 
 // The chart of `stats` (built from `games`, newest first): the first `players` of its panels,
 // each player's games found under the name key (see name_key) the panel gathered them by,
-// a player named twice in one game taking the sum of both lines as its result there.
+// a player named twice in one game taking the sum of both lines as its result there. An empty
+// chart when `stop` is requested before the end, which it notices before each game.
 TotalsChart totals_chart(const std::vector<GameSummary>& games, const Statistics& stats,
-                         std::size_t players = TOTALS_CHART_PLAYERS);
+                         std::size_t players = TOTALS_CHART_PLAYERS, std::stop_token stop = {});
 
 // What the chart shows, for a screen reader: one line per player, "NAME: TOTAL" in the money
 // text of the roster ("Аня: +400 ₽").

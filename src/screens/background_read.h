@@ -7,7 +7,7 @@
 //
 // A new start (a view left and opened again) never waits for the read under way either: that
 // read is asked to stop and left to end on its own beside the new one, its result dropped,
-// however long it takes to notice. A read left is let go (its thread joined) at a later start
+// however long it takes to notice (the views' works look at the request before each game). A read left is let go (its thread joined) at a later start
 // once it has ended; the object's end asks every read still running to stop and waits for
 // it, so that no thread outlives the object and no result comes after it.
 #include <atomic>

@@ -42,7 +42,8 @@ void HistoryCopiesScreen::show() {
     // while the view is made.
     read_while_choosing_.reset();
     read_.start<std::vector<HistoryCopyFound>>(
-        [work = shell_.files().kept_history_copies_work()](std::stop_token) { return work(); },
+        // A read left (the view opened again) ends within an entry of the copy it is at.
+        [work = shell_.files().kept_history_copies_work()](std::stop_token stop) { return work(std::move(stop)); },
         [this](std::vector<HistoryCopyFound>& copies) {
             if (choosing_) {
                 // Not under the file dialog, whose press is still being answered: once it closes.

@@ -32,9 +32,9 @@ void KnownPlayersCache::refresh(const ArchiveSource& source, std::function<void(
     // failed in its own way): the setup offers nothing then.
     read_.start<std::vector<KnownPlayer>>(
         [source](std::stop_token stop) {
+            // A reading asked to stop ends within a game, handing back nobody, which nobody takes.
             const ArchivedSummaries archive = load_archived_summaries(source, stop);
-            if (stop.stop_requested()) return std::vector<KnownPlayer>();  // nobody wants them
-            return known_players(archive.games);
+            return known_players(archive.games, stop);
         },
         [this](std::vector<KnownPlayer>& read) {
             players_ = std::move(read);

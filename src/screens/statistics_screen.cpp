@@ -93,7 +93,9 @@ void StatisticsScreen::show() {
             for (std::size_t i = 0; i < builders.size(); ++i) {
                 if (stop.stop_requested()) return out;  // each mode's chart takes a while
                 out.by_mode[i] = builders[i].result();
-                out.charts[i] = chart_picture(totals_chart(archive.games, out.by_mode[i]));
+                // Asked to stop, the chart ends within a game, and what was made is dropped.
+                const TotalsChart chart = totals_chart(archive.games, out.by_mode[i], TOTALS_CHART_PLAYERS, stop);
+                out.charts[i] = chart_picture(chart);
             }
             return out;
         },

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -320,13 +321,13 @@ std::function<GamesTableSaved()> AppFiles::keep_games_table_work() const {
     };
 }
 
-std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const { return kept_history_copies_work()(); }
+std::vector<HistoryCopyFound> AppFiles::kept_history_copies() const { return kept_history_copies_work()({}); }
 
-std::function<std::vector<HistoryCopyFound>()> AppFiles::kept_history_copies_work() const {
+std::function<std::vector<HistoryCopyFound>(std::stop_token)> AppFiles::kept_history_copies_work() const {
     const QString folder = kept_folder();
-    return [kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder)] {
+    return [kept = folder.isEmpty() ? std::filesystem::path() : local_path(folder)](std::stop_token stop) {
         if (kept.empty()) return std::vector<HistoryCopyFound>();
-        return zirk::find_history_copies(kept);
+        return zirk::find_history_copies(kept, std::move(stop));
     };
 }
 

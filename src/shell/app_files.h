@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,11 +138,11 @@ public:
     // interface never waits for the archive or a kept copy: what the platform's services
     // tell (the clock, the user's folders) is taken now, on the caller's thread, and the work
     // touches nothing but files. A restore's result goes to note_restored() back on the
-    // caller's thread.
+    // caller's thread. The list's work asked to stop ends within an entry of a copy, with none.
     std::function<HistoryCopySaved()> keep_history_copy_work() const;
     std::function<GamesTableSaved()> keep_games_table_work() const;
     std::function<HistoryRestored()> restore_history_copy_work(const QString& copy) const;
-    std::function<std::vector<HistoryCopyFound>()> kept_history_copies_work() const;
+    std::function<std::vector<HistoryCopyFound>(std::stop_token)> kept_history_copies_work() const;
     void note_restored(const HistoryRestored& result) const;
 
     // The settings file as read now; while it is there but cannot be read, the defaults, or

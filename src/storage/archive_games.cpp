@@ -1,5 +1,8 @@
 #include "storage/archive_games.h"
 
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -21,8 +24,9 @@ Result load(const ArchiveSource& source, std::stop_token stop, Take take) {
     Result out;
     try {
         // A completion's summary on its way follows its archive in a moment: waited for
-        // before the archive is opened, it is the summary of the archive opened.
-        if (!source.summary.empty()) wait_for_summary_updates();
+        // before the archive is opened, it is the summary of the archive opened. A read asked
+        // to stop meanwhile ends at once.
+        if (!source.summary.empty() && !wait_for_summary_updates(stop)) return Result{};
         const ArchiveFile file(source.folder / HISTORY_PATH);
         if (!source.summary.empty() && file.opened() == ArchiveCondition::list) {
             if (const std::optional<ArchiveStamp> stamp = file.stamp()) {

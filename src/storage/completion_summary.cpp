@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -16,7 +17,7 @@ namespace {
 
 struct Updates {
     std::mutex lock;
-    std::condition_variable ended;
+    std::condition_variable_any ended;  // its wait ends with a request to stop
     int under_way = 0;
 };
 
@@ -46,11 +47,11 @@ SummaryUpdate::~SummaryUpdate() {
     u.ended.notify_all();
 }
 
-void wait_for_summary_updates() noexcept {
-    if (updates_of_this_thread > 0) return;
+bool wait_for_summary_updates(std::stop_token stop) noexcept {
+    if (updates_of_this_thread > 0) return true;
     Updates& u = updates();
     std::unique_lock<std::mutex> hold(u.lock);
-    u.ended.wait(hold, [&u] { return u.under_way == 0; });
+    return u.ended.wait(hold, stop, [&u] { return u.under_way == 0; });
 }
 
 SummaryLookup::SummaryLookup(const std::filesystem::path& summary, const ArchiveStamp& stamp, const std::string& identity)

@@ -7,10 +7,11 @@
 // From just before a completion's archive is put in place until its summary has followed,
 // the summary names the archive before it: a read of the summary in that moment would take
 // it for stale and walk the whole archive. Such reads wait for the update instead (it takes a
-// few milliseconds). A kill in that moment leaves the old summary, which names the old
+// few milliseconds), unless they are asked to stop meanwhile. A kill in that moment leaves the old summary, which names the old
 // archive, is never taken for the new one's and is made again by the next view.
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -31,7 +32,8 @@ public:
 // Returns once no update of the summary is under way on another thread; at once on a
 // thread that has one under way itself (whatever it reads then is the summary as it is).
 // Called before the archive is opened, so that the summary then read is that archive's.
-void wait_for_summary_updates() noexcept;
+// False when `stop` was requested before the updates ended: the wait ends with the request.
+bool wait_for_summary_updates(std::stop_token stop = {}) noexcept;
 
 // Whether the summary at `summary`, made from the archive of `stamp`, holds the game of
 // `identity` (completion_identity), and the counts it tells: read_archive_summary on a

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -173,12 +174,14 @@ struct Counted {
     std::size_t games = 0;
 };
 
-Counted count_games(const ArchiveFile& file) {
+Counted count_games(const ArchiveFile& file, std::stop_token stop = {}) {
     Counted c;
-    c.walk = file.walk([&c](const ArchiveSlot& slot) {
-        if (slot.entry != nullptr && slot.entry->completed) ++c.games;
-        return true;
-    });
+    c.walk = file.walk(
+        [&c](const ArchiveSlot& slot) {
+            if (slot.entry != nullptr && slot.entry->completed) ++c.games;
+            return true;
+        },
+        std::move(stop));
     return c;
 }
 
@@ -378,19 +381,21 @@ std::string unread_sentence(std::size_t unread) {
 
 }  // namespace
 
-std::vector<HistoryCopyFound> find_history_copies(const fs::path& folder) {
+std::vector<HistoryCopyFound> find_history_copies(const fs::path& folder, std::stop_token stop) {
     std::vector<HistoryCopyFound> found;
     try {
         std::error_code ec;
         fs::directory_iterator it(folder, ec);
         if (ec) return found;
         for (const fs::directory_entry& entry : it) {
+            if (stop.stop_requested()) return {};
             const fs::path& file = entry.path();
             if (!has_json_extension(file) || !entry.is_regular_file(ec)) continue;
             // Walked entry by entry, as a restore reads it: a file of any size costs one entry
             // of memory, and one that does not begin as a list is left at its first byte.
             const ArchiveFile copy(file);
-            const Counted counted = count_games(copy);
+            const Counted counted = count_games(copy, stop);
+            if (counted.walk.stopped) return {};
             if (counted.walk.condition != ArchiveCondition::list || counted.games == 0) continue;
             const std::size_t games = counted.games;
             const std::string name = file.filename().string();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,8 +78,9 @@ struct HistoryCopyFound {
 // The copies among the ".json" files of `folder`, newest first: the files that read as an
 // archive holding at least one game (what a restore accepts); any other file is left out.
 // The time of saving comes from a copy's name when the app named it, else from the time the
-// file was last written. None when the folder is missing or cannot be read.
-std::vector<HistoryCopyFound> find_history_copies(const std::filesystem::path& folder);
+// file was last written. None when the folder is missing or cannot be read, and when `stop`
+// is requested before the end, which it notices before each file and each entry of one.
+std::vector<HistoryCopyFound> find_history_copies(const std::filesystem::path& folder, std::stop_token stop = {});
 
 // Restores the games of `copy` into the archive of `dir`. The copy must read as an archive
 // (a list, or one cut off before its end such as completion sets aside), whose entries read

@@ -1,6 +1,7 @@
 // The known players of the archive and the names offered for what a field holds.
 #include "core/known_players.h"
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ TEST(KnownPlayers, MostGamesFirstThenTheMostRecentWithTheNewestSpelling) {
     EXPECT_TRUE(known_players({}).empty());
     EXPECT_EQ(names_of(known_players({game({"Я", "Ты"})})), (std::vector<std::string>{"Я 1", "Ты 1"}))
         << "players of one game keep their order in it";
+}
+
+// The known players gathered for a read left behind: nobody once the stop is requested,
+// and the same players as ever while it is not.
+TEST(KnownPlayers, AStopRequestedGivesNobodyAndOneNotRequestedChangesNothing) {
+    const std::vector<GameSummary> games = {game({"Вика", "Аня"}), game({"Аня", "Боря"}, false)};
+    std::stop_source stop;
+    EXPECT_EQ(names_of(known_players(games, stop.get_token())), (std::vector<std::string>{"Аня 2", "Вика 1", "Боря 1"}));
+    stop.request_stop();
+    EXPECT_TRUE(known_players(games, stop.get_token()).empty());
 }
 
 TEST(KnownPlayers, OffersThePlayersWhoseKeyStartsWithWhatIsTyped) {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <limits>
 #include <sstream>
+#include <stop_token>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 
 using namespace zirk;
@@ -126,6 +130,26 @@ TEST(TotalsChart, RunningTotalsBeyondSixtyFourBitsDoNotWrap) {
     ASSERT_EQ(chart.lines.size(), 2u);
     EXPECT_EQ(chart.highest, WideMoney(big) * 2);
     EXPECT_EQ(chart.lowest, -WideMoney(big) * 2);
+}
+
+// A chart made for a read left behind ends at the first game it meets after the request,
+// with nothing; a token whose stop is never requested changes nothing.
+TEST(TotalsChart, AStopRequestedGivesAnEmptyChartAndOneNotRequestedChangesNothing) {
+    const std::vector<GameSummary> games{game(true, {{"Аня", 100}, {"Боря", -100}}), game(false, {{"Аня", -50}, {"Вика", 50}})};
+    const Statistics stats = player_statistics(games, StatsMode::All);
+    std::stop_source stop;
+    const TotalsChart plain = totals_chart(games, stats);
+    const TotalsChart live = totals_chart(games, stats, TOTALS_CHART_PLAYERS, stop.get_token());
+    ASSERT_EQ(live.lines.size(), plain.lines.size());
+    for (std::size_t i = 0; i < live.lines.size(); ++i) EXPECT_EQ(describe(live.lines[i]), describe(plain.lines[i]));
+    EXPECT_EQ(live.games, 2u);
+    EXPECT_EQ(live.highest, plain.highest);
+    EXPECT_EQ(live.lowest, plain.lowest);
+
+    stop.request_stop();
+    const TotalsChart stopped = totals_chart(games, stats, TOTALS_CHART_PLAYERS, stop.get_token());
+    EXPECT_EQ(stopped.games, 0u);
+    EXPECT_TRUE(stopped.lines.empty());
 }
 
 TEST(TotalsChart, DescriptionNamesEachPlayerWithTheTotal) {

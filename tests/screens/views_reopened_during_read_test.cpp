@@ -1,8 +1,8 @@
 // A view of the archive left while its read is held up and opened again at once: the opening
 // never waits for the read left, the view shows it is loading meanwhile, and once the reads
 // go on it shows the archive. The reads are held where a view's read really waits: for an
-// update of the archive's summary under way on another thread, which pays no heed to a
-// request to stop.
+// update of the archive's summary under way on another thread. A read asked to stop there
+// (the app closed) ends at once, without waiting for the update.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/known_players.h"
+#include "screens/background_read.h"
 #include "screens/setup_screen.h"
 #include "storage/completion_summary.h"
 #include "storage/data_files.h"
@@ -150,6 +151,19 @@ TEST_P(ViewsReopenedDuringRead, OpeningAgainNeverWaitsForTheReadLeftAndShowsTheA
     pump();  // waits for every read
     EXPECT_FALSE(view.loading(*this));
     EXPECT_TRUE(view.shows_archive(*this));
+}
+
+TEST_P(ViewsReopenedDuringRead, ClosingWhileTheReadWaitsForAnUpdateNeverWaitsForTheUpdate) {
+    const ReopenedView& view = GetParam();
+    write_file(HISTORY_PATH, to_file_text(json::array({game_of("Аня", "2024-05-01T10:00:00")})));
+    start();
+    HeldSummaryUpdate held;
+    view.show(c());
+    events();
+    ASSERT_TRUE(view.loading(*this)) << "the read was not held up";
+    controller.reset();  // waits for the reads of every view
+    EXPECT_FALSE(held.timed_out()) << "closing waited for the update the read was waiting for";
+    EXPECT_EQ(BackgroundRead::running(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewsReopenedDuringRead, ::testing::ValuesIn(REOPENED_VIEWS),

@@ -1,8 +1,11 @@
 #include "storage/archive_summary.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <system_error>
@@ -15,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "storage/archive_games.h"
+#include "storage/completion_summary.h"
 #include "storage/data_files.h"
 #include "storage/history_copy.h"
 #include "storage/temp_folder.h"
@@ -141,6 +145,57 @@ TEST(ArchiveSummary, AReadAskedToStopStopsAfterTheGameItIsAtAndLeavesNoSummaryHa
         expect_same(f.with_summary(), f.walked());
         EXPECT_EQ(f.with_summary().games.size(), 5u);
     }
+}
+
+// A read that waits for a completion's update of the summary (on another thread) ends as
+// soon as it is asked to stop, with nothing, while the update is still under way; one not
+// asked to stop reads the archive once the update has ended.
+TEST(ArchiveSummary, AReadWaitingForACompletionsUpdateEndsWhenAskedToStop) {
+    Folders f;
+    write_bytes(f.archive(), archive_text(3));
+    ASSERT_EQ(f.with_summary().games.size(), 3u);
+
+    std::mutex m;
+    std::condition_variable_any changed;
+    bool held = false, let_go = false, timed_out = false;
+    std::jthread update([&] {
+        const SummaryUpdate under_way;
+        std::unique_lock lock(m);
+        held = true;
+        changed.notify_all();
+        // Let go after a long while should the read wrongly wait for it: the test then fails
+        // instead of hanging.
+        timed_out = !changed.wait_for(lock, std::chrono::seconds(20), [&] { return let_go; });
+    });
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return held; });
+    }
+
+    std::stop_source stop;
+    int taken = 0;
+    ArchivedGames stopped;
+    std::jthread read([&] {
+        stopped = load_archived_games(f.source(), stop.get_token(), [&taken](const ArchivedGame&) { ++taken; });
+    });
+    stop.request_stop();
+    read.join();
+    {
+        const std::lock_guard lock(m);
+        EXPECT_FALSE(timed_out) << "the read asked to stop waited for the update";
+    }
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(stopped.entries, 0u);
+
+    ArchivedGames after;
+    std::jthread unstopped([&] { after = load_archived_games(f.source()); });
+    {
+        const std::lock_guard lock(m);
+        let_go = true;
+        changed.notify_all();
+    }
+    unstopped.join();
+    EXPECT_EQ(after.games.size(), 3u);
 }
 
 // ---- Any other summary is made again, and never shows what the archive does not hold ----

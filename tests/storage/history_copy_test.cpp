@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,17 @@ TEST(FindHistoryCopies, ListsTheCopiesNewestFirstAndNothingElse) {
     EXPECT_EQ(found[0].games, 3u);
     EXPECT_EQ(found[2].games, 1u);
     EXPECT_EQ(found[3].games, 3u);
+}
+
+// The list made for a view left (opened again) ends with none once asked to stop.
+TEST(FindHistoryCopies, AStopRequestedGivesNone) {
+    TempFolder dir;
+    complete_games(dir.path(), {GAME_A, GAME_B});
+    ASSERT_EQ(save_history_copy_into(dir.path(), dir / "kept", "2024-05-01T21:30:05").outcome, Saved::Written);
+    std::stop_source stop;
+    EXPECT_EQ(find_history_copies(dir / "kept", stop.get_token()).size(), 1u);
+    stop.request_stop();
+    EXPECT_TRUE(find_history_copies(dir / "kept", stop.get_token()).empty());
 }
 
 TEST(RestoreHistoryCopy, IntoAnEmptyArchiveGivesBackTheSameBytes) {
