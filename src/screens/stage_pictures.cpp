@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QRunnable>
+#include <QSize>
 #include <QSet>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -133,13 +134,6 @@ qint64 bytes_of(const Held& h) { return qint64(h.pixmap.width()) * h.pixmap.heig
 StagePicture given(Held& h) {
     h.shown = true;
     return StagePicture{h.pixmap, h.from_copy, false, h.file};
-}
-
-// The picture held, in memory: a big one is read from its file for a box that draws it
-// stretched.
-QPixmap in_memory(const Held& h) {
-    if (!h.pixmap.isNull() || !h.file) return h.pixmap;
-    return QPixmap::fromImage(h.file->read_whole());
 }
 
 Held* find_held(const QString& path, QSize device) {
@@ -291,8 +285,10 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
     const auto others = s.held.constFind(path);
     if (others != s.held.constEnd() && !others->empty()) {
         // Held at another size: that copy, stretched, until this one is made.
+        // A big one is stretched straight from its file, a band of rows at a time.
         if (!s.paused) start_making(path, device, cache_folder, dpr);
-        return StagePicture{in_memory(others->back()), false, true};
+        const Held& other = others->back();
+        return StagePicture{other.pixmap, false, true, other.file};
     }
     // The picture's first use in this run. With a cache folder it is read from its copy there;
     // with no copy yet (the very first start, a new window size, a new picture) the frame
@@ -346,20 +342,17 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
     return out;
 }
 
-bool draw_picture_file(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRect& dirty,
-                       qreal dpr) {
+namespace {
+
+// The rows of `file` under `area` drawn one to one into `target`, in bands of whole rows.
+bool draw_one_to_one(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRectF& area,
+                     qreal dpr, std::vector<uchar>& band) {
     const QSize size = file.size();
-    const QRectF area = QRectF(dirty) & target;
-    if (area.isEmpty()) return true;
-    // The device rows of the picture under the area, read a band at a time into one buffer
-    // kept from one paint to the next (only the interface thread paints).
     const int first = std::max(0, static_cast<int>(std::floor((area.top() - target.top()) * dpr)));
     const int end = std::min(size.height(), static_cast<int>(std::ceil((area.bottom() - target.top()) * dpr)));
     const auto line = static_cast<std::size_t>(file.bytes_per_line());
-    if (line == 0) return true;
     const int band_rows = static_cast<int>(std::max<std::size_t>(1, FILE_BAND_BYTES / line));
-    static std::vector<uchar> band;
-    band.resize(line * static_cast<std::size_t>(band_rows));
+    band.resize(std::max(band.size(), line * static_cast<std::size_t>(band_rows)));
     for (int row = first; row < end; row += band_rows) {
         const int rows = std::min(band_rows, end - row);
         if (!file.read_rows(row, rows, band.data())) return false;
@@ -368,6 +361,63 @@ bool draw_picture_file(QPainter& p, const QRectF& target, const ui::KeptPictureF
                     QRectF(0, 0, size.width(), rows));
     }
     return true;
+}
+
+// The device rows of the frame under `area` drawn from `file` stretched over `target`. The
+// smooth filter reads, for each row, the two rows of the picture about that row's centre
+// mapped back into it: each band of the frame's rows reads those rows of the picture, and
+// one more on each side, and its picture is drawn with the same mapping as the whole one,
+// clipped to the band's own rows. A band's picture ends where the whole picture ends only at
+// the picture's own top and bottom, so no row of the frame meets the edge of a band.
+bool draw_stretched(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRectF& area,
+                    qreal dpr, std::vector<uchar>& band) {
+    const QSize size = file.size();
+    const qreal top = target.top() * dpr;
+    const qreal scale = target.height() * dpr / size.height();  // the frame's rows per row of the picture
+    const qreal row_height = target.height() / size.height();   // a row of the picture, in logical pixels
+    const auto line = static_cast<std::size_t>(file.bytes_per_line());
+    const int band_rows = static_cast<int>(std::max<std::size_t>(1, FILE_BAND_BYTES / line));
+    // The frame's rows per band: their rows of the picture fit the band, and the painter
+    // blends them on this thread (it hands a blend of more than about a hundred rows to a
+    // pool of threads).
+    constexpr int MOST_FRAME_ROWS = 64;
+    const int per_band = std::clamp(static_cast<int>((band_rows - 3) * scale), 1, MOST_FRAME_ROWS);
+    // The picture's row whose lower neighbour the filter blends in at the centre of frame row `r`.
+    const auto source_row = [&](int r) { return static_cast<int>(std::floor((r + 0.5 - top) / scale - 0.5)); };
+    const int from = static_cast<int>(std::floor(area.top() * dpr));
+    const int to = static_cast<int>(std::ceil(area.bottom() * dpr));
+    for (int r = from; r < to; r += per_band) {
+        const int r_end = std::min(to, r + per_band);
+        const int first = std::clamp(source_row(r) - 1, 0, size.height() - 1);
+        const int end = std::clamp(source_row(r_end - 1) + 3, first + 1, size.height());
+        const int rows = end - first;
+        band.resize(std::max(band.size(), line * static_cast<std::size_t>(rows)));
+        if (!file.read_rows(first, rows, band.data())) return false;
+        const QImage image(band.data(), size.width(), rows, static_cast<qsizetype>(line), file.format());
+        p.save();
+        p.setClipRect(QRectF(target.left() - 1, r / dpr, target.width() + 2, (r_end - r) / dpr), Qt::IntersectClip);
+        p.drawImage(QRectF(target.x(), target.y() + first * row_height, target.width(), rows * row_height), image,
+                    QRectF(0, 0, size.width(), rows));
+        p.restore();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool draw_picture_file(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRect& dirty,
+                       qreal dpr) {
+    const QSize size = file.size();
+    const QRectF area = QRectF(dirty) & target;
+    if (area.isEmpty() || size.isEmpty() || file.bytes_per_line() == 0) return true;
+    // One buffer for the bands, kept from one paint to the next (only the interface thread
+    // paints).
+    static std::vector<uchar> band;
+    // Over whole device pixels at the file's size, its rows go to the frame's as they are.
+    const QRectF in_device(target.x() * dpr, target.y() * dpr, target.width() * dpr, target.height() * dpr);
+    const bool one_to_one = in_device == QRectF(in_device.toRect()) && in_device.toRect().size() == size;
+    return one_to_one ? draw_one_to_one(p, target, file, area, dpr, band)
+                      : draw_stretched(p, target, file, area, dpr, band);
 }
 
 void prepare_stage_picture(const QString& path, QSize source, QSize device, const QString& cache_folder, qreal dpr) {

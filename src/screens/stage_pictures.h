@@ -12,7 +12,8 @@
 // with the same pixels a fresh start at that size shows. No picture is ever decoded whole to
 // be drawn smaller, and a big picture is held at one size once its new copy has come in.
 // A big picture whose copy is kept is not held in memory at all: it is drawn from the file
-// of its copy, a band of rows at a time (ui::KeptPictureFile).
+// of its copy, a band of rows at a time (ui::KeptPictureFile), and so is its stand-in,
+// stretched.
 #include <memory>
 
 #include <QObject>
@@ -44,10 +45,12 @@ struct StagePicture {
 StagePicture stage_picture(const QString& path, QSize source, QSize device, bool whole_pixels,
                            const QString& cache_folder, qreal dpr);
 
-// Draws the rows of `file` under `dirty` (in the painter's coordinates) into `target`, whose
-// size at `dpr` is the file's in device pixels, a band of rows at a time through one small
-// buffer: the same pixels as drawing the whole picture into `target`. False when the file
-// no longer gives the rows.
+// Draws the rows of `file` under `dirty` (in the painter's coordinates) into `target`, a band
+// of rows at a time through one small buffer. Where `target` lies over whole device pixels
+// at `dpr` at the file's size, these are the pixels of the whole picture drawn into it;
+// stretched over any other `target`, they are within a step or two of each channel of the
+// whole picture drawn there with smooth filtering, with no seam between the bands. False
+// when the file no longer gives the rows.
 bool draw_picture_file(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRect& dirty,
                        qreal dpr);
 

@@ -153,16 +153,19 @@ void ImageBox::paintEvent(QPaintEvent* event) {
     fetch();
     const QRectF target = image_rect();
     const QColor rgb(modulate_.red(), modulate_.green(), modulate_.blue());
-    // Drawn one to one from the file of its copy: the same pixels as drawing the whole copy.
-    if (file_ && rgb == QColor(Qt::white) && whole_pixels_ && file_->format() != QImage::Format_ARGB32 &&
-        qRound(target.width() * devicePixelRatioF()) == file_->size().width() &&
-        qRound(target.height() * devicePixelRatioF()) == file_->size().height()) {
+    // Drawn from the file of its copy: one to one, the same pixels as drawing the whole copy;
+    // a stand-in stretched, band by band, with nothing of the size of the picture read.
+    const QSize in_file = file_ ? file_->size() : QSize();
+    const bool one_to_one = whole_pixels_ && qRound(target.width() * devicePixelRatioF()) == in_file.width() &&
+                            qRound(target.height() * devicePixelRatioF()) == in_file.height();
+    if (file_ && rgb == QColor(Qt::white) && file_->format() != QImage::Format_ARGB32 && (one_to_one || stand_in_)) {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setOpacity(modulate_.alphaF());
         if (draw_picture_file(p, target, *file_, event->rect(), devicePixelRatioF())) return;
-        // Cut short from outside: decoded anew for the next frame.
-        stage_picture_file_failed(path_, pixmap_for_);
+        // Cut short from outside: decoded anew for the next frame (a stand-in's file is
+        // that of the other size it is held at).
+        stage_picture_file_failed(path_, in_file);
         file_.reset();
         whole_ = QPixmap();
         pixmap_for_ = QSize();

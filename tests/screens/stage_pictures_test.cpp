@@ -2,7 +2,11 @@
 // (its full size would hold three times the phone's pixels in memory from the first frame),
 // a later size still gets the whole picture, drawn to the new size, and a big picture drawn
 // from the file of its copy gives the pixels of that copy drawn whole.
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QFile>
@@ -13,9 +17,12 @@
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
+#include <QRgb>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QtGlobal>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include "screens/stage_pictures.h"
@@ -114,6 +121,144 @@ TEST(StagePictures, APictureDrawnFromItsFileGivesThePixelsOfTheWholeCopy) {
         }
         EXPECT_TRUE(got == expected) << "the bands drawn from the file differ from the whole copy";
     }
+}
+
+// How far a frame lies from the one expected: the largest step of any channel of any pixel,
+// and the largest mean step over a row or a column of the frame (what a seam between two
+// bands would show as).
+struct FrameDistance {
+    int most = 0;
+    double worst_row = 0, worst_column = 0;
+};
+
+FrameDistance distance(const QImage& got, const QImage& expected) {
+    const QImage a = got.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FrameDistance d;
+    std::vector<double> columns(static_cast<std::size_t>(a.width()), 0.0);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        double row = 0;
+        for (int x = 0; x < a.width(); ++x) {
+            const int step = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                       std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+            d.most = std::max(d.most, step);
+            row += step;
+            columns[static_cast<std::size_t>(x)] += step;
+        }
+        d.worst_row = std::max(d.worst_row, row / a.width());
+    }
+    for (const double column : columns) d.worst_column = std::max(d.worst_column, column / a.height());
+    return d;
+}
+
+// A copy held at one size drawn stretched over another, as a resize's stand-in is, in bands
+// from its file: at most a step of two in any channel from the whole copy drawn over the same
+// area, and no row or column where the bands meet stands out.
+struct StretchCase {
+    const char* name;
+    qreal dpr;
+    QSize held;      // the copy's size in device pixels
+    QRectF target;   // logical pixels
+    QRect dirty;
+    qreal opacity;
+};
+
+class StretchedFromFile : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchedFromFile, StaysWithinAStepOfTheWholeCopyStretched) {
+    const StretchCase& c = GetParam();
+    const QString path = QStringLiteral("assets/ui/home_reference.png");
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    ASSERT_FALSE(ui::load_scaled_picture(cache.path(), path, c.held, c.dpr).image.isNull());
+    const auto file = ui::open_kept_picture(cache.path(), path, c.held, c.dpr);
+    ASSERT_NE(file, nullptr);
+    const QPixmap whole = QPixmap::fromImage(file->read_whole());
+
+    const QSize logical_frame(c.dirty.right() + 20, c.dirty.bottom() + 20);
+    auto frame = [&] {
+        QImage image(QSize(qCeil(logical_frame.width() * c.dpr), qCeil(logical_frame.height() * c.dpr)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(c.dpr);
+        image.fill(Qt::darkCyan);
+        return image;
+    };
+    QImage expected = frame(), got = frame();
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(c.opacity);
+        p.setClipRect(c.dirty);
+        p.drawPixmap(c.target, whole, QRectF(whole.rect()));
+    }
+    {
+        QPainter p(&got);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(c.opacity);
+        p.setClipRect(c.dirty);
+        ASSERT_TRUE(draw_picture_file(p, c.target, *file, c.dirty, c.dpr));
+    }
+    const FrameDistance d = distance(got, expected);
+    EXPECT_LE(d.most, 2) << "a pixel of the bands lies far from the whole copy stretched";
+    EXPECT_LE(d.worst_row, 0.5) << "a row of the bands stands out";
+    EXPECT_LE(d.worst_column, 0.5) << "a column of the bands stands out";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StretchedFromFile,
+    ::testing::Values(
+        // A phone turned: narrower rows stretched wide, many rows squeezed into few.
+        StretchCase{"turned", 1.0, {412, 915}, {0, 0, 915, 412}, {0, 0, 915, 412}, 1.0},
+        StretchCase{"turned_at_2", 2.0, {824, 1830}, {0, 0, 457.5, 206}, {0, 0, 458, 206}, 1.0},
+        // Grown to a tablet, under a part of the area, faint.
+        StretchCase{"grown", 1.0, {412, 915}, {0, 0, 600, 960}, {37, 101, 300, 333}, 0.4},
+        StretchCase{"grown_at_2", 2.0, {824, 1830}, {0, 0, 300, 480}, {0, 0, 300, 480}, 1.0},
+        // Off whole pixels, and at a ratio whose bands do not meet on whole logical pixels.
+        StretchCase{"offset", 1.0, {412, 915}, {3.25, 7.5, 410.5, 820.25}, {0, 0, 420, 830}, 1.0},
+        StretchCase{"ratio_1_5", 1.5, {618, 1372}, {0, 0, 400, 640}, {0, 0, 400, 640}, 0.7},
+        // Far smaller and far larger than the copy.
+        StretchCase{"shrunk", 1.0, {412, 915}, {5, 5, 90, 130}, {0, 0, 100, 140}, 1.0},
+        StretchCase{"enlarged", 2.0, {200, 300}, {0, 0, 640, 400}, {0, 0, 640, 400}, 1.0}),
+    [](const ::testing::TestParamInfo<StretchCase>& c) { return std::string(c.param.name); });
+
+// A box whose window changed its size shows its picture stretched from the file of the copy
+// at the old size, holding nothing of it in memory, until the copy at the new size comes.
+TEST(StagePictures, AStandInIsStretchedFromTheFileOfTheOldCopy) {
+    const QString path = QStringLiteral("assets/ui/home_reference.png");
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    forget_decoded_pictures();
+    ASSERT_TRUE(ui::load_scaled_picture(cache.path(), path, QSize(412, 915), 1.0).stored);
+    const auto old_copy = ui::open_kept_picture(cache.path(), path, QSize(412, 915), 1.0);
+    ASSERT_NE(old_copy, nullptr);
+    QWidget window;
+    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch, &window);
+    picture->keep_copy_in(cache.path());
+    window.resize(412, 915);
+    picture->setGeometry(window.rect());
+    ASSERT_TRUE(picture->drawn_from_file());
+
+    window.resize(915, 412);
+    picture->setGeometry(window.rect());
+    EXPECT_TRUE(picture->drawn_from_file() && picture->drawn_stretched()) << "the stand-in is held in memory";
+    QImage got(window.size(), QImage::Format_RGB32);
+    got.fill(Qt::magenta);
+    window.render(&got, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage expected(window.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage whole = old_copy->read_whole();
+        p.drawImage(QRectF(expected.rect()), whole, QRectF(whole.rect()));
+    }
+    EXPECT_LE(distance(got, expected).most, 2) << "the stand-in is not the old copy stretched";
+
+    finish_stage_pictures();
+    EXPECT_TRUE(picture->drawn_from_file() && !picture->drawn_stretched())
+        << "the copy at the new size did not take the stand-in's place";
+    forget_decoded_pictures();
 }
 
 // The file of a copy being drawn from is cut short from outside (the same file, not a new one
