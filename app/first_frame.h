@@ -1,4 +1,5 @@
-// Ends the event loop, with status 0, as soon as a window has painted its first frame.
+// Ends the event loop, with status 0, as soon as a window has painted its first frame: the
+// first one of its live view, not one painted from the kept picture of that view.
 #pragma once
 
 #include <QObject>

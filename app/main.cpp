@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
 
     // The controller is the window: it fills it and follows every change of its size.
     zirk::MainController controller(services);
+    // A folder that keeps nothing starts with its notice: the first view is built live.
+    if (!writable) controller.use_first_view_pictures(false);
     std::optional<zirk::app::QuitAfterFirstFrame> quit_after_first_frame;
     if (request.quit_after_first_frame) {
         if (locked_out) {

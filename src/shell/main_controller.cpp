@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QColor>
 #include <QPaintEvent>
@@ -14,6 +15,7 @@
 
 #include "core/record.h"
 #include "screens/stage_pictures.h"
+#include "screens/stage_widgets.h"
 #include "shell/all_screens.h"
 #include "shell/guarded_application.h"
 
@@ -67,14 +69,14 @@ void MainController::start() {
     const json stored = files_.load_state();
     const std::string status = stored.is_object() && !stored.empty() ? read_text(stored, "status", "") : "";
     if (status == "running") {
-        _show_resume(stored);
+        _open_first_view(FirstView::Resume, stored);
     } else if (status == "settlement" && files_.history_holds_game(stored)) {
         // A completion cut off after its archive was written: the game is archived, only
         // its file is left to finish.
         files_.delete_state();
         _show_home();
     } else if (status == "settlement") {
-        _show_settlement(stored);
+        _open_first_view(FirstView::Settlement, stored);
     } else {
         _show_home();
     }
@@ -82,6 +84,35 @@ void MainController::start() {
     // 6. A moment after the first frame, the pictures of the other views are made meanwhile.
     if (services_.scheduler != nullptr)
         services_.scheduler->after(PREPARE_PICTURES_SECONDS, this, [this] { scaffold_.prepare_pictures(); });
+}
+
+void MainController::_show_first_view(FirstView view, const json& stored) {
+    if (view == FirstView::Resume) {
+        _show_resume(stored);
+    } else {
+        _show_settlement(stored);
+    }
+}
+
+void MainController::_open_first_view(FirstView view, const json& stored) {
+    // Anything to tell over the view, or no folder to keep the picture in: the live view.
+    const QString& cache = services_.cache_dir;
+    const json settings = files_.load_settings();
+    if (!first_view_pictures_ || cache.isEmpty() || files_.game_file_unreadable() ||
+        files_.settings_file_unreadable()) {
+        _show_first_view(view, stored);
+        return;
+    }
+    const QByteArray key = first_view_key(view, stored, settings, *this);
+    if (first_view_.show(view, cache, key, [this, view, stored] { _show_first_view(view, stored); })) return;
+    _show_first_view(view, stored);
+    const QString name = current_view_;
+    // Kept only when its first frame shows the view whole and nothing else: no dialog or
+    // notice over it, no picture of it still being made.
+    first_view_.keep_next_frame(view, cache, key, [this, name] {
+        return current_view_ == name && findChild<DialogOverlay*>(QString(), Qt::FindDirectChildrenOnly) == nullptr &&
+               stage_pictures_in_making() == 0;
+    });
 }
 
 ui::Viewport MainController::_vp() const {
@@ -166,6 +197,8 @@ void MainController::_set_dedora_orientation(bool gameplay) {
 
 void MainController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A kept first view is of the size it was made at: the live view takes its place.
+    first_view_.build_now();
     scaffold_.fit_layers();
     if (following_size_) _on_viewport_size_changed();
 }

@@ -17,6 +17,7 @@
 #include "screens/shell.h"
 #include "shell/app_files.h"
 #include "shell/dialog_host.h"
+#include "shell/first_view_picture.h"
 #include "shell/keep_awake_follower.h"
 #include "shell/keyboard_reveal.h"
 #include "shell/scaffold.h"
@@ -44,6 +45,14 @@ public:
     // Start-up, once placed in the window and sized: follows size changes, makes the sound
     // players, reads the active game file and opens the resume, settlement or home view.
     void start();
+    // Whether a start into a running game or a settlement may paint its first frame from the
+    // kept picture of that view, and keep one (first_view_picture.h); on unless told otherwise,
+    // and only with a cache folder. Off for a data folder that takes no writes.
+    void use_first_view_pictures(bool on) { first_view_pictures_ = on; }
+    // Whether the stage shows a kept picture in place of its first view (not built yet).
+    bool showing_first_view_picture() const { return first_view_.showing(); }
+    // Waits for the kept picture of a first view being written, if any.
+    void wait_for_first_view_picture() { first_view_.wait_for_write(); }
     // What the window shows instead of start() when the data folder is not fit to open, before
     // any file is read or written (DialogHost::show_startup_notice).
     void show_startup_notice(const QString& message, const QString& button, std::function<void()> then) {
@@ -137,6 +146,11 @@ private:
     // The first steps of every view operation: the view's name (the screen kept on follows
     // it), then the orientation.
     void _enter_view(const QString& view, bool gameplay);
+    // The first view of a start into a running game or a settlement: from its kept picture
+    // when one is kept for exactly what it shows, the live view built at that frame; else
+    // the live view, whose first frame is then kept when nothing else is on the stage.
+    void _open_first_view(FirstView view, const json& stored);
+    void _show_first_view(FirstView view, const json& stored);
 
     Services services_;
     AppFiles files_;
@@ -153,6 +167,8 @@ private:
     bool following_size_ = false;
     bool new_size_queued_ = false;
     std::unique_ptr<AllScreens> screens_;  // one of each screen, made with the shell
+    bool first_view_pictures_ = true;
+    FirstViewPicture first_view_{*this};
 };
 
 }  // namespace zirk

@@ -15,7 +15,8 @@ namespace zirk::ui {
 namespace {
 
 // Watches the window-system events of one window. A frame is painted and flushed inside
-// the handling of an expose or update request; the watcher hands such an event on itself,
+// the handling of an expose or update request (to the window, or to its top-level widget);
+// the watcher hands such an event on itself,
 // sees whether any widget of the window was painted while it was handled, and so knows the
 // moment the first frame is on screen.
 class FirstFrameWatch : public QObject {
@@ -35,10 +36,10 @@ protected:
             }
             return false;
         }
-        if (handing_on_ || (type != QEvent::Expose && type != QEvent::UpdateRequest) || !watched->isWindowType() ||
-            watched != window_->windowHandle()) {
-            return false;
-        }
+        // The window's own repaints come as update requests to its top-level widget.
+        const bool of_window = (watched->isWindowType() && watched == window_->windowHandle()) ||
+                               (type == QEvent::UpdateRequest && watched == window_.data());
+        if (handing_on_ || (type != QEvent::Expose && type != QEvent::UpdateRequest) || !of_window) return false;
         handing_on_ = true;
         painted_ = false;
         // Through notify, so that other watchers of the application see it too.

@@ -429,7 +429,18 @@ std::shared_ptr<const KeptPictureFile> open_kept_picture(const QString& cache_fo
                                                          QSize device, qreal dpr) {
     const Key key = key_of(asset, device, dpr);
     const QString file = copy_file_for(cache_folder, asset, key);
-    if (file.isEmpty()) return nullptr;
+    return file.isEmpty() ? nullptr : open_kept_file(file, key.source_sha256, device, dpr);
+}
+
+bool write_kept_file(const QString& file, const char* key_sha256, const QImage& image, qreal dpr) {
+    if (file.isEmpty() || key_sha256 == nullptr || std::strlen(key_sha256) != 64 || image.isNull()) return false;
+    return write_copy(file, Key{image.size(), dpr, key_sha256}, image);
+}
+
+std::shared_ptr<const KeptPictureFile> open_kept_file(const QString& file, const char* key_sha256, QSize device,
+                                                      qreal dpr) {
+    if (file.isEmpty() || key_sha256 == nullptr || std::strlen(key_sha256) != 64) return nullptr;
+    const Key key{device, dpr, key_sha256};
     int opened = -1;
     Header h{};
     const bool matches = open_copy(file, key, opened, h);

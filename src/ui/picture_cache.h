@@ -82,7 +82,7 @@ public:
     QImage read_whole() const;
 
 private:
-    friend std::shared_ptr<const KeptPictureFile> open_kept_picture(const QString&, const QString&, QSize, qreal);
+    friend std::shared_ptr<const KeptPictureFile> open_kept_file(const QString&, const char*, QSize, qreal);
     KeptPictureFile(int fd, QSize size, QImage::Format format) : fd_(fd), size_(size), format_(format) {}
     int fd_;
     QSize size_;
@@ -97,5 +97,15 @@ std::shared_ptr<const KeptPictureFile> open_kept_picture(const QString& cache_fo
 
 // The file that holds the copy of `asset` in `cache_folder`.
 QString picture_cache_file(const QString& cache_folder, const QString& asset);
+
+// The same kept-file format for pixels made by the app itself rather than decoded from an
+// asset: `key_sha256` (64 hex digits) stands for whatever decided them, in the place of the
+// picture's hash. write_kept_file replaces `file` by a fresh file renamed into its place
+// (false when it cannot be written; the old file, if any, then stays); open_kept_file opens
+// it to be drawn from when its header names that key, `device` and `dpr` and every pixel
+// checks out, and is null otherwise.
+bool write_kept_file(const QString& file, const char* key_sha256, const QImage& image, qreal dpr);
+std::shared_ptr<const KeptPictureFile> open_kept_file(const QString& file, const char* key_sha256, QSize device,
+                                                      qreal dpr);
 
 }  // namespace zirk::ui
