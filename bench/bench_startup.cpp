@@ -12,10 +12,18 @@
 // Neither program is changed for the measurement: the frame probe (startup/frame_probe.cpp)
 // is loaded into both with LD_PRELOAD and reports the moment the program made its
 // QApplication, the moment its first frame was on screen and the peak memory (VmHWM) then,
-// and whether that frame showed the view asked for. The time to the process's end and its
-// peak memory over its whole life are reported too. BM_StartupRatio/<view>/<size> starts the
+// and whether that frame showed the view asked for: its live widget, or the kept picture of
+// that view that a start into a running game or a settlement paints first (made by an
+// earlier start from the live view's first frame), its live view built at that frame. The
+// moment and peak memory of the first frame that painted the live view itself are reported
+// too (view_ms, view_time_ratio and view_memory_ratio, against the empty window), and the app's
+// --quit-after-first-frame ends it after that frame, so that the live view's build is inside
+// the process's life. The time to the process's end and its peak memory over its whole life
+// are reported too. BM_StartupRatio/<view>/<size> starts the
 // two programs in turns, so that a busy moment of the machine weighs on both alike, and
-// reports the ratios of the medians; BM_StartupRatioFirstEver/<view>/<size> does the same
+// reports the ratios of the medians (its cache folder filled by two earlier starts: the first
+// keeps the copies of the stage's pictures, whose frame, painted while they are made, is not
+// kept as the view's picture; the second keeps that picture); BM_StartupRatioFirstEver/<view>/<size> does the same
 // with the app's cache folder emptied before each of its starts (its first frame is then
 // drawn while its pictures are still being decoded on another thread; the process ends once
 // their copies are kept, which exit_ratio shows). For scale, each pair also starts the empty
@@ -104,7 +112,9 @@ struct Sample {
     double to_qapp_s = 0;   // start -> QApplication made (exec, loading, static set-up)
     double to_frame_s = 0;  // start -> first frame on screen: the figure
     double to_exit_s = 0;   // start -> the process has ended
+    double to_view_s = 0;   // start -> first frame that painted the live view itself
     double frame_mib = 0;   // peak memory at the first frame
+    double view_mib = 0;    // peak memory at the live view's first frame
     double life_mib = 0;    // peak memory over the process's whole life
     bool expected = false;  // the first frame showed the view asked for
 };
@@ -216,9 +226,11 @@ bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<
     out.to_qapp_s = report.qapp_at - started;
     out.to_frame_s = report.frame_at - started;
     out.to_exit_s = ended - started;
+    out.to_view_s = report.view_at - started;
     out.frame_mib = report.peak_mib;
+    out.view_mib = report.view_mib;
     out.life_mib = double(usage.ru_maxrss) / 1024.0;
-    out.expected = report.expected != 0;
+    out.expected = report.expected != 0 && (expect[0] == '\0' || report.view_painted != 0);
     return true;
 }
 
@@ -235,10 +247,12 @@ bool start_app(const ChildFolders& folders, Sample& out, View view = View::Home,
 }
 
 struct Figures {
-    std::vector<double> to_qapp, to_frame, to_exit, frame_mib, life_mib;
+    std::vector<double> to_qapp, to_frame, to_view, to_exit, frame_mib, view_mib, life_mib;
     void add(const Sample& s) {
         to_qapp.push_back(s.to_qapp_s);
         to_frame.push_back(s.to_frame_s);
+        to_view.push_back(s.to_view_s);
+        view_mib.push_back(s.view_mib);
         to_exit.push_back(s.to_exit_s);
         frame_mib.push_back(s.frame_mib);
         life_mib.push_back(s.life_mib);
@@ -246,6 +260,7 @@ struct Figures {
     void report(benchmark::State& state, const std::string& prefix = {}) const {
         state.counters[prefix + "to_frame_ms"] = median(to_frame) * 1e3;
         state.counters[prefix + "to_qapp_ms"] = median(to_qapp) * 1e3;
+        state.counters[prefix + "view_ms"] = median(to_view) * 1e3;
         state.counters[prefix + "to_exit_ms"] = median(to_exit) * 1e3;
         state.counters[prefix + "frame_MiB"] = median(frame_mib);
         state.counters[prefix + "life_MiB"] = median(life_mib);
@@ -287,12 +302,13 @@ void BM_StartupTextWindow(benchmark::State& state) {
                 [&folders](Sample& s) { return start_empty_window(folders, s, SIZES[0], true); });
 }
 
-// One start of the app that fills its cache folder; false (the benchmark skipped) when it
-// failed. (How many copies of pictures it kept is reported beside the figures.)
+// The starts of the app that fill its cache folder: the copies of the stage's pictures, then
+// the view's own picture; false (the benchmark skipped) when one failed. (How many copies of
+// pictures they kept is reported beside the figures.)
 bool warm_up(benchmark::State& state, const ChildFolders& folders, View view = View::Home,
              WindowSize size = SIZES[0]) {
-    Sample first;
-    if (!start_app(folders, first, view, size)) {
+    Sample first, second;
+    if (!start_app(folders, first, view, size) || !start_app(folders, second, view, size)) {
         state.SkipWithError("the app did not show its first view and end with status 0");
         return false;
     }
@@ -348,6 +364,9 @@ void compare_with_empty_window(benchmark::State& state, View view, WindowSize si
     state.counters["memory_ratio"] = memory_ratio;
     state.counters["exit_ratio"] = median(app.to_exit) / std::max(1e-9, median(empty.to_exit));
     state.counters["life_memory_ratio"] = median(app.life_mib) / std::max(1e-9, median(empty.life_mib));
+    state.counters["view_ms"] = median(app.to_view) * 1e3;
+    state.counters["view_time_ratio"] = median(app.to_view) / std::max(1e-9, median(empty.to_frame));
+    state.counters["view_memory_ratio"] = median(app.view_mib) / std::max(1e-9, median(empty.frame_mib));
     state.counters["text_ms"] = median(text.to_frame) * 1e3;
     state.counters["text_time_ratio"] = median(app.to_frame) / std::max(1e-9, median(text.to_frame));
     state.counters["text_memory_ratio"] = median(app.frame_mib) / std::max(1e-9, median(text.frame_mib));

@@ -3,9 +3,13 @@
 // program makes its QApplication, the probe notes the moment; then it watches the
 // window-system events that paint a window. The first one during which any widget was
 // painted is the first frame: once it has been handled, the frame is on screen, and the
-// probe writes the moments and the peak memory (VmHWM) so far into the descriptor named by
-// ZIRK_FRAME_PROBE_FD. It also says whether the frame showed the view it was meant to (a
-// widget of the name in ZIRK_FRAME_PROBE_EXPECT painted in it).
+// probe notes the moment and the peak memory (VmHWM) so far. It also says whether the frame
+// showed the view it was meant to: a widget of the name in ZIRK_FRAME_PROBE_EXPECT painted in
+// it, or the kept picture of that view (a widget named "ViewPicture" whose "zirk_shows"
+// property names that widget). A frame painted from the picture is followed by the live
+// view's own: the probe notes the moment and peak memory of the first frame that painted the
+// named widget itself too, then writes everything into the descriptor named by
+// ZIRK_FRAME_PROBE_FD (at once when the first frame was not the picture's).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include "startup/frame_report.h"
@@ -74,22 +79,42 @@ protected:
         if (type == QEvent::Paint) {
             if (handing_on_ && watched->isWidgetType()) {
                 painted_ = true;
-                if (!expected_.isEmpty() && watched->objectName() == expected_) report_.expected = 1;
+                if (!expected_.isEmpty() && watched->objectName() == expected_) live_ = true;
+                if (!expected_.isEmpty() && watched->objectName() == QLatin1String("ViewPicture") &&
+                    watched->property("zirk_shows").toString() == expected_) {
+                    picture_ = true;
+                }
             }
             return false;
         }
-        if (handing_on_ || (type != QEvent::Expose && type != QEvent::UpdateRequest) || !watched->isWindowType()) {
+        // The window's own repaints come as update requests to its top-level widget.
+        const bool window_event = watched->isWindowType() ||
+                                  (type == QEvent::UpdateRequest && watched->isWidgetType() &&
+                                   static_cast<QWidget*>(watched)->isWindow());
+        if (handing_on_ || (type != QEvent::Expose && type != QEvent::UpdateRequest) || !window_event) {
             return false;
         }
         handing_on_ = true;
         painted_ = false;
+        live_ = false;
+        picture_ = false;
         // Through notify, so that other watchers of the application see it too.
         QCoreApplication::instance()->notify(watched, event);
         handing_on_ = false;
-        if (painted_) {
-            done_ = true;
-            report_.frame_at = monotonic_s();
+        if (!painted_) return true;
+        const double now = monotonic_s();
+        if (!first_done_) {
+            first_done_ = true;
+            report_.frame_at = now;
             report_.peak_mib = vm_hwm_mib();
+            report_.expected = (live_ || picture_) ? 1 : 0;
+            picture_first_ = picture_ && !live_;
+        }
+        if (live_ || !picture_shown_first()) {
+            done_ = true;
+            report_.view_at = now;
+            report_.view_mib = vm_hwm_mib();
+            report_.view_painted = live_ ? 1 : 0;
             report_.ok = 1;
             send(report_);
         }
@@ -97,10 +122,17 @@ protected:
     }
 
 private:
+    // Whether the first frame was painted from the view's kept picture, the live view to come.
+    bool picture_shown_first() const { return report_.expected != 0 && picture_first_; }
+
     zirk_bench::FrameReport report_;
     QString expected_;
     bool handing_on_ = false;
     bool painted_ = false;
+    bool live_ = false;     // this frame painted the widget asked for
+    bool picture_ = false;  // this frame painted the kept picture of that view
+    bool picture_first_ = false;
+    bool first_done_ = false;
     bool done_ = false;
 };
 

@@ -3,6 +3,7 @@
 // status 0 is tried on the real program in command_line_test.)
 #include <QEventLoop>
 #include <QPainter>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -70,6 +71,29 @@ TEST(QuitAfterFirstFrame, AnotherWindowsFrameDoesNotCount) {
     watched.show();
     EXPECT_EQ(run_loop_for_at_most(5000), 0);
     EXPECT_GE(watched.paints, 1);
+}
+
+// A frame painted from the kept picture of the first view (a child named "ViewPicture") is
+// not the view's own: the loop ends after the first frame painted once the picture is gone.
+TEST(QuitAfterFirstFrame, AFramePaintedFromTheViewsPictureDoesNotCount) {
+    CountingWindow window;
+    window.resize(200, 300);
+    auto* picture = new CountingWindow;
+    picture->setParent(&window);
+    picture->setObjectName(QStringLiteral("ViewPicture"));
+    picture->setGeometry(window.rect());
+    zirk::app::QuitAfterFirstFrame watch(&window, end_loop_with_0);
+    watch.arm();
+    window.show();
+    EXPECT_EQ(run_loop_for_at_most(300), 7);
+    ASSERT_GE(picture->paints, 1);
+    EXPECT_FALSE(watch.painted());
+    const int before = window.paints;
+    delete picture;
+    window.update();
+    EXPECT_EQ(run_loop_for_at_most(5000), 0) << "the loop did not end after the live frame";
+    EXPECT_TRUE(watch.painted());
+    EXPECT_GT(window.paints, before);
 }
 
 }  // namespace

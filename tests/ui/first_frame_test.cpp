@@ -56,6 +56,24 @@ TEST(AfterFirstFrame, RunsOnceTheWindowsChildrenArePaintedAndOnlyOnce) {
     EXPECT_EQ(paints_seen.size(), 1u);
 }
 
+// A window on screen already paints its next frame through an update request to its
+// top-level widget: that frame counts too, as soon as it is painted.
+TEST(AfterFirstFrame, CountsAFrameOfAWindowAlreadyOnScreen) {
+    QWidget window;
+    window.resize(300, 400);
+    auto* child = new PaintNoter(&window);
+    child->setGeometry(10, 10, 100, 100);
+    window.show();
+    spin_until([&] { return child->paints > 0; });
+    ASSERT_GE(child->paints, 1);
+    const int before = child->paints;
+    int seen = -1;
+    at_first_frame(&window, [&] { seen = child->paints; });
+    child->update();
+    spin_until([&] { return seen >= 0; });
+    EXPECT_EQ(seen, before + 1) << "the frame after the update was not seen, or not at its moment";
+}
+
 TEST(AfterFirstFrame, NothingRunsForAWindowDestroyedFirst) {
     int ran = 0;
     {
