@@ -1,6 +1,5 @@
 #include "shell/first_view_picture.h"
 
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <utility>
@@ -13,7 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
@@ -22,6 +21,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -202,6 +202,13 @@ void FirstViewPicture::keep(FirstView view, const QString& cache_folder, const Q
     if (pixels.isNull()) return;
     const qreal dpr = stage_.devicePixelRatioF();
     writer_ = std::thread([file = first_view_picture_file(cache_folder, view), key, pixels = std::move(pixels), dpr] {
+        // What a write cut off before its rename (a crash, a kill) left beside it goes first,
+        // so that the folder never grows.
+        const QFileInfo info(file);
+        QDir folder(info.absolutePath());
+        const QStringList left = folder.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp-*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : left) (void)folder.remove(name);
         (void)ui::write_kept_file(file, key.constData(), pixels, dpr);
     });
 }

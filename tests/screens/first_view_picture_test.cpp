@@ -204,7 +204,11 @@ TEST_F(FirstViewPictureTest, ADamagedPictureIsMadeAgainAndNoCacheFolderKeepsNone
         ASSERT_TRUE(file.seek(0));
         file.write(bytes);
         file.close();
+        // With what a write cut off before its rename left beside it.
+        const QString stray = QFileInfo(file).absolutePath() + QStringLiteral("/.settlement.pixels.tmp-Ab12Cd");
+        QFile(stray).open(QIODevice::WriteOnly);
         EXPECT_FALSE(start_run(412, 915).picture_at_first_frame) << "a damaged picture was shown";
+        EXPECT_FALSE(QFileInfo::exists(stray)) << "the folder of the pictures grows";
         EXPECT_TRUE(start_run(412, 915).picture_at_first_frame) << "the damaged picture was not made again";
     }
 
