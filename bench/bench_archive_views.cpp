@@ -12,16 +12,22 @@
 // start-up check of a game left in its settlement, and the completion that keeps the
 // summary up to date. And the view left and opened again at once while the read that makes
 // the summary runs (the longest stall of the presses and the rounds until it shows the
-// archive), beside the same over the archive of one game.
+// archive), beside the same over the archive of one game. And the app closed while a view
+// reads (BM_CloseDuringRead): the controller's end, which waits for the reads still
+// running, at moments spread over the read and while the read waits for a completion's
+// update of the summary, beside the same end once the view shows the archive.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -36,6 +42,7 @@
 #include "screens/background_read.h"
 #include "shell/main_controller.h"
 #include "storage/archive_summary.h"
+#include "storage/completion_summary.h"
 #include "storage/data_files.h"
 #include "timing.h"
 #include "widget_bench_main.h"
@@ -297,6 +304,90 @@ void run_completion(benchmark::State& state, const ArchiveCase& k) {
     state.counters["floor_completion_ms"] = median(without);
 }
 
+// An update of the summary under way on a thread of its own, as a completion brings it up to
+// date, until let go or until `longest` passed.
+class HeldUpdate {
+public:
+    explicit HeldUpdate(std::chrono::milliseconds longest)
+        : thread_([this, longest] {
+              const zirk::SummaryUpdate update;
+              std::unique_lock lock(mutex_);
+              held_ = true;
+              changed_.notify_all();
+              changed_.wait_for(lock, longest, [this] { return let_go_; });
+          }) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    ~HeldUpdate() {
+        const std::lock_guard lock(mutex_);
+        let_go_ = true;
+        changed_.notify_all();
+    }
+    HeldUpdate(const HeldUpdate&) = delete;
+    HeldUpdate& operator=(const HeldUpdate&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false, let_go_ = false;
+    std::jthread thread_;  // last: it goes first
+};
+
+// The app closed while the view's read runs: the view opened, the events run for a share of
+// the time its read takes, then the controller's end timed (it asks the reads to stop and
+// waits for them). The shares spread over the read (its start, a quarter, a half, three
+// quarters); beside them the end while the read waits for an update of the summary that
+// would last a second, and the floor: the same end once the view shows the archive.
+void run_close(benchmark::State& state, const ArchiveCase& k, bool statistics) {
+    QTemporaryDir data, cache;
+    const fs::path archive = fs::path(data.path().toStdString()) / zirk::HISTORY_PATH;
+    if (k.full_records) {
+        write_full_archive(archive, static_cast<int>(k.games));
+    } else {
+        write_archive(archive, k.games);
+    }
+    const auto show = statistics ? &zirk::MainController::_show_statistics : &zirk::MainController::_show_completed_history;
+    const auto ready = statistics ? statistics_ready : history_ready;
+    double read_ms = 0;
+    {
+        Stage stage(data.path(), cache.path());  // makes the summary
+        open_view(stage, show, ready);
+    }
+    {
+        Stage stage(data.path(), cache.path());
+        read_ms = open_view(stage, show, ready).first_panels_ms;
+    }
+    const auto close = [](Stage& stage) { return zirk::bench::time_ms([&] { stage.controller.reset(); }); };
+    std::vector<double> during, waiting, floor;
+    for (auto _ : state) {
+        {
+            Stage stage(data.path(), cache.path());
+            open_view(stage, show, ready);
+            floor.push_back(close(stage));
+        }
+        for (const double share : {0.0, 0.25, 0.5, 0.75}) {
+            Stage stage(data.path(), cache.path());
+            const double pressed = now_ms();
+            (stage.controller.get()->*show)();
+            while (now_ms() - pressed < share * read_ms) QCoreApplication::processEvents();
+            during.push_back(close(stage));
+        }
+        {
+            Stage stage(data.path(), cache.path());
+            const HeldUpdate held(std::chrono::seconds(1));
+            (stage.controller.get()->*show)();
+            QCoreApplication::processEvents();
+            waiting.push_back(close(stage));
+        }
+    }
+    state.counters["read_ms"] = read_ms;
+    state.counters["close_during_read_ms"] = median(during);
+    state.counters["worst_close_during_read_ms"] = *std::max_element(during.begin(), during.end());
+    state.counters["close_waiting_for_update_ms"] = median(waiting);
+    state.counters["floor_close_ms"] = median(floor);
+}
+
 const ArchiveCase CASES[] = {
     {"1k_full_games", 1000, true, 0},
     {"10k_full_games", 10000, true, 0},
@@ -318,6 +409,15 @@ void register_cases() {
             benchmark::RegisterBenchmark(name.c_str(), [k](benchmark::State& s) { run_start_up_check(s, k); })
                 ->Iterations(9)
                 ->Unit(benchmark::kMillisecond);
+        }
+        if (k.sparse_bytes == 0 && k.games >= 10000 && (k.full_records || k.games >= 1000000)) {
+            for (const bool statistics : {false, true}) {
+                const std::string name =
+                    std::string(statistics ? "BM_CloseDuringRead/Statistics/" : "BM_CloseDuringRead/CompletedGames/") + k.name;
+                benchmark::RegisterBenchmark(name.c_str(), [k, statistics](benchmark::State& s) { run_close(s, k, statistics); })
+                    ->Iterations(k.full_records ? 5 : 3)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
         if (k.full_records) {
             const std::string name = std::string("BM_CompletionWithSummary/") + k.name;

@@ -6,10 +6,13 @@
 // the result given for a failure.
 //
 // A new start (a view left and opened again) never waits for the read under way either: that
-// read is asked to stop and left to end on its own beside the new one, its result dropped,
-// however long it takes to notice (the views' works look at the request before each game). A read left is let go (its thread joined) at a later start
-// once it has ended; the object's end asks every read still running to stop and waits for
-// it, so that no thread outlives the object and no result comes after it.
+// read is asked to stop and left to end on its own beside the new one, its result dropped
+// (the views' works look at the request before each game). A read left is let go (its thread
+// joined) at a later start once it has ended; the object's end asks every read still running
+// to stop and waits for it, so that no thread outlives the object and no result comes after
+// it. A read stopped by the object's end leaves the memory it freed to the next trim (the
+// process's end, most often): the end waits for no more than the game each read was at and
+// the letting go of what it had gathered.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -31,6 +34,7 @@ class BackgroundRead {
 public:
     BackgroundRead() : receiver_(std::make_unique<QObject>()) {}
     ~BackgroundRead() {
+        ending_.store(true, std::memory_order_release);
         for (Read& r : reads_) r.thread.request_stop();  // all at once, then each waited for
         reads_.clear();
     }
@@ -59,7 +63,9 @@ public:
             } catch (...) {
                 // The failure's result stands.
             }
-            give_back_freed_memory();  // the read's peak, held by its thread's area
+            // The read's peak, held by its thread's area; a read left behind gives it back off
+            // the interface thread, the object's end does not wait for it.
+            if (!ending_.load(std::memory_order_acquire)) give_back_freed_memory();
             if (!stop.stop_requested()) {
                 try {
                     QMetaObject::invokeMethod(
@@ -117,6 +123,7 @@ private:
     std::unique_ptr<QObject> receiver_;  // lives on the interface thread; goes after the threads
     unsigned serial_ = 0;                // read and changed on the interface thread only
     std::list<Read> reads_;              // read and changed on the interface thread only
+    std::atomic<bool> ending_{false};    // set by the object's end, read by the reads
     static inline std::atomic<int> running_{0};
 };
 
