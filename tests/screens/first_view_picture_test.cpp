@@ -121,6 +121,10 @@ TEST_P(EveryWindow, ThePictureFrameIsTheLiveViewsFrame) {
     const qreal ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     ASSERT_EQ(c().devicePixelRatioF(), ratio);
     ASSERT_EQ(made.first_frame.size(), size * ratio);
+    // The backing store holds exactly what the stage paints.
+    QImage rendered = c().grab().toImage().convertToFormat(made.live_frame.format());
+    rendered.setDevicePixelRatio(made.live_frame.devicePixelRatio());
+    EXPECT_TRUE(rendered == made.live_frame) << "the backing store's frame is not the stage's rendering";
     ASSERT_TRUE(QFileInfo::exists(picture_file(view))) << "the live view's first frame was not kept";
 
     const Start shown = start_run(size.width(), size.height());
