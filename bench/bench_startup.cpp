@@ -109,14 +109,15 @@ double monotonic_s() {
 
 // One start of one program.
 struct Sample {
-    double to_qapp_s = 0;   // start -> QApplication made (exec, loading, static set-up)
-    double to_frame_s = 0;  // start -> first frame on screen: the figure
-    double to_exit_s = 0;   // start -> the process has ended
-    double to_view_s = 0;   // start -> first frame that painted the live view itself
-    double frame_mib = 0;   // peak memory at the first frame
-    double view_mib = 0;    // peak memory at the live view's first frame
-    double life_mib = 0;    // peak memory over the process's whole life
-    bool expected = false;  // the first frame showed the view asked for
+    double to_qapp_s = 0;       // start -> QApplication made (exec, loading, static set-up)
+    double to_frame_s = 0;      // start -> first frame on screen: the figure
+    double to_exit_s = 0;       // start -> the process has ended
+    double to_view_s = 0;       // start -> first frame that painted the live view itself
+    double frame_mib = 0;       // peak memory at the first frame
+    double view_mib = 0;        // peak memory at the live view's first frame
+    double life_mib = 0;        // peak memory over the process's whole life
+    bool expected = false;      // the first frame showed the view asked for
+    bool from_picture = false;  // that frame was painted from the view's kept picture
 };
 
 // The folders a child's per-user files go to: fresh and empty for each benchmark, with a
@@ -227,6 +228,7 @@ bool spawn_sample(const ChildFolders& folders, const char* program, std::vector<
     out.to_frame_s = report.frame_at - started;
     out.to_exit_s = ended - started;
     out.to_view_s = report.view_at - started;
+    out.from_picture = report.from_picture != 0;
     out.frame_mib = report.peak_mib;
     out.view_mib = report.view_mib;
     out.life_mib = double(usage.ru_maxrss) / 1024.0;
@@ -337,6 +339,7 @@ void compare_with_empty_window(benchmark::State& state, View view, WindowSize si
     ChildFolders folders(view);
     if (!first_ever && !warm_up(state, folders, view, size)) return;
     Figures empty, app, text;
+    int from_picture = 0;
     for (auto _ : state) {
         if (first_ever) {
             state.PauseTiming();
@@ -351,6 +354,7 @@ void compare_with_empty_window(benchmark::State& state, View view, WindowSize si
         }
         empty.add(a);
         app.add(b);
+        from_picture += b.from_picture ? 1 : 0;
         text.add(t);
         state.SetIterationTime(b.to_frame_s);
     }
@@ -371,6 +375,8 @@ void compare_with_empty_window(benchmark::State& state, View view, WindowSize si
     state.counters["text_time_ratio"] = median(app.to_frame) / std::max(1e-9, median(text.to_frame));
     state.counters["text_memory_ratio"] = median(app.frame_mib) / std::max(1e-9, median(text.frame_mib));
     state.counters["picture_copies"] = folders.picture_copies();
+    // The share of the app's starts whose first frame was painted from the view's kept picture.
+    state.counters["from_picture"] = double(from_picture) / double(std::max<std::size_t>(1, app.to_frame.size()));
     char label[96];
     if (first_ever) {
         state.counters["targets_met"] = time_ratio <= FIRST_EVER_TIME_TARGET ? 1 : 0;

@@ -109,6 +109,7 @@ protected:
             report_.peak_mib = vm_hwm_mib();
             report_.expected = (live_ || picture_) ? 1 : 0;
             picture_first_ = picture_ && !live_;
+            report_.from_picture = picture_first_ ? 1 : 0;
         }
         if (live_ || !picture_shown_first()) {
             done_ = true;

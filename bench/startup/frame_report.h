@@ -10,6 +10,7 @@ struct FrameReport {
     double view_at = 0;    // CLOCK_MONOTONIC when the first frame that painted the live view itself was on screen
     double view_mib = 0;   // VmHWM at that moment
     int view_painted = 0;  // the live view's widget named in ZIRK_FRAME_PROBE_EXPECT was painted
+    int from_picture = 0;  // the first frame was painted from the view's kept picture
     int ok = 0;
 };
 
