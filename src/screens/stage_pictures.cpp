@@ -22,6 +22,7 @@
 #include <QSize>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWaitCondition>
 
 #include "screens/freed_memory.h"
@@ -428,7 +429,18 @@ void prepare_stage_picture(const QString& path, QSize source, QSize device, cons
     start_making(path, device, cache_folder, dpr);
 }
 
-void pause_stage_picture_making(bool paused) { store().paused = paused; }
+void pause_stage_picture_making(bool paused) {
+    Store& s = store();
+    const bool resumed = s.paused && !paused;
+    s.paused = paused;
+    // The burst of size changes is followed without a copy being made (a home built anew from
+    // the copies held): no copy comes in to give back the memory the burst freed (the
+    // window's frames at the sizes it went through), so it is given back once the new view has
+    // been painted, on the pictures' thread.
+    if (resumed && s.making.isEmpty()) {
+        QTimer::singleShot(0, &stage_picture_news(), [] { store().pool.start([] { give_back_freed_memory(); }); });
+    }
+}
 
 int stage_pictures_in_making() { return static_cast<int>(store().making.size()); }
 
