@@ -345,6 +345,15 @@ StagePicture stage_picture(const QString& path, QSize source, QSize device, bool
 
 namespace {
 
+// The band's first `rows` rows as the painter draws them: those of a copy kept with its alpha
+// not premultiplied are premultiplied, as they are in a pixmap made of the whole picture.
+QImage band_image(std::vector<uchar>& band, const ui::KeptPictureFile& file, int rows) {
+    const QImage image(band.data(), file.size().width(), rows, static_cast<qsizetype>(file.bytes_per_line()),
+                       file.format());
+    if (file.format() != QImage::Format_ARGB32) return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // The rows of `file` under `area` drawn one to one into `target`, in bands of whole rows.
 bool draw_one_to_one(QPainter& p, const QRectF& target, const ui::KeptPictureFile& file, const QRectF& area,
                      qreal dpr, std::vector<uchar>& band) {
@@ -357,7 +366,7 @@ bool draw_one_to_one(QPainter& p, const QRectF& target, const ui::KeptPictureFil
     for (int row = first; row < end; row += band_rows) {
         const int rows = std::min(band_rows, end - row);
         if (!file.read_rows(row, rows, band.data())) return false;
-        const QImage image(band.data(), size.width(), rows, static_cast<qsizetype>(line), file.format());
+        const QImage image = band_image(band, file, rows);
         p.drawImage(QRectF(target.x(), target.y() + row / dpr, target.width(), rows / dpr), image,
                     QRectF(0, 0, size.width(), rows));
     }
@@ -394,7 +403,7 @@ bool draw_stretched(QPainter& p, const QRectF& target, const ui::KeptPictureFile
         const int rows = end - first;
         band.resize(std::max(band.size(), line * static_cast<std::size_t>(rows)));
         if (!file.read_rows(first, rows, band.data())) return false;
-        const QImage image(band.data(), size.width(), rows, static_cast<qsizetype>(line), file.format());
+        const QImage image = band_image(band, file, rows);
         p.save();
         p.setClipRect(QRectF(target.left() - 1, r / dpr, target.width() + 2, (r_end - r) / dpr), Qt::IntersectClip);
         p.drawImage(QRectF(target.x(), target.y() + first * row_height, target.width(), rows * row_height), image,

@@ -158,7 +158,7 @@ void ImageBox::paintEvent(QPaintEvent* event) {
     const QSize in_file = file_ ? file_->size() : QSize();
     const bool one_to_one = whole_pixels_ && qRound(target.width() * devicePixelRatioF()) == in_file.width() &&
                             qRound(target.height() * devicePixelRatioF()) == in_file.height();
-    if (file_ && rgb == QColor(Qt::white) && file_->format() != QImage::Format_ARGB32 && (one_to_one || stand_in_)) {
+    if (file_ && rgb == QColor(Qt::white) && (one_to_one || stand_in_)) {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setOpacity(modulate_.alphaF());

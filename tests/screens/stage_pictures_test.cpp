@@ -68,10 +68,13 @@ TEST(StagePictures, HomePictureIsDecodedAtItsShownSizeThenFollowsAResize) {
     EXPECT_NE(drawn_at(window, QPoint(300, 480)), QColor(Qt::magenta)) << "the resized picture was not drawn";
 }
 
+// The logo decoded smaller than its file is kept with its alpha not premultiplied.
+const char* const LOGO = "assets/zirk_logo.png";
+
 // Drawn in bands from the file, at any pixel ratio, at an offset, under a part of the area
-// or all of it, faint or not: the pixels of the whole copy drawn over the same area.
+// or all of it, faint or not, its alpha premultiplied or not: the pixels of the whole copy
+// drawn over the same area.
 TEST(StagePictures, APictureDrawnFromItsFileGivesThePixelsOfTheWholeCopy) {
-    const QString path = QStringLiteral("assets/ui/home_reference.png");
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
     struct Case {
@@ -79,7 +82,9 @@ TEST(StagePictures, APictureDrawnFromItsFileGivesThePixelsOfTheWholeCopy) {
         QRectF target;  // in logical pixels, a whole number of device pixels
         QRect dirty;
         qreal opacity;
+        const char* picture = "assets/ui/home_reference.png";
     } cases[] = {
+        {1.0, {40, 60, 300, 300}, {0, 0, 412, 415}, 0.055, LOGO}, {2.0, {1.5, 0, 150, 150}, {0, 7, 160, 100}, 1.0, LOGO},
         {1.0, {0, 0, 412, 915}, {0, 0, 412, 915}, 1.0},   {1.0, {0, 0, 412, 915}, {31, 100, 57, 45}, 1.0},
         {1.0, {13, 7, 300, 666}, {0, 650, 412, 40}, 0.4}, {2.0, {0, 0, 206, 457.5}, {0, 0, 206, 458}, 1.0},
         {2.0, {3.5, 0, 150, 333}, {10, 17, 60, 61}, 1.0}, {1.5, {0, 0, 274, 610}, {0, 0, 274, 610}, 1.0},
@@ -87,12 +92,16 @@ TEST(StagePictures, APictureDrawnFromItsFileGivesThePixelsOfTheWholeCopy) {
         {2.625, {0, 0, 160, 360}, {20, 33, 41, 77}, 1.0}, {3.0, {0, 0, 137, 305}, {0, 0, 137, 305}, 1.0},
     };
     for (const Case& c : cases) {
+        const QString path = QString::fromLatin1(c.picture);
         const QSize device(qRound(c.target.width() * c.dpr), qRound(c.target.height() * c.dpr));
-        SCOPED_TRACE(std::to_string(c.dpr) + " " + std::to_string(device.width()) + "x" +
-                     std::to_string(device.height()) + " under " + std::to_string(c.dirty.y()));
+        SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.dpr) + " " + std::to_string(device.width()) +
+                     "x" + std::to_string(device.height()) + " under " + std::to_string(c.dirty.y()));
         ASSERT_FALSE(ui::load_scaled_picture(cache.path(), path, device, c.dpr).image.isNull());
         const auto file = ui::open_kept_picture(cache.path(), path, device, c.dpr);
         ASSERT_NE(file, nullptr);
+        if (c.picture == LOGO) {
+            ASSERT_EQ(file->format(), QImage::Format_ARGB32) << "the case is meant for a copy not premultiplied";
+        }
         const QPixmap whole = QPixmap::fromImage(file->read_whole());
         ASSERT_EQ(whole.size(), device);
 
@@ -163,13 +172,14 @@ struct StretchCase {
     QRectF target;   // logical pixels
     QRect dirty;
     qreal opacity;
+    const char* picture = "assets/ui/home_reference.png";
 };
 
 class StretchedFromFile : public ::testing::TestWithParam<StretchCase> {};
 
 TEST_P(StretchedFromFile, StaysWithinAStepOfTheWholeCopyStretched) {
     const StretchCase& c = GetParam();
-    const QString path = QStringLiteral("assets/ui/home_reference.png");
+    const QString path = QString::fromLatin1(c.picture);
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
     ASSERT_FALSE(ui::load_scaled_picture(cache.path(), path, c.held, c.dpr).image.isNull());
@@ -220,7 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         StretchCase{"ratio_1_5", 1.5, {618, 1372}, {0, 0, 400, 640}, {0, 0, 400, 640}, 0.7},
         // Far smaller and far larger than the copy.
         StretchCase{"shrunk", 1.0, {412, 915}, {5, 5, 90, 130}, {0, 0, 100, 140}, 1.0},
-        StretchCase{"enlarged", 2.0, {200, 300}, {0, 0, 640, 400}, {0, 0, 640, 400}, 1.0}),
+        StretchCase{"enlarged", 2.0, {200, 300}, {0, 0, 640, 400}, {0, 0, 640, 400}, 1.0},
+        // The game's faint logo, kept with its alpha not premultiplied, turned with the window.
+        StretchCase{"logo", 1.0, {406, 400}, {20, 30, 274, 255}, {0, 0, 300, 300}, 0.055, LOGO},
+        StretchCase{"logo_at_2", 2.0, {500, 480}, {0, 0, 137, 200.5}, {0, 0, 140, 210}, 1.0, LOGO}),
     [](const ::testing::TestParamInfo<StretchCase>& c) { return std::string(c.param.name); });
 
 // A box whose window changed its size shows its picture stretched from the file of the copy
