@@ -123,16 +123,22 @@ QString first_view_picture_file(const QString& cache_folder, FirstView view) {
 }
 
 QByteArray first_view_key(FirstView view, const json& stored, const json& settings, const QWidget& stage) {
+    // A record that cannot be written out as it is read (it never is, being read as JSON)
+    // has no key, and so no picture.
+    std::string stored_text, settings_text;
+    try {
+        stored_text = view == FirstView::Resume ? std::string(is_zirk(stored) ? "mode zirk" : "mode kolhoz")
+                                                : stored.dump();
+        settings_text = settings.dump();
+    } catch (const json::exception&) {
+        return {};
+    }
     QByteArray key(KEY_FORMAT);
     key += '\n';
     key += view_word(view);
     key += '\n';
-    if (view == FirstView::Resume) {
-        key += is_zirk(stored) ? "mode zirk\n" : "mode kolhoz\n";
-    } else {
-        key += QByteArray::fromStdString(stored.dump()) + '\n';
-    }
-    key += QByteArray::fromStdString(settings.dump()) + '\n';
+    key += QByteArray::fromStdString(stored_text) + '\n';
+    key += QByteArray::fromStdString(settings_text) + '\n';
     const QSize device = device_size(stage);
     key += QByteArray::number(stage.width()) + 'x' + QByteArray::number(stage.height()) + ' ' +
            QByteArray::number(device.width()) + 'x' + QByteArray::number(device.height()) + " ratio " +

@@ -49,7 +49,7 @@ QString first_view_picture_file(const QString& cache_folder, FirstView view);
 // for the settlement all of it) and the stored settings, and the program itself: the
 // executable's identity, the hashes of the pictures compiled into it, the application's
 // font, the locale, and the font configuration's files and caches as they stand. As 64 hex
-// digits of its SHA-256.
+// digits of its SHA-256; empty (no picture) when the record cannot be written out.
 QByteArray first_view_key(FirstView view, const json& stored, const json& settings, const QWidget& stage);
 
 class FirstViewPicture {
