@@ -15,10 +15,12 @@
 // A settings file is read at a press, so every view is also opened over each hostile
 // settings file, beside the normal file the view needs.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -38,6 +40,7 @@
 #include "core/record.h"
 #include "game_table.h"
 #include "platform/fakes.h"
+#include "screens/background_read.h"
 #include "shell/main_controller.h"
 #include "screens/stage_widgets.h"
 #include "storage/data_files.h"
@@ -134,6 +137,13 @@ public:
         return true;
     }
     bool press(const QString& key) { return press(button(key)); }
+
+    // Lets the views' reads of the archive end and hand over what they read, then settles:
+    // for a step that presses what a read brings (the statistics' button under the list).
+    void await_reads() {
+        while (BackgroundRead::running() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        settle();
+    }
 
     bool dialog_open() const {
         for (DialogOverlay* o : controller_->findChildren<DialogOverlay*>()) {
@@ -246,6 +256,7 @@ std::vector<View> views() {
                        s.start(412, 915);
                        if (s.c().current_view() != QLatin1String("home")) return nullptr;
                        s.press(QStringLiteral("История игр"));
+                       s.await_reads();
                        return s.button(QStringLiteral("СТАТИСТИКА ИГРОКОВ"));
                    }),
                    in_view("statistics")});
