@@ -3,7 +3,10 @@
 //  - a change to another size class (412×915 → 915×412 → 600×960 → 412×915) on home and in
 //    a game, from the change to the painted frame at the new size, against a repaint of the
 //    same view unchanged measured beside it (goal: within 50 ms), and the memory the process
-//    keeps after the three changes (goal: at most 8 MiB more);
+//    keeps after the three changes (goal: at most 8 MiB more); the change's time is also
+//    given in its two parts, the old view painted at the new size with its pictures
+//    stretched from the copies held (`stand_in_frame_ms`) and the view's rebuild for it
+//    (`rebuild_ms`);
 //  - the first opening of each view, and of the action log over a game, in a run (no
 //    picture decoded yet, the pictures' copies in a cache folder as the app keeps them)
 //    against its later openings (goal: at most 1.2×). Each opening, the first and the later
@@ -64,12 +67,23 @@ struct SizeChange {
 };
 constexpr SizeChange TURNS[] = {{915, 412}, {600, 960}, {412, 915}};
 
+// The time of one change in its two parts.
+struct ChangeParts {
+    double stand_in_frame_ms = 0, rebuild_ms = 0;
+};
+
 // One change: the window's new size, the rebuild that follows it, the painted frame.
-void change_to(WindowStage& stage, SizeChange size) {
-    stage.controller->resize(size.w, size.h);
-    stage.settle();  // the old view painted at the new size
-    stage.scheduler.advance(MainController::GAME_LAYOUT_SETTLE_SECONDS);  // the rebuild
-    stage.settle();  // the new view painted
+ChangeParts change_to(WindowStage& stage, SizeChange size) {
+    ChangeParts parts;
+    parts.stand_in_frame_ms = time_ms([&] {
+        stage.controller->resize(size.w, size.h);
+        stage.settle();  // the old view painted at the new size
+    });
+    parts.rebuild_ms = time_ms([&] {
+        stage.scheduler.advance(MainController::GAME_LAYOUT_SETTLE_SECONDS);  // the rebuild
+        stage.settle();  // the new view painted
+    });
+    return parts;
 }
 
 // Each repetition starts with no picture held, opens the view at 412×915, and turns it
@@ -79,11 +93,12 @@ void change_to(WindowStage& stage, SizeChange size) {
 // earlier run of the same turns left there (`warm` 1).
 void size_changes(benchmark::State& state, const std::function<void(MainController&)>& show) {
     const bool warm = state.range(0) != 0;
-    std::vector<double> change_ms, repaint_ms, kept_mib, sharp_ms;
+    std::vector<double> change_ms, stand_in_ms, rebuild_ms, repaint_ms, kept_mib, sharp_ms;
     std::vector<double> per_turn[std::size(TURNS)];
     const auto turn = [&](WindowStage& stage, bool timed) {
         for (std::size_t t = 0; t < std::size(TURNS); ++t) {
-            const double change = time_ms([&] { change_to(stage, TURNS[t]); });
+            ChangeParts parts;
+            const double change = time_ms([&] { parts = change_to(stage, TURNS[t]); });
             const double sharp = time_ms([&] {
                 finish_stage_pictures();
                 stage.settle();
@@ -94,6 +109,8 @@ void size_changes(benchmark::State& state, const std::function<void(MainControll
             });
             if (!timed) continue;
             change_ms.push_back(change);
+            stand_in_ms.push_back(parts.stand_in_frame_ms);
+            rebuild_ms.push_back(parts.rebuild_ms);
             per_turn[t].push_back(change);
             sharp_ms.push_back(sharp);
             repaint_ms.push_back(repaint);
@@ -125,6 +142,8 @@ void size_changes(benchmark::State& state, const std::function<void(MainControll
     state.counters["change_ms"] = change;
     state.counters["repaint_ms"] = repaint;
     state.counters["change_x_repaint"] = repaint > 0 ? change / repaint : 0.0;
+    state.counters["stand_in_frame_ms"] = median(stand_in_ms);
+    state.counters["rebuild_ms"] = median(rebuild_ms);
     state.counters["sharp_after_ms"] = median(sharp_ms);  // the copies at the new size coming in
     state.counters["kept_MiB_after_3"] = median(kept_mib);
     for (std::size_t t = 0; t < std::size(TURNS); ++t) {

@@ -19,8 +19,8 @@
 #include <QRect>
 #include <QRectF>
 #include <QRunnable>
-#include <QSize>
 #include <QSet>
+#include <QSize>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWaitCondition>
