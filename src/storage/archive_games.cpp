@@ -24,9 +24,10 @@ Result load(const ArchiveSource& source, std::stop_token stop, Take take) {
     Result out;
     try {
         // A completion's summary on its way follows its archive in a moment: waited for
-        // before the archive is opened, it is the summary of the archive opened. A read asked
-        // to stop meanwhile ends at once.
-        if (!source.summary.empty() && !wait_for_summary_updates(stop)) return Result{};
+        // before the archive is opened, it is the summary of the archive opened. The wait
+        // ends with a request to stop, which the read of the summary and the walk look at
+        // before their first game: the read then ends with nothing.
+        if (!source.summary.empty()) wait_for_summary_updates(stop);
         const ArchiveFile file(source.folder / HISTORY_PATH);
         if (!source.summary.empty() && file.opened() == ArchiveCondition::list) {
             if (const std::optional<ArchiveStamp> stamp = file.stamp()) {
