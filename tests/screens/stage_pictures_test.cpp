@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,24 @@
 namespace zirk {
 namespace {
 
-// The colour at a point of the widget as drawn.
-QColor drawn_at(QWidget& w, QPoint at) {
+// The widget as drawn, over magenta.
+QImage rendered(QWidget& w) {
     QImage img(w.size(), QImage::Format_RGB32);
     img.fill(Qt::magenta);
     w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    return img.pixelColor(at);
+    return img;
+}
+
+// The colour at a point of the widget as drawn.
+QColor drawn_at(QWidget& w, QPoint at) { return rendered(w).pixelColor(at); }
+
+// A phone-sized window covered by `path`, drawn by a box that keeps its copy in `cache`.
+ImageBox* picture_over(QWidget& window, const QString& cache, const QString& path) {
+    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch, &window);
+    picture->keep_copy_in(cache);
+    window.resize(412, 915);
+    picture->setGeometry(window.rect());
+    return picture;
 }
 
 TEST(StagePictures, HomePictureIsDecodedAtItsShownSizeThenFollowsAResize) {
@@ -66,6 +79,36 @@ TEST(StagePictures, HomePictureIsDecodedAtItsShownSizeThenFollowsAResize) {
     EXPECT_NEAR(resized.red(), corner.red(), 24) << "after a resize the picture no longer fills the window";
     EXPECT_NEAR(resized.green(), corner.green(), 24);
     EXPECT_NE(drawn_at(window, QPoint(300, 480)), QColor(Qt::magenta)) << "the resized picture was not drawn";
+}
+
+// The frames a painter gives when it draws `file` over `target`, under `dirty`, at `dpr` and
+// `opacity`: `expected` from the whole copy as a pixmap, `got` from the file in bands.
+struct TwoFrames {
+    QImage expected, got;
+    bool drawn = false;  // draw_picture_file said it drew
+};
+
+TwoFrames draw_both_ways(const ui::KeptPictureFile& file, QRectF target, QRect dirty, qreal dpr, qreal opacity) {
+    const QPixmap whole = QPixmap::fromImage(file.read_whole());
+    const QSize logical_frame(dirty.right() + 20, dirty.bottom() + 20);
+    auto frame = [&] {
+        QImage image(QSize(qCeil(logical_frame.width() * dpr), qCeil(logical_frame.height() * dpr)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::darkCyan);
+        return image;
+    };
+    TwoFrames out{frame(), frame()};
+    auto painter = [&](QImage& on) {
+        auto p = std::make_unique<QPainter>(&on);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->setOpacity(opacity);
+        p->setClipRect(dirty);
+        return p;
+    };
+    painter(out.expected)->drawPixmap(target, whole, QRectF(whole.rect()));
+    out.drawn = draw_picture_file(*painter(out.got), target, file, dirty, dpr);
+    return out;
 }
 
 // The logo decoded smaller than its file is kept with its alpha not premultiplied.
@@ -102,33 +145,10 @@ TEST(StagePictures, APictureDrawnFromItsFileGivesThePixelsOfTheWholeCopy) {
         if (c.picture == LOGO) {
             ASSERT_EQ(file->format(), QImage::Format_ARGB32) << "the case is meant for a copy not premultiplied";
         }
-        const QPixmap whole = QPixmap::fromImage(file->read_whole());
-        ASSERT_EQ(whole.size(), device);
-
-        const QSize logical_frame(c.dirty.right() + 20, c.dirty.bottom() + 20);
-        auto frame = [&] {
-            QImage image(QSize(qCeil(logical_frame.width() * c.dpr), qCeil(logical_frame.height() * c.dpr)),
-                         QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(c.dpr);
-            image.fill(Qt::darkCyan);
-            return image;
-        };
-        QImage expected = frame(), got = frame();
-        {
-            QPainter p(&expected);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.setOpacity(c.opacity);
-            p.setClipRect(c.dirty);
-            p.drawPixmap(c.target, whole, QRectF(whole.rect()));
-        }
-        {
-            QPainter p(&got);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.setOpacity(c.opacity);
-            p.setClipRect(c.dirty);
-            EXPECT_TRUE(draw_picture_file(p, c.target, *file, c.dirty, c.dpr));
-        }
-        EXPECT_TRUE(got == expected) << "the bands drawn from the file differ from the whole copy";
+        ASSERT_EQ(file->size(), device);
+        const TwoFrames f = draw_both_ways(*file, c.target, c.dirty, c.dpr, c.opacity);
+        EXPECT_TRUE(f.drawn);
+        EXPECT_TRUE(f.got == f.expected) << "the bands drawn from the file differ from the whole copy";
     }
 }
 
@@ -185,32 +205,9 @@ TEST_P(StretchedFromFile, StaysWithinAStepOfTheWholeCopyStretched) {
     ASSERT_FALSE(ui::load_scaled_picture(cache.path(), path, c.held, c.dpr).image.isNull());
     const auto file = ui::open_kept_picture(cache.path(), path, c.held, c.dpr);
     ASSERT_NE(file, nullptr);
-    const QPixmap whole = QPixmap::fromImage(file->read_whole());
-
-    const QSize logical_frame(c.dirty.right() + 20, c.dirty.bottom() + 20);
-    auto frame = [&] {
-        QImage image(QSize(qCeil(logical_frame.width() * c.dpr), qCeil(logical_frame.height() * c.dpr)),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(c.dpr);
-        image.fill(Qt::darkCyan);
-        return image;
-    };
-    QImage expected = frame(), got = frame();
-    {
-        QPainter p(&expected);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(c.opacity);
-        p.setClipRect(c.dirty);
-        p.drawPixmap(c.target, whole, QRectF(whole.rect()));
-    }
-    {
-        QPainter p(&got);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(c.opacity);
-        p.setClipRect(c.dirty);
-        ASSERT_TRUE(draw_picture_file(p, c.target, *file, c.dirty, c.dpr));
-    }
-    const FrameDistance d = distance(got, expected);
+    const TwoFrames f = draw_both_ways(*file, c.target, c.dirty, c.dpr, c.opacity);
+    ASSERT_TRUE(f.drawn);
+    const FrameDistance d = distance(f.got, f.expected);
     EXPECT_LE(d.most, 2) << "a pixel of the bands lies far from the whole copy stretched";
     EXPECT_LE(d.worst_row, 0.5) << "a row of the bands stands out";
     EXPECT_LE(d.worst_column, 0.5) << "a column of the bands stands out";
@@ -238,27 +235,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A box whose window changed its size shows its picture stretched from the file of the copy
 // at the old size, holding nothing of it in memory, until the copy at the new size comes.
-TEST(StagePictures, AStandInIsStretchedFromTheFileOfTheOldCopy) {
+// The home picture's copy at a phone's size, kept in a cache folder of the test's own.
+class KeptHomeCopy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cache.isValid());
+        forget_decoded_pictures();
+        ASSERT_TRUE(ui::load_scaled_picture(cache.path(), path, QSize(412, 915), 1.0).stored);
+    }
+    void TearDown() override { forget_decoded_pictures(); }
+
     const QString path = QStringLiteral("assets/ui/home_reference.png");
     QTemporaryDir cache;
-    ASSERT_TRUE(cache.isValid());
-    forget_decoded_pictures();
-    ASSERT_TRUE(ui::load_scaled_picture(cache.path(), path, QSize(412, 915), 1.0).stored);
+};
+
+TEST_F(KeptHomeCopy, AStandInIsStretchedFromTheFileOfTheOldCopy) {
     const auto old_copy = ui::open_kept_picture(cache.path(), path, QSize(412, 915), 1.0);
     ASSERT_NE(old_copy, nullptr);
     QWidget window;
-    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch, &window);
-    picture->keep_copy_in(cache.path());
-    window.resize(412, 915);
-    picture->setGeometry(window.rect());
+    ImageBox* picture = picture_over(window, cache.path(), path);
     ASSERT_TRUE(picture->drawn_from_file());
 
     window.resize(915, 412);
     picture->setGeometry(window.rect());
     EXPECT_TRUE(picture->drawn_from_file() && picture->drawn_stretched()) << "the stand-in is held in memory";
-    QImage got(window.size(), QImage::Format_RGB32);
-    got.fill(Qt::magenta);
-    window.render(&got, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage got = rendered(window);
     QImage expected(window.size(), QImage::Format_RGB32);
     {
         QPainter p(&expected);
@@ -271,30 +272,16 @@ TEST(StagePictures, AStandInIsStretchedFromTheFileOfTheOldCopy) {
     finish_stage_pictures();
     EXPECT_TRUE(picture->drawn_from_file() && !picture->drawn_stretched())
         << "the copy at the new size did not take the stand-in's place";
-    forget_decoded_pictures();
 }
 
 // The file of a copy being drawn from is cut short from outside (the same file, not a new one
 // in its place): the box stops drawing from it, and once the picture is made again it shows
 // the same pixels as before.
-TEST(StagePictures, AFileCutShortWhileDrawnFromIsMadeAgain) {
-    const QString path = QStringLiteral("assets/ui/home_reference.png");
-    QTemporaryDir cache;
-    ASSERT_TRUE(cache.isValid());
-    forget_decoded_pictures();
-    ASSERT_TRUE(ui::load_scaled_picture(cache.path(), path, QSize(412, 915), 1.0).stored);
+TEST_F(KeptHomeCopy, AFileCutShortWhileDrawnFromIsMadeAgain) {
     QWidget window;
-    auto* picture = new ImageBox(path, ImageBox::Fit::Stretch, &window);
-    picture->keep_copy_in(cache.path());
-    window.resize(412, 915);
-    picture->setGeometry(window.rect());
+    ImageBox* picture = picture_over(window, cache.path(), path);
     ASSERT_TRUE(picture->drawn_from_file());
-    auto frame = [&] {
-        QImage image(window.size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
-    };
+    auto frame = [&] { return rendered(window); };
     const QImage expected = frame();
     ASSERT_NE(expected.pixelColor(200, 800), QColor(Qt::magenta));
 
@@ -303,7 +290,6 @@ TEST(StagePictures, AFileCutShortWhileDrawnFromIsMadeAgain) {
     EXPECT_FALSE(picture->drawn_from_file() && !picture->drawn_stretched()) << "still drawn from the cut file";
     finish_stage_pictures();
     EXPECT_EQ(frame(), expected) << "the picture made again is not the one drawn before";
-    forget_decoded_pictures();
 }
 
 }  // namespace
