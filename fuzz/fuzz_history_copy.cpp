@@ -32,15 +32,15 @@ std::string part(const json& entry, const char* key) {
     return it == entry.end() ? std::string("absent") : "=" + it->dump();
 }
 
-// "created_at", "completed_at" and the players' names in order, from the parsed value.
+// "created_at", "completed_at" and the players' names in order, from the parsed value: the
+// players are the "players" entries that are objects, a name is read as any text of a record
+// is, so that a list that is no list, or holds no player, names nobody.
 std::string identity(const json& game) {
     std::string id = part(game, "created_at") + "|" + part(game, "completed_at") + "|";
-    const auto players = game.find("players");
-    if (players == game.end()) return id + "absent";
-    if (!players->is_array()) return id + "other" + players->dump();
-    for (const json& player : *players) {
-        const bool named = player.is_object() && player.contains("name");
-        id += named ? "=" + player["name"].dump() + "," : std::string("-,");
+    for (const json& player : read_array(game, "players")) {
+        if (!player.is_object()) continue;
+        const std::string name = read_text(player, "name", "");
+        id += std::to_string(name.size()) + ":" + name;
     }
     return id;
 }
