@@ -12,6 +12,7 @@
 #include "core/actions.h"
 #include "core/game.h"
 #include "core/settlement.h"
+#include "core/statistics.h"
 #include "fuzz_support.h"
 #include "storage/json_text.h"
 
@@ -19,11 +20,11 @@ using namespace zirk;
 
 namespace {
 
-std::optional<Money> money_on_the_table(const json& record) {
-    std::optional<Money> sum = read_int(record, "bank", 0);
-    for (const json& p : read_array(record, "players")) {
-        if (sum) sum = checked_add(*sum, read_int(p, "balance", 0));
-    }
+// The bank and the balances added up, wide enough that no record's stored values overflow it
+// (a value beyond 64 bits is read saturated, and an action refuses to touch it).
+WideMoney money_on_the_table(const json& record) {
+    WideMoney sum = read_int(record, "bank", 0);
+    for (const json& p : read_array(record, "players")) sum += read_int(p, "balance", 0);
     return sum;
 }
 
@@ -67,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!undo_action(record).effective) fuzz::check(record == unchanged, "a refused undo changes nothing");
             continue;
         }
-        const std::optional<Money> before = money_on_the_table(record);
+        const WideMoney before = money_on_the_table(record);
         const ActionResult r = apply_action(record, action, static_cast<Money>(choice / 7) - 2, now);
         if (!r.effective) {
             fuzz::check(record == unchanged, "a refused action changes nothing");
             continue;
         }
-        if (before) fuzz::check(money_on_the_table(record) == before, "an action keeps the money on the table");
+        fuzz::check(money_on_the_table(record) == before, "an action keeps the money on the table");
         fuzz::check(read_array(record, "history").size() <= LOG_LIMIT, "the log keeps at most twenty entries");
     }
 
