@@ -12,7 +12,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
@@ -21,7 +20,6 @@
 #include <QPainter>
 #include <QRect>
 #include <QScreen>
-#include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -208,13 +206,6 @@ void FirstViewPicture::keep(FirstView view, const QString& cache_folder, const Q
     if (pixels.isNull()) return;
     const qreal dpr = stage_.devicePixelRatioF();
     writer_ = std::thread([file = first_view_picture_file(cache_folder, view), key, pixels = std::move(pixels), dpr] {
-        // What a write cut off before its rename (a crash, a kill) left beside it goes first,
-        // so that the folder never grows.
-        const QFileInfo info(file);
-        QDir folder(info.absolutePath());
-        const QStringList left = folder.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp-*")},
-                                                  QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& name : left) (void)folder.remove(name);
         (void)ui::write_kept_file(file, key.constData(), pixels, dpr);
     });
 }

@@ -22,6 +22,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QStandardPaths>
+#include <QString>
+#include <QStringList>
 
 #include "asset_hashes.h"
 #include "ui/assets.h"
@@ -227,6 +229,12 @@ QImage read_copy(const QString& file, const Key& key) {
     return image;
 }
 
+// The name a copy of `file` is written under before it is renamed into place, less the
+// characters that make it unique.
+QString temporary_prefix(const QString& file) {
+    return QStringLiteral(".") + QFileInfo(file).fileName() + QStringLiteral(".tmp-");
+}
+
 // Replaces the copy in `file` with `image`, made for `key`; false when it cannot be written
 // (the old copy, if any, then stays, and is refused next time for its other key).
 bool write_copy(const QString& file, const Key& key, const QImage& image) {
@@ -247,8 +255,8 @@ bool write_copy(const QString& file, const Key& key, const QImage& image) {
     // made again.
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath())) return false;
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                        QStringLiteral(".tmp-XXXXXX"));
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/") + temporary_prefix(file) +
+                                        QStringLiteral("XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = write_all(fd, &h, sizeof h) &&
@@ -434,6 +442,12 @@ std::shared_ptr<const KeptPictureFile> open_kept_picture(const QString& cache_fo
 
 bool write_kept_file(const QString& file, const char* key_sha256, const QImage& image, qreal dpr) {
     if (file.isEmpty() || key_sha256 == nullptr || std::strlen(key_sha256) != 64 || image.isNull()) return false;
+    // What a write cut off before its rename (a crash, a kill) left beside it goes first, so
+    // that the folder never grows.
+    QDir folder(QFileInfo(file).absolutePath());
+    const QStringList left =
+        folder.entryList({temporary_prefix(file) + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left) (void)folder.remove(name);
     return write_copy(file, Key{image.size(), dpr, key_sha256}, image);
 }
 

@@ -101,7 +101,8 @@ QString picture_cache_file(const QString& cache_folder, const QString& asset);
 // The same kept-file format for pixels made by the app itself rather than decoded from an
 // asset: `key_sha256` (64 hex digits) stands for whatever decided them, in the place of the
 // picture's hash. write_kept_file replaces `file` by a fresh file renamed into its place
-// (false when it cannot be written; the old file, if any, then stays); open_kept_file opens
+// (false when it cannot be written; the old file, if any, then stays), after removing what a
+// write of it cut off before its rename left beside it; open_kept_file opens
 // it to be drawn from when its header names that key, `device` and `dpr` and every pixel
 // checks out, and is null otherwise.
 bool write_kept_file(const QString& file, const char* key_sha256, const QImage& image, qreal dpr);
